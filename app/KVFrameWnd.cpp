@@ -1,0 +1,218 @@
+#include "app/KVFrameWnd.h"
+
+#include "app/FrameGeometry.h"
+#include "hotkeys/HotkeyRegistry.h"
+#include "kit/Handles.h"
+#include "kit/Module.h"
+#include "res/resource.h"
+
+#include <windowsx.h>
+
+CKVFrameWnd::CKVFrameWnd() : toolWnd(this), viewerWnd(this), favoriteWnd(this) {}
+
+CKVFrameWnd::~CKVFrameWnd() = default;
+
+HWND CKVFrameWnd::CreateFrame() { return Create(nullptr, RECT{}, nullptr, kStyle, kExStyle); }
+
+bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
+{
+    switch (msg) {
+    case WM_CREATE:
+        result = OnCreate();
+        return true;
+    case WM_DESTROY:
+        OnDestroy();
+        break; // declines: the frame base posts the quit message
+    case WM_NCACTIVATE:
+        OnNcActivate(wp);
+        break; // declines: the default handling decides the result
+    case WM_SIZE:
+        OnSize(static_cast<UINT>(wp));
+        result = 0;
+        return true;
+    case WM_GETMINMAXINFO:
+        OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lp));
+        result = 0;
+        return true;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        result = 0;
+        return true;
+    case WM_MOUSEWHEEL:
+        ::SendMessageW(viewerWnd.Handle(), WM_MOUSEWHEEL, wp, 0);
+        result = 0;
+        return true;
+    case WM_NCHITTEST:
+        result = OnNcHitTest(lp);
+        return true;
+    case WM_SETCURSOR:
+        result = OnSetCursor(lp);
+        return true;
+    case WM_NCLBUTTONDOWN:
+        OnNcLButtonDown(wp, lp);
+        result = 0;
+        return true;
+    case WM_SETFOCUS:
+        result = 0; // the focus stays with the frame
+        return true;
+    case WM_ERASEBKGND:
+        result = OnEraseBackground(reinterpret_cast<HDC>(wp));
+        return true;
+    }
+    if (FrameWindowImpl::ProcessWindowMessage(window, msg, wp, lp, result)) return true;
+    return kit::ReflectNotifications(msg, wp, lp, result);
+}
+
+LRESULT CKVFrameWnd::OnCreate()
+{
+    ::SetMenu(hwnd, nullptr);
+    ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(Style() & ~WS_CAPTION));
+    // Without the caption the frame has no non-client area left, once the system recalculates it.
+    ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+        SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetClassLongW(hwnd, GCL_STYLE, CS_DBLCLKS);
+
+    wchar_t title[256] = L"";
+    ::LoadStringW(kit::g_module.ResourceInstance(), IDS_APP_TITLE, title, 256);
+    ::SetWindowTextW(hwnd, title);
+
+    const RECT empty{};
+    toolWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
+    viewerWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
+    favoriteWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
+    minimizeButton.Create(hwnd);
+    maximizeButton.Create(hwnd);
+    closeButton.Create(hwnd);
+
+    LoadHotkeys();
+    std::vector<std::wstring> failedNames;
+    if (RegisterAllHotkeys(hwnd, failedNames) == 3) ShowDuplicateHotkeysNotice(failedNames);
+
+    CenterWindow();
+
+    if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) {
+        loop->AddMessageFilter(this);
+        loop->AddIdleHandler(this);
+    }
+    return 0;
+}
+
+void CKVFrameWnd::OnDestroy()
+{
+    if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) {
+        loop->RemoveMessageFilter(this);
+        loop->RemoveIdleHandler(this);
+    }
+    currentImage.reset();
+    SaveHotkeys();
+    UnregisterAllHotkeys(hwnd);
+}
+
+SIZE CKVFrameWnd::WindowSize() const
+{
+    RECT rc = WindowRect();
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+}
+
+void CKVFrameWnd::OnNcActivate(WPARAM active)
+{
+    isActive = static_cast<int>(active);
+    const SIZE size = WindowSize();
+    kit::WindowDC dc(hwnd, true);
+    kit::UniquePen pen(::CreatePen(PS_SOLID, 1, isActive ? RGB(155, 159, 185) : RGB(214, 215, 222)));
+    kit::SelectObjectGuard selectPen(dc.get(), pen.get());
+    kit::SelectObjectGuard selectBrush(dc.get(), ::GetStockObject(NULL_BRUSH));
+    ::Rectangle(dc.get(), 0, 0, size.cx, size.cy);
+}
+
+void CKVFrameWnd::OnSize(UINT sizeType)
+{
+    const SIZE size = WindowSize();
+    isMaximized = sizeType == SIZE_MAXIMIZED ? 1 : 0;
+
+    windowRegion = ::CreateRectRgn(0, 0, size.cx, size.cy);
+    ::SetWindowRgn(hwnd, windowRegion, FALSE);
+    Invalidate(true);
+
+    const frame::FrameLayout layout = frame::ComputeFrameLayout(size.cx, size.cy);
+    auto place = [](const kit::Window& child, const RECT& rc) {
+        child.MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, true);
+    };
+    place(toolWnd, layout.toolWnd);
+    place(viewerWnd, layout.viewerWnd);
+    place(favoriteWnd, layout.favoriteWnd);
+    place(minimizeButton, layout.minimizeButton);
+    place(maximizeButton, layout.maximizeButton);
+    place(closeButton, layout.closeButton);
+
+    maximizeButton.SetMaximizedState(isMaximized);
+}
+
+void CKVFrameWnd::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+    // The primary monitor: the one nearest to an empty rectangle at the screen origin.
+    RECT origin{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromRect(&origin, MONITOR_DEFAULTTONEAREST), &monitor);
+    info->ptMinTrackSize.x = frame::kMinTrackWidth;
+    info->ptMinTrackSize.y = frame::kMinTrackHeight;
+    info->ptMaxSize.x = monitor.rcWork.right - monitor.rcWork.left;
+    info->ptMaxSize.y = monitor.rcWork.bottom - monitor.rcWork.top;
+}
+
+void CKVFrameWnd::OnLButtonDblClk(POINT pt)
+{
+    if (!frame::InDoubleClickZone(pt, WindowSize().cx)) return;
+    ShowWindow(isMaximized ? SW_RESTORE : SW_SHOWMAXIMIZED);
+}
+
+LRESULT CKVFrameWnd::OnNcHitTest(LPARAM lp)
+{
+    POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ::ScreenToClient(hwnd, &pt);
+    const SIZE size = WindowSize();
+    const LRESULT defaultResult = DefWindowProc(WM_NCHITTEST, 0, lp);
+    return frame::FrameHitTest(pt, size.cx, size.cy, defaultResult);
+}
+
+LRESULT CKVFrameWnd::OnSetCursor(LPARAM lp)
+{
+    if (isMaximized) return 0;
+    ::SetCursor(::LoadCursorW(nullptr, frame::CursorForHitTest(LOWORD(lp))));
+    return 1;
+}
+
+void CKVFrameWnd::OnNcLButtonDown(WPARAM hitTest, LPARAM lp)
+{
+    if (isMaximized) return;
+    const WPARAM command = frame::SysCommandForHitTest(hitTest);
+    if (command != 0) SendMessage(WM_SYSCOMMAND, command, lp);
+}
+
+LRESULT CKVFrameWnd::OnEraseBackground(HDC dc)
+{
+    kit::UniqueFont font(::CreateFontW(17, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, 0, OUT_TT_PRECIS, 0,
+        PROOF_QUALITY, 0, L"Arial"));
+    kit::SelectObjectGuard selectFont(dc, font.get());
+    {
+        kit::UniqueBrush brush(::CreateSolidBrush(RGB(245, 245, 245)));
+        kit::UniquePen pen(::CreatePen(PS_SOLID, 1, RGB(155, 159, 185)));
+        kit::SelectObjectGuard selectBrush(dc, brush.get());
+        kit::SelectObjectGuard selectPen(dc, pen.get());
+        RECT rc = ClientRect();
+        ::Rectangle(dc, rc.left, rc.top, rc.right, rc.bottom);
+    }
+
+    kit::UniqueIcon icon(static_cast<HICON>(::LoadImageW(kit::g_module.ResourceInstance(),
+        MAKEINTRESOURCEW(IDI_KESTRAVA_SMALL), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
+    if (icon) ::DrawIconEx(dc, 8, 4, icon.get(), 16, 16, 0, nullptr, DI_NORMAL);
+
+    wchar_t title[256] = L"";
+    ::LoadStringW(kit::g_module.ResourceInstance(), IDS_APP_TITLE, title, 256);
+    RECT titleRect{32, 4, 182, 20};
+    const int previousMode = ::SetBkMode(dc, TRANSPARENT);
+    ::DrawTextW(dc, title, -1, &titleRect, DT_VCENTER);
+    ::SetBkMode(dc, previousMode);
+    return 1;
+}

@@ -1,0 +1,89 @@
+// The main frame: the application's only top-level window, owner of the current image and of every
+// other window.
+#pragma once
+
+#include "app/KVToolWnd.h"
+#include "capture/ImageRecord.h"
+#include "capture/TemparyScreenWnd.h"
+#include "controls/CaptionButtons.h"
+#include "favorites/FavoriteWnd.h"
+#include "kit/FrameWindowImpl.h"
+#include "kit/MessageLoop.h"
+#include "viewer/ImageViewerWnd.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKVFrameWnd : public kit::FrameWindowImpl<CKVFrameWnd>, public kit::MessageFilter, public kit::IdleHandler {
+public:
+    KIT_WINDOW_CLASS(CKVFrameWnd)
+
+    static constexpr DWORD kStyle = 0x160B0000;   // visible, clipping, system menu, minimize and maximize boxes
+    static constexpr DWORD kExStyle = 0x00040100; // app window, window edge
+
+    CKVFrameWnd();
+    ~CKVFrameWnd() override;
+
+    // Creates the window with the frame's own styles at the system's default place.
+    HWND CreateFrame();
+
+    bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnIdle() override { return 0; }
+
+    // Operations reached from the buttons, the hotkeys, the overlay and the favorites.
+    void CaptureFullScreen();
+    void CaptureWindow();
+    void CaptureRegion();
+    void ZoomIn();
+    void ZoomOut();
+    void CopyToClipboard();
+    void SendToMSPaint();
+    void AddToFavorites();
+    void ShowEnvironmentDialog();
+    // Makes a copy of `bitmap` the current image; the caller keeps its own bitmap.
+    void SetCurrentImage(HBITMAP bitmap, bool fromFavorites);
+    ImageRecord* CurrentImage() const { return currentImage.get(); }
+    void DispatchHotkey(int hotkeyId);
+
+    void LoadHotkeys();
+    void SaveHotkeys();
+
+    CKVToolWnd& ToolWnd() { return toolWnd; }
+    CImageViewerWnd& ViewerWnd() { return viewerWnd; }
+    CFavoriteWnd& FavoriteWnd() { return favoriteWnd; }
+    CTemparyScreenWnd* CaptureOverlay() const { return captureOverlay.get(); }
+    CMaximizeWindowButton& MaximizeButton() { return maximizeButton; }
+    CMinimizeWindowButton& MinimizeButton() { return minimizeButton; }
+    CCloseWindowButton& CloseButton() { return closeButton; }
+    bool IsMaximizedState() const { return isMaximized != 0; }
+    bool IsActiveState() const { return isActive != 0; }
+
+private:
+    LRESULT OnCreate();
+    void OnDestroy();
+    void OnNcActivate(WPARAM active);
+    void OnSize(UINT sizeType);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnLButtonDblClk(POINT pt);
+    LRESULT OnNcHitTest(LPARAM lp);
+    LRESULT OnSetCursor(LPARAM lp);
+    void OnNcLButtonDown(WPARAM hitTest, LPARAM lp);
+    LRESULT OnEraseBackground(HDC dc);
+    void ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames);
+    void OpenCaptureOverlay(CaptureMode mode);
+    SIZE WindowSize() const;
+
+    int isMaximized = 0;
+    int isActive = 0;
+    std::unique_ptr<ImageRecord> currentImage;
+    HRGN windowRegion = nullptr; // owned by the system once handed over
+    CKVToolWnd toolWnd;
+    CImageViewerWnd viewerWnd;
+    CFavoriteWnd favoriteWnd;
+    std::unique_ptr<CTemparyScreenWnd> captureOverlay;
+    CMinimizeWindowButton minimizeButton;
+    CCloseWindowButton closeButton;
+    CMaximizeWindowButton maximizeButton;
+};

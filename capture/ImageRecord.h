@@ -1,0 +1,11 @@
+// The current image: one at a time, owned by the main frame.
+#pragma once
+
+#include "kit/Handles.h"
+
+struct ImageRecord {
+    kit::UniqueBitmap bitmap;      // device-dependent, compatible with the screen
+    POINT scrollPos{0, 0};        // viewer pan position, in zoomed pixels
+    int zoomPercent = 100;
+    BOOL savedAsFavorite = 0;     // 1 once it came from or went to the favorites
+};

@@ -1,0 +1,32 @@
+#include "capture/ScreenSnapshot.h"
+
+void ScreenSnapshot::DeselectBitmap()
+{
+    if (previousBitmap != nullptr) ::SelectObject(memoryDC.get(), previousBitmap);
+    previousBitmap = nullptr;
+}
+
+ScreenSnapshot TakeScreenSnapshot(HWND mainWindow)
+{
+    ::ShowWindow(mainWindow, SW_MINIMIZE);
+    ::Sleep(100); // lets the minimised window vanish from the screen
+
+    ScreenSnapshot snapshot;
+    snapshot.displayDC.reset(::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
+
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof(info);
+    ::GetMonitorInfoW(::MonitorFromWindow(mainWindow, MONITOR_DEFAULTTONEAREST), &info);
+    snapshot.monitor = info.rcMonitor;
+    const int width = info.rcMonitor.right - info.rcMonitor.left;
+    const int height = info.rcMonitor.bottom - info.rcMonitor.top;
+
+    snapshot.memoryDC.reset(::CreateCompatibleDC(nullptr));
+    snapshot.bitmap.reset(::CreateCompatibleBitmap(snapshot.displayDC.get(), width, height));
+    if (snapshot.memoryDC && snapshot.bitmap) {
+        snapshot.previousBitmap = ::SelectObject(snapshot.memoryDC.get(), snapshot.bitmap.get());
+        ::BitBlt(snapshot.memoryDC.get(), 0, 0, width, height, snapshot.displayDC.get(), info.rcMonitor.left,
+            info.rcMonitor.top, SRCCOPY);
+    }
+    return snapshot;
+}

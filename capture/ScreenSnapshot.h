@@ -1,0 +1,16 @@
+// The common first step of every capture: minimise the main window and copy its monitor.
+#pragma once
+
+#include "kit/Handles.h"
+
+struct ScreenSnapshot {
+    kit::UniqueDC displayDC;      // the "DISPLAY" device context
+    kit::UniqueDC memoryDC;       // holds `bitmap` until DeselectBitmap
+    kit::UniqueBitmap bitmap;     // the monitor's pixels; pixel (0, 0) is the monitor's top-left corner
+    HGDIOBJ previousBitmap = nullptr;
+    RECT monitor{};               // the monitor rectangle in virtual-screen coordinates
+
+    void DeselectBitmap();
+};
+
+ScreenSnapshot TakeScreenSnapshot(HWND mainWindow);

@@ -1,0 +1,3 @@
+#include "app/KVFrameWnd.h"
+
+void CKVFrameWnd::AddToFavorites() {}

@@ -1,0 +1,5 @@
+#include "hotkeys/HotkeyRegistry.h"
+
+int RegisterAllHotkeys(HWND, std::vector<std::wstring>&) { return 2; }
+
+void UnregisterAllHotkeys(HWND) {}

@@ -1,0 +1,159 @@
+// Owning handle types: one movable, non-copyable template and a one-line alias per kind of handle, plus
+// small guards for the releases that need two values (GetDC/ReleaseDC, BeginPaint/EndPaint) and for
+// SelectObject.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <utility>
+
+namespace kit {
+
+template <class Handle, class Traits>
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(Handle handle) : handle(handle) {}
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : handle(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept
+    {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    ~UniqueHandle() { reset(); }
+
+    Handle get() const { return handle; }
+    explicit operator bool() const { return handle != nullptr; }
+
+    // Gives the handle up without closing it, for when the system takes ownership.
+    Handle release()
+    {
+        Handle result = handle;
+        handle = nullptr;
+        return result;
+    }
+
+    void reset(Handle newHandle = nullptr)
+    {
+        if (handle != nullptr && handle != newHandle) Traits::Close(handle);
+        handle = newHandle;
+    }
+
+private:
+    Handle handle = nullptr;
+};
+
+struct GdiObjectTraits {
+    static void Close(HGDIOBJ object) { ::DeleteObject(object); }
+};
+struct MemoryDCTraits {
+    static void Close(HDC dc) { ::DeleteDC(dc); }
+};
+struct IconTraits {
+    static void Close(HICON icon) { ::DestroyIcon(icon); }
+};
+struct CursorTraits {
+    static void Close(HCURSOR cursor) { ::DestroyCursor(cursor); }
+};
+struct ImageListTraits {
+    static void Close(HIMAGELIST list) { ::ImageList_Destroy(list); }
+};
+
+using UniqueBitmap = UniqueHandle<HBITMAP, GdiObjectTraits>;
+using UniquePen = UniqueHandle<HPEN, GdiObjectTraits>;
+using UniqueBrush = UniqueHandle<HBRUSH, GdiObjectTraits>;
+using UniqueFont = UniqueHandle<HFONT, GdiObjectTraits>;
+using UniqueRegion = UniqueHandle<HRGN, GdiObjectTraits>;
+using UniqueDC = UniqueHandle<HDC, MemoryDCTraits>; // from CreateCompatibleDC or CreateDC
+using UniqueIcon = UniqueHandle<HICON, IconTraits>;
+using UniqueCursor = UniqueHandle<HCURSOR, CursorTraits>;
+using UniqueImageList = UniqueHandle<HIMAGELIST, ImageListTraits>;
+
+// A window's client-area DC (GetDC), or the whole window's (GetWindowDC), released with ReleaseDC.
+class WindowDC {
+public:
+    explicit WindowDC(HWND window, bool wholeWindow = false)
+        : window(window), dc(wholeWindow ? ::GetWindowDC(window) : ::GetDC(window))
+    {
+    }
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
+    ~WindowDC()
+    {
+        if (dc != nullptr) ::ReleaseDC(window, dc);
+    }
+    HDC get() const { return dc; }
+
+private:
+    HWND window; // not owned
+    HDC dc;
+};
+
+class PaintDC {
+public:
+    explicit PaintDC(HWND window) : window(window) { dc = ::BeginPaint(window, &paint); }
+    PaintDC(const PaintDC&) = delete;
+    PaintDC& operator=(const PaintDC&) = delete;
+    ~PaintDC() { ::EndPaint(window, &paint); }
+    HDC get() const { return dc; }
+    const PAINTSTRUCT& info() const { return paint; }
+
+private:
+    HWND window; // not owned
+    PAINTSTRUCT paint{};
+    HDC dc = nullptr;
+};
+
+// Selects an object into a DC and puts the previous one back when it goes out of scope.
+class SelectObjectGuard {
+public:
+    SelectObjectGuard(HDC dc, HGDIOBJ object) : dc(dc), previous(object ? ::SelectObject(dc, object) : nullptr) {}
+    SelectObjectGuard(const SelectObjectGuard&) = delete;
+    SelectObjectGuard& operator=(const SelectObjectGuard&) = delete;
+    ~SelectObjectGuard()
+    {
+        if (previous != nullptr) ::SelectObject(dc, previous);
+    }
+
+private:
+    HDC dc; // not owned
+    HGDIOBJ previous;
+};
+
+// A memory DC with a bitmap selected into it; the bitmap is deselected before either is deleted.
+class MemoryCanvas {
+public:
+    MemoryCanvas() = default;
+    MemoryCanvas(HDC compatibleWith, int width, int height) { Create(compatibleWith, width, height); }
+    MemoryCanvas(const MemoryCanvas&) = delete;
+    MemoryCanvas& operator=(const MemoryCanvas&) = delete;
+    ~MemoryCanvas() { Reset(); }
+
+    void Create(HDC compatibleWith, int width, int height)
+    {
+        Reset();
+        dc.reset(::CreateCompatibleDC(compatibleWith));
+        bitmap.reset(::CreateCompatibleBitmap(compatibleWith, width, height));
+        if (dc && bitmap) previous = ::SelectObject(dc.get(), bitmap.get());
+    }
+    void Reset()
+    {
+        if (previous != nullptr) ::SelectObject(dc.get(), previous);
+        previous = nullptr;
+        bitmap.reset();
+        dc.reset();
+    }
+    HDC get() const { return dc.get(); }
+    HBITMAP bitmapHandle() const { return bitmap.get(); }
+    explicit operator bool() const { return dc && bitmap; }
+
+private:
+    UniqueDC dc;
+    UniqueBitmap bitmap;
+    HGDIOBJ previous = nullptr;
+};
+
+} // namespace kit

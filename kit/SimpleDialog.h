@@ -1,0 +1,57 @@
+// Modal dialogs on a dialog resource, with the same kind of message map as the windows.
+#pragma once
+
+#include "kit/Window.h"
+
+namespace kit {
+
+class DialogImplBase : public Window {
+public:
+    explicit DialogImplBase(UINT resourceId) : resourceId(resourceId) {}
+    DialogImplBase(const DialogImplBase&) = delete;
+    DialogImplBase& operator=(const DialogImplBase&) = delete;
+    virtual ~DialogImplBase() = default;
+
+    // Runs the dialog modally; the result is what EndDialog was given, or -1 when it could not be made.
+    INT_PTR DoModal(HWND owner = ::GetActiveWindow());
+    BOOL EndDialog(INT_PTR result) const { return ::EndDialog(hwnd, result); }
+    HWND Item(int id) const { return ::GetDlgItem(hwnd, id); }
+
+    // The message map. For WM_INITDIALOG `result` is what the dialog procedure returns (TRUE lets the
+    // system set the focus); for other messages it becomes the message result.
+    virtual bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) = 0;
+
+private:
+    static INT_PTR CALLBACK StaticDialogProc(HWND window, UINT msg, WPARAM wp, LPARAM lp);
+
+    UINT resourceId;
+};
+
+// The plain dialog: centres itself and ends on OK or Cancel. Dialogs that must not close on Escape
+// write their own map instead of chaining to this one.
+template <UINT ResourceId>
+class SimpleDialog : public DialogImplBase {
+public:
+    static constexpr UINT kResourceId = ResourceId;
+    SimpleDialog() : DialogImplBase(ResourceId) {}
+
+    bool ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM, LRESULT& result) override
+    {
+        switch (msg) {
+        case WM_INITDIALOG:
+            CenterWindow(::GetParent(hwnd));
+            result = TRUE;
+            return true;
+        case WM_COMMAND:
+            if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+                EndDialog(LOWORD(wp));
+                result = 0;
+                return true;
+            }
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace kit

@@ -1,0 +1,5 @@
+#include "app/KVFrameWnd.h"
+
+void CKVFrameWnd::CopyToClipboard() {}
+
+void CKVFrameWnd::SendToMSPaint() {}
