@@ -1,21 +1,7 @@
 // The favorites panel along the bottom of the main window.
 #pragma once
 
-#include "kit/WindowImpl.h"
-
-class CKVFrameWnd;
-
-class CFavoriteList : public kit::WindowImpl<CFavoriteList> {
-public:
-    KIT_WINDOW_CLASS(CFavoriteList)
-
-    explicit CFavoriteList(CKVFrameWnd* frame) : frame(frame) {}
-    bool ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&) override { return false; }
-    void ClearCurrentFavorite() {}
-
-private:
-    CKVFrameWnd* frame; // not owned
-};
+#include "favorites/FavoriteList.h"
 
 class CFavoriteWnd : public kit::WindowImpl<CFavoriteWnd> {
 public:

@@ -1,0 +1,3 @@
+#include "controls/AboutDialog.h"
+
+void ShowAboutDialog(HWND) {}

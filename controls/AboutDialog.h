@@ -1,0 +1,7 @@
+// The About dialog.
+#pragma once
+
+#include <windows.h>
+
+// Shows the About dialog modally.
+void ShowAboutDialog(HWND owner);
