@@ -44,9 +44,12 @@ Statement PrepareRead(sqlite3* connection, const char* sql)
 void StepWriteOnce(Statement statement)
 {
     int result = sqlite3_step(statement.get());
-    statement.reset();
-    if (result != SQLITE_DONE)
-        throw Exception(result);
+    int finalizeResult = sqlite3_finalize(statement.release());
+    if (result == SQLITE_DONE)
+        return;
+    // A statement from sqlite3_prepare reports every failing step as plain SQLITE_ERROR; the actual
+    // reason (a constraint, a full disk, a changed schema) is what finalizing returns.
+    throw Exception(result == SQLITE_ERROR && finalizeResult != SQLITE_OK ? finalizeResult : result);
 }
 
 std::wstring ColumnText(sqlite3_stmt* statement, int column)

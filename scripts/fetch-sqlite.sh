@@ -28,7 +28,7 @@ if [ -f "$dest/sqlite3.c" ] && [ -f "$dest/sqlite3.h" ]; then
   exit 0
 fi
 
-for tool in apt-get dpkg-source tclsh make cc; do
+for tool in apt-get dpkg-source tclsh make "${KESTRAVA_BUILD_CC:-cc}"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "fetch-sqlite: '$tool' is missing (run scripts/install-deps.sh)" >&2
     exit 1
@@ -87,7 +87,15 @@ echo "fetch-sqlite: unpacking $(basename "$dsc")"
 
 echo "fetch-sqlite: building the amalgamation"
 mkdir -p "$work/build"
-(cd "$work/build" && "$work/src/configure" --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null)
+# Making the amalgamation runs programs built on this machine, so it uses the host compiler even
+# when called from a cross build (which may have put its own compiler into CC).
+(
+  cd "$work/build"
+  unset CFLAGS CPPFLAGS LDFLAGS CXX CXXFLAGS
+  export CC="${KESTRAVA_BUILD_CC:-cc}"
+  "$work/src/configure" --disable-tcl >/dev/null
+  make -s sqlite3.c >/dev/null
+)
 
 cp "$work/build/sqlite3.c" "$work/build/sqlite3.h" "$dest/"
 if [ -f "$work/build/sqlite3ext.h" ]; then cp "$work/build/sqlite3ext.h" "$dest/"; fi
