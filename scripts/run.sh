@@ -5,22 +5,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "run.sh: DISPLAY is not set; Kestrava needs an X display (or use scripts/test.sh)." >&2
-  exit 2
-fi
-
 bash scripts/install-deps.sh
-
-if ! xdpyinfo >/dev/null 2>&1; then
-  echo "run.sh: cannot open display '$DISPLAY'." >&2
-  exit 2
-fi
 
 generator=()
 if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 cmake -S . -B build "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$(nproc)" --target kestrava
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "run.sh: DISPLAY is not set; Kestrava needs an X display to show its window." >&2
+  echo "run.sh: (scripts/test.sh runs the tests headless.)" >&2
+  exit 2
+fi
+if ! xdpyinfo >/dev/null 2>&1; then
+  echo "run.sh: cannot open the X display '$DISPLAY'." >&2
+  exit 2
+fi
 
 export WINEPREFIX="$PWD/build/wine/run-prefix"
 export WINEARCH=win32
@@ -37,11 +37,13 @@ if [ ! -f "$WINEPREFIX/.kestrava-ready" ]; then
   touch "$WINEPREFIX/.kestrava-ready"
 fi
 
-# Kestrava keeps its database in the folder it is started from.
-mkdir -p build/run
-cd build/run
+# Kestrava keeps imagedata.db in the folder it is started from: build/run unless KV_RUN_DIR says else.
+run_dir="${KV_RUN_DIR:-build/run}"
+mkdir -p "$run_dir"
+exe="$PWD/build/kestrava.exe"
+cd "$run_dir"
 set +e
-wine ../kestrava.exe "$@"
+wine "$exe" "$@"
 rc=$?
 wineserver -w
 exit "$rc"

@@ -177,7 +177,16 @@ class Image:
 
 def screenshot(save_as=None, window="root"):
     """The screen (or an X window id) as read by ImageMagick, independent of Wine."""
-    image = Image.from_ppm(run_bytes(["import", "-silent", "-window", str(window), "-depth", "8", "ppm:-"]))
+    # import walks the window tree and fails with BadWindow when a window vanishes meanwhile: retry.
+    for attempt in range(3):
+        try:
+            image = Image.from_ppm(run_bytes(["import", "-silent", "-window", str(window), "-depth", "8",
+                                              "ppm:-"]))
+            break
+        except HarnessError:
+            if attempt == 2:
+                raise
+            time.sleep(0.2)
     if save_as:
         image.save_png(save_as)
     return image
@@ -193,8 +202,7 @@ def pixel_on_screen(x, y):
 
 
 def screenshot_area(x, y, width, height):
-    return Image.from_ppm(run_bytes(["import", "-silent", "-window", "root", "-crop",
-                                     f"{width}x{height}+{x}+{y}", "-depth", "8", "ppm:-"]))
+    return screenshot().crop(x, y, width, height)
 
 
 def show_on_root(image, work_dir):
