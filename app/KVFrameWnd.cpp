@@ -66,7 +66,7 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
 
 LRESULT CKVFrameWnd::OnCreate()
 {
-    g_favoriteDB.Open();
+    g_favoriteDB.Open(); // start-up goes on whatever the outcome
     ::SetMenu(hwnd, nullptr);
     ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(Style() & ~WS_CAPTION));
     // Without the caption the frame has no non-client area left, once the system recalculates it.

@@ -91,6 +91,4 @@ private:
     sqlite3* connection = nullptr;  // owned; closed by the destructor
     char* execErrorText = nullptr;  // owned, allocated by SQLite; freed by the destructor
 };
-
-// The application's one database object, defined in app/Globals.cpp.
-extern CFavoriteDB g_favoriteDB;
+extern CFavoriteDB g_favoriteDB; // the one database object
