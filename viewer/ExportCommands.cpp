@@ -2,7 +2,7 @@
 // MS Paint.
 #include "app/KVFrameWnd.h"
 
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -12,6 +12,8 @@ constexpr int kPaintWindowTries = 100;
 constexpr DWORD kPaintWindowStepMs = 100;
 // How long Paint may take after its window exists until it waits for input.
 constexpr DWORD kPaintIdleTimeoutMs = 5000;
+constexpr int kForegroundTries = 100;
+constexpr DWORD kForegroundStepMs = 20;
 
 // Empties the open clipboard and places a copy of `bitmap` on it as CF_BITMAP.
 void PlaceBitmapCopy(HBITMAP bitmap)
@@ -65,13 +67,13 @@ void CKVFrameWnd::SendToMSPaint()
 
     wchar_t systemDirectory[MAX_PATH] = L"";
     ::GetSystemDirectoryW(systemDirectory, MAX_PATH);
-    wchar_t path[MAX_PATH * 2] = L"";
-    std::swprintf(path, MAX_PATH * 2, L"%s\\%s", systemDirectory, L"mspaint.exe");
+    // "<system directory>\\mspaint.exe"; joined directly, as %s in a wide format is narrow in C99 runtimes.
+    const std::wstring path = std::wstring(systemDirectory) + L"\\" + L"mspaint.exe";
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     ProcessHandles process;
-    if (!::CreateProcessW(path, nullptr, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
+    if (!::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
             &process.info)) {
         ::MessageBoxW(hwnd, L"Couldn't find mspaint program", L"", MB_OK);
         return;
@@ -91,6 +93,9 @@ void CKVFrameWnd::SendToMSPaint()
     ::CloseClipboard();
     if (!::SetForegroundWindow(paint)) return;
 
+    // Activation completes asynchronously under some window systems; keys sent before it reach the
+    // window that had the focus. Wait a bounded time for Paint to become the foreground window.
+    for (int i = 0; i < kForegroundTries && ::GetForegroundWindow() != paint; ++i) ::Sleep(kForegroundStepMs);
     SendKey(VK_CONTROL, 0);
     SendKey('V', 0);
     SendKey('V', KEYEVENTF_KEYUP);
