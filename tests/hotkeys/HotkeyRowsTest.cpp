@@ -44,7 +44,9 @@ TEST(HotkeyTables, KeyIndexesGiveTheirVirtualKeys)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.code, KeyCodeForIndex(c.index)) << c.index;
-        if (c.name) EXPECT_STREQ(c.name, kKeyNames[c.index]);
+        if (c.name) {
+            EXPECT_STREQ(c.name, kKeyNames[c.index]);
+        }
     }
     // Every letter and digit in order, and nothing beyond F10.
     for (int i = 0; i < kKeyCount; ++i) {
