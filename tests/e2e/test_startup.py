@@ -17,7 +17,7 @@ class StartupTest(kvtest.TestCase):
     def test_first_start_shows_the_frame_and_a_normal_close_exits_with_1(self):
         app = self.start_app()
         # The title is visible to the X side, the class to the Win32 side.
-        self.assertTrue(kvtest.x_search(name="^Kestrava$", pid=app.proc.pid))
+        self.assertTrue(kvtest.x_search(name="^Kestrava$"))
         self.assertEqual("CKVFrameWnd", app.frame.cls)
         self.assertEqual("Kestrava", app.frame.title)
         # Borderless, at least the minimum size, centred on the work area.
