@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -390,6 +391,169 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
         local.DestroyWindow();
         test::PumpMessages();
     }
+}
+
+class FavoritePanelWithMany : public FavoritePanel {
+protected:
+    void SetUp() override
+    {
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+        RawDb raw;
+        for (int i = 0; i < kCount; ++i) {
+            images.push_back(Pattern(160, 90, i));
+            kit::UniqueBitmap preview(MakePreview(images.back().get()));
+            raw.Insert(L"favorite " + std::to_wstring(i), L"2021-3-" + std::to_wstring(i + 1) + L" 12:00:00",
+                Blob(images.back().get()), Blob(preview.get()), 160, 90);
+        }
+        CreateFrame();
+        firstLeft = ItemRect(0).left;
+    }
+    // How far the row is scrolled to the left, from where the first item stands.
+    int OriginX() { return firstLeft - ItemRect(0).left; }
+    int Selected() { return static_cast<int>(List().SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
+
+    static constexpr int kCount = 14;
+    int firstLeft = 0;
+    std::vector<kit::UniqueBitmap> images;
+};
+
+TEST_F(FavoritePanelWithMany, PageButtonsScrollByAPageAndStopAtTheEnds)
+{
+    ASSERT_EQ(kCount, List().ItemCount());
+    // Placed in the panel's coordinates: the buttons at the top right, the list below the title.
+    auto inPanel = [&](const kit::Window& child) {
+        RECT rc = child.WindowRect();
+        ::MapWindowPoints(nullptr, frame.FavoriteWnd().Handle(), reinterpret_cast<POINT*>(&rc), 2);
+        return rc;
+    };
+    const RECT panel = frame.FavoriteWnd().ClientRect();
+    const RECT expectedPrev{panel.right - 42, 2, panel.right - 22, 22};
+    const RECT expectedNext{panel.right - 22, 2, panel.right - 2, 22};
+    const RECT expectedList{2, 22, panel.right - 2, panel.bottom - 2};
+    const RECT prev = inPanel(frame.FavoriteWnd().PrevButton());
+    const RECT next = inPanel(frame.FavoriteWnd().NextButton());
+    const RECT list = inPanel(List());
+    EXPECT_TRUE(::EqualRect(&expectedPrev, &prev));
+    EXPECT_TRUE(::EqualRect(&expectedNext, &next));
+    EXPECT_TRUE(::EqualRect(&expectedList, &list));
+
+    EXPECT_EQ(0, OriginX());
+    std::vector<int> origins;
+    for (int i = 0; i < 12; ++i) {
+        ::SendMessageW(frame.FavoriteWnd().NextButton().Handle(), BM_CLICK, 0, 0);
+        test::PumpMessages();
+        origins.push_back(OriginX());
+    }
+    const int pageWidth = List().ClientRect().right;
+    EXPECT_GE(origins[0], pageWidth - 200) << "about one page";
+    for (size_t i = 1; i < origins.size(); ++i) EXPECT_GE(origins[i], origins[i - 1]);
+    EXPECT_EQ(origins[origins.size() - 2], origins.back()) << "stops at the last page";
+    EXPECT_LE(ItemRect(kCount - 1).right, pageWidth) << "the last favorite is in view";
+    for (int i = 0; i < 12; ++i) ::SendMessageW(frame.FavoriteWnd().PrevButton().Handle(), BM_CLICK, 0, 0);
+    test::PumpMessages();
+    EXPECT_EQ(0, OriginX());
+    EXPECT_EQ(-1, Selected());
+    EXPECT_EQ(-1, List().CurrentIndex());
+}
+
+TEST_F(FavoritePanelWithMany, ArrowsScrollByALineAndNoKeyMovesTheSelection)
+{
+    ClickItem(0);
+    ASSERT_EQ(0, Selected());
+    List().SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+    const int afterRight = OriginX();
+    EXPECT_GT(afterRight, 0);
+    EXPECT_LT(afterRight, List().ClientRect().right / 2) << "a line, not a page";
+    for (WPARAM key : {WPARAM(VK_END), WPARAM(VK_DOWN), WPARAM(VK_NEXT), WPARAM('F')}) List().SendMessage(WM_KEYDOWN, key, 0);
+    List().SendMessage(WM_CHAR, 'f', 0);
+    EXPECT_EQ(afterRight, OriginX());
+    EXPECT_EQ(0, Selected());
+    List().SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(0, OriginX());
+}
+
+WNDPROC viewerProc = nullptr;
+std::vector<WPARAM> viewerWheels;
+LRESULT CALLBACK RecordWheel(HWND window, UINT msg, WPARAM wp, LPARAM lp)
+{
+    // Recorded only: the viewer's own wheel handling is not what is tested here.
+    if (msg == WM_MOUSEWHEEL) {
+        viewerWheels.push_back(wp);
+        return 0;
+    }
+    return ::CallWindowProcW(viewerProc, window, msg, wp, lp);
+}
+
+TEST_F(FavoritePanelWithMany, TheWheelGoesToTheViewer)
+{
+    HWND viewer = frame.ViewerWnd().Handle();
+    viewerProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(viewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordWheel)));
+    viewerWheels.clear();
+    List().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(300, 600));
+    frame.FavoriteWnd().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(300, 600));
+    ::SetWindowLongPtrW(viewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(viewerProc));
+    EXPECT_EQ(std::vector<WPARAM>({MAKEWPARAM(0, -WHEEL_DELTA), MAKEWPARAM(0, WHEEL_DELTA)}), viewerWheels);
+    EXPECT_EQ(0, OriginX()) << "the list itself does not scroll";
+}
+
+TEST_F(FavoritePanelWithMany, DrawsPreviewsWithHoverTintCurrentFrameAndTexts)
+{
+    ClickItem(0);
+    ASSERT_EQ(0, List().CurrentIndex());
+    const RECT hovered = ItemRect(1, LVIR_ICON);
+    List().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM((hovered.left + hovered.right) / 2, (hovered.top + hovered.bottom) / 2));
+    ASSERT_EQ(1, List().HoverIndex());
+    ::UpdateWindow(List().Handle());
+
+    auto imageRect = [&](int item) {
+        const RECT bounds = ItemRect(item);
+        const int x = bounds.left + (bounds.right - bounds.left - PreviewSize) / 2;
+        return RECT{x, bounds.top, x + PreviewSize, bounds.top + PreviewSize};
+    };
+    kit::WindowDC dc(List().Handle());
+    const test::Pixels shown = test::ReadDC(dc.get(), List().ClientRect());
+    kit::UniqueBitmap preview0(MakePreview(images[kCount - 1].get())); // newest first
+    kit::UniqueBitmap preview1(MakePreview(images[kCount - 2].get()));
+    const test::Pixels p0 = test::ReadBitmap(preview0.get());
+    const test::Pixels p1 = test::ReadBitmap(preview1.get());
+
+    const RECT r0 = imageRect(0);
+    EXPECT_EQ(test::Rgb(180, 122, 204), shown.At(r0.left, r0.top + 70)) << "lilac frame, 4 pixels inside";
+    EXPECT_EQ(test::Rgb(180, 122, 204), shown.At(r0.left + 3, r0.top + 70));
+    EXPECT_EQ(p0.At(4, 70), shown.At(r0.left + 4, r0.top + 70));
+    EXPECT_EQ(p0.At(75, 75), shown.At(r0.left + 75, r0.top + 75));
+
+    const RECT r1 = imageRect(1);
+    int off = 0;
+    for (int y = 40; y < 110; y += 7) {
+        for (int x = 5; x < 145; x += 7) {
+            const uint32_t src = p1.At(x, y);
+            const uint32_t got = shown.At(r1.left + x, r1.top + y);
+            const int tint[3] = {0, 15, 150};
+            for (int c = 0; c < 3; ++c) {
+                const int s = (src >> (16 - 8 * c)) & 255;
+                const int expected = (s * 210 + tint[c] * 45) / 255;
+                const int actual = (got >> (16 - 8 * c)) & 255;
+                if (std::abs(expected - actual) > 2) ++off;
+            }
+        }
+    }
+    EXPECT_EQ(0, off) << "the hovered preview is blended over blue";
+
+    // Texts sit under the preview: some pixels there differ from the list's background.
+    const RECT label = ItemRect(0, LVIR_LABEL);
+    int inked = 0;
+    for (int y = label.top; y < label.bottom + 2 + (label.bottom - label.top); ++y)
+        for (int x = r0.left; x < r0.right; ++x)
+            if (shown.At(x, y) != shown.At(r0.left, label.top)) ++inked;
+    EXPECT_GT(inked, 50);
+
+    List().SendMessage(WM_MOUSELEAVE, 0, 0);
+    ::UpdateWindow(List().Handle());
+    EXPECT_EQ(-1, List().HoverIndex());
+    const test::Pixels after = test::ReadDC(dc.get(), List().ClientRect());
+    EXPECT_EQ(p1.At(75, 75), after.At(r1.left + 75, r1.top + 75)) << "the tint goes with the pointer";
 }
 
 } // namespace
