@@ -1,4 +1,4 @@
-// The process-wide objects: they live from static initialisation to process exit.
+// The process-wide objects besides the kit's module, in the order they are constructed.
 #include "favorites/FavoriteDB.h"
 #include "hotkeys/HotkeySetting.h"
 

@@ -109,5 +109,4 @@ private:
     char* execErrorText = nullptr;  // owned, allocated by SQLite; freed by the destructor
 };
 
-// The application's one database object, defined in app/Globals.cpp.
-extern CFavoriteDB g_favoriteDB;
+extern CFavoriteDB g_favoriteDB; // the one database object
