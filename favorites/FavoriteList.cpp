@@ -241,6 +241,9 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     wchar_t size[64] = L"";
     std::swprintf(size, 64, L"Image Size : %d * %d", static_cast<int>(entry.imageSize.cx),
         static_cast<int>(entry.imageSize.cy));
-    RECT sizeRect{label.left, label.bottom + 2, label.right, label.bottom + 2 + labelHeight};
+    // At least as wide as the preview: the label rectangle is only as wide as the item's own text, which
+    // would cut "Image Size : 1920 * 1080" short.
+    RECT sizeRect{label.left < x ? label.left : x, label.bottom + 2, label.right > x + cx ? label.right : x + cx,
+        label.bottom + 2 + labelHeight};
     ::DrawTextW(dc, size, -1, &sizeRect, flags);
 }
