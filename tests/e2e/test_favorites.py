@@ -42,6 +42,13 @@ def child(cls, timeout=10):
     return kvtest.wait_until(lambda: (children().get(cls) or [None])[0], timeout, f"a {cls} in the frame")
 
 
+def press(x, y):
+    """A click that also works where the pointer already is: xdotool's synchronous move waits for
+    the pointer to move, so it is first moved next to the target."""
+    kvtest.mouse_move(x + 3, y + 3)
+    kvtest.click(x, y)
+
+
 def centre(rect):
     return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
@@ -118,7 +125,7 @@ class FavoritesPanel(kvtest.TestCase):
 
         # Click it: the viewer shows its image, it carries the lilac frame and the favorite button
         # (once there is one) is disabled.
-        kvtest.click(lst[0] + xs[0] + 75, lst[1] + 75)
+        press(lst[0] + xs[0] + 75, lst[1] + 75)
         time.sleep(0.5)
         kvtest.mouse_move(lst[0] + xs[0] + 75 + 170, lst[1] + 75)  # hover the next one
         time.sleep(0.5)
@@ -136,18 +143,18 @@ class FavoritesPanel(kvtest.TestCase):
         buttons = children()
         prev_rect, next_rect = (sorted(buttons["CFavoritePageButton"]) if "CFavoritePageButton" in buttons
                                 else (buttons["CFavoritePrevButton"][0], buttons["CFavoriteNextButton"][0]))
-        kvtest.click(*centre(next_rect))
+        press(*centre(next_rect))
         time.sleep(0.3)
         paged = kvtest.screenshot().crop(lst[0], lst[1], lst[2] - lst[0], 150)
         self.assertNotEqual(before, paged)
         shots = []
         for _ in range(4):
-            kvtest.click(*centre(next_rect))
+            press(*centre(next_rect))
             time.sleep(0.3)
             shots.append(kvtest.screenshot().crop(lst[0], lst[1], lst[2] - lst[0], 150))
         self.assertEqual(shots[-1], shots[-2], "stops at the last page")
         for _ in range(6):
-            kvtest.click(*centre(prev_rect))
+            press(*centre(prev_rect))
             time.sleep(0.2)
         kvtest.mouse_move(5, 5)
         time.sleep(0.5)
@@ -158,12 +165,12 @@ class FavoritesPanel(kvtest.TestCase):
         pattern = Image.pattern(*kvtest.screen_size())
         kvtest.show_on_root(pattern, self.work)
         app = self.start()
-        kvtest.click(*centre(child("CCaptureFullScreenButton")))
+        press(*centre(child("CCaptureFullScreenButton")))
         kvtest.wait_until(lambda: child("CFavoriteButton")[4] == 1, 10, "the favorite button enabled")
-        kvtest.click(*centre(child("CFavoriteButton")))
+        press(*centre(child("CFavoriteButton")))
         dialog = kvtest.wait_until(lambda: probe("window", "#32770").strip(), 10, "the name dialog")
         left, top, right, bottom = (int(v) for v in dialog.split()[1:5])
-        kvtest.click(left + (right - left) // 2, top + 20)  # into the edit field: the hint goes
+        press(left + (right - left) // 2, top + 20)  # into the edit field: the hint goes
         kvtest.type_text("harbour")
         kvtest.key("Return")
         kvtest.wait_until(lambda: not probe("window", "#32770").strip(), 10, "the dialog closed")
@@ -190,7 +197,7 @@ class FavoritesPanel(kvtest.TestCase):
         app.kill()
         app = self.start()
         lst = self.list_rect()
-        kvtest.click(lst[0] + 80, lst[1] + 75)
+        press(lst[0] + 80, lst[1] + 75)
         time.sleep(0.5)
         kvtest.mouse_move(5, 5)
         time.sleep(0.5)
@@ -200,7 +207,7 @@ class FavoritesPanel(kvtest.TestCase):
         self.assertTrue(framed, "the opened favorite carries the lilac frame")
 
         # A new capture clears the frame.
-        kvtest.click(*centre(child("CCaptureFullScreenButton")))
+        press(*centre(child("CCaptureFullScreenButton")))
         kvtest.wait_until(lambda: child("CFavoriteButton")[4] == 1, 10, "the favorite button enabled")
         kvtest.mouse_move(5, 5)
         time.sleep(0.5)
