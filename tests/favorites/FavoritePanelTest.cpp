@@ -6,7 +6,7 @@
 #include "favorites/FavoriteDB.h"
 #include "favorites/InputBoxDialog.h"
 #include "tests/TestSupport.h"
-#include "tests/favorites/ModalDriver.h"
+#include "tests/favorites/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -168,9 +168,9 @@ protected:
     }
     std::wstring AddCurrent(const std::wstring& name)
     {
-        test::ModalDriver driver;
-        driver.Then(test::ModalDriver::TypeAndPress(name, IDOK));
-        driver.Then(test::ModalDriver::Press(IDOK)); // a notice, if one comes
+        test::DialogAnswerer driver;
+        driver.Then(test::DialogAnswerer::TypeAndPress(name, IDOK));
+        driver.Then(test::DialogAnswerer::Press(IDOK)); // a notice, if one comes
         frame.AddToFavorites();
         return driver.Seen().size() > 1 ? driver.Seen()[1] : std::wstring();
     }
@@ -211,7 +211,7 @@ TEST_F(FavoritePanel, ListsNewestFirstByCalendarAndOpensTheClickedFavorite)
 
     // Adding is impossible for an image that came from the favorites: no dialog at all.
     {
-        test::ModalDriver driver;
+        test::DialogAnswerer driver;
         frame.AddToFavorites();
         test::PumpMessages(100);
         EXPECT_TRUE(driver.Seen().empty());
@@ -228,7 +228,7 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     CreateFrame();
     EXPECT_EQ(0, List().ItemCount());
     {
-        test::ModalDriver driver;
+        test::DialogAnswerer driver;
         frame.AddToFavorites(); // no current image: nothing
         test::PumpMessages(100);
         EXPECT_TRUE(driver.Seen().empty());
@@ -237,8 +237,8 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     kit::UniqueBitmap first = Pattern(120, 80, 1);
     frame.SetCurrentImage(first.get(), false);
     {
-        test::ModalDriver driver;
-        driver.Then(test::ModalDriver::Press(IDCANCEL));
+        test::DialogAnswerer driver;
+        driver.Then(test::DialogAnswerer::Press(IDCANCEL));
         frame.AddToFavorites();
         EXPECT_EQ(1u, driver.Seen().size());
     }
@@ -256,8 +256,8 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     kit::UniqueBitmap second = Pattern(60, 90, 2);
     frame.SetCurrentImage(second.get(), false);
     {
-        test::ModalDriver driver;
-        driver.Then(test::ModalDriver::Press(IDOK));
+        test::DialogAnswerer driver;
+        driver.Then(test::DialogAnswerer::Press(IDOK));
         frame.AddToFavorites();
     }
     kit::UniqueBitmap third = Pattern(30, 30, 3);
@@ -274,7 +274,7 @@ TEST_F(FavoritePanel, NameFieldEmptiesWheneverItGetsTheFocus)
     kit::UniqueBitmap image = Pattern(20, 20, 1);
     frame.SetCurrentImage(image.get(), false);
     std::wstring before, afterFocus, afterRefocus;
-    test::ModalDriver driver;
+    test::DialogAnswerer driver;
     driver.Then([&](HWND dialog) {
         HWND edit = ::GetDlgItem(dialog, IDC_FAVORITE_NAME);
         wchar_t text[600] = L"";
@@ -372,8 +372,8 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
             ::CloseHandle(file);
         }
         CKVFrameWnd local;
-        test::ModalDriver driver;
-        driver.Then(test::ModalDriver::Press(IDOK));
+        test::DialogAnswerer driver;
+        driver.Then(test::DialogAnswerer::Press(IDOK));
         ASSERT_NE(nullptr, local.CreateFrame());
         ASSERT_EQ(1u, driver.Seen().size()) << "told once";
         EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"favorites and hotkey settings cannot be kept"));
@@ -382,8 +382,8 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
 
         kit::UniqueBitmap image = Pattern(20, 20, 1);
         local.SetCurrentImage(image.get(), false);
-        driver.Then(test::ModalDriver::TypeAndPress(L"x", IDOK));
-        driver.Then(test::ModalDriver::Press(IDOK));
+        driver.Then(test::DialogAnswerer::TypeAndPress(L"x", IDOK));
+        driver.Then(test::DialogAnswerer::Press(IDOK));
         local.AddToFavorites();
         ASSERT_EQ(3u, driver.Seen().size());
         EXPECT_NE(std::wstring::npos, driver.Seen()[2].find(L"could not be saved"));

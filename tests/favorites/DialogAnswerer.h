@@ -11,14 +11,14 @@
 
 namespace test {
 
-class ModalDriver {
+class DialogAnswerer {
 public:
     using Action = std::function<void(HWND dialog)>;
 
-    ModalDriver();
-    ~ModalDriver();
-    ModalDriver(const ModalDriver&) = delete;
-    ModalDriver& operator=(const ModalDriver&) = delete;
+    DialogAnswerer();
+    ~DialogAnswerer();
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
 
     // Queues an action for the next dialog that appears.
     void Then(Action action) { actions.push_back(std::move(action)); }

@@ -1,4 +1,4 @@
-#include "tests/favorites/ModalDriver.h"
+#include "tests/favorites/DialogAnswerer.h"
 
 #include "res/resource.h"
 
@@ -8,7 +8,7 @@ namespace test {
 
 namespace {
 
-ModalDriver* activeDriver = nullptr;
+DialogAnswerer* activeDriver = nullptr;
 
 struct Search {
     std::vector<HWND> dialogs;
@@ -37,24 +37,24 @@ BOOL CALLBACK CollectTexts(HWND child, LPARAM lp)
 
 } // namespace
 
-ModalDriver::ModalDriver()
+DialogAnswerer::DialogAnswerer()
 {
     activeDriver = this;
-    timer = ::SetTimer(nullptr, 0, 30, &ModalDriver::OnTimer);
+    timer = ::SetTimer(nullptr, 0, 30, &DialogAnswerer::OnTimer);
 }
 
-ModalDriver::~ModalDriver()
+DialogAnswerer::~DialogAnswerer()
 {
     ::KillTimer(nullptr, timer);
     activeDriver = nullptr;
 }
 
-void CALLBACK ModalDriver::OnTimer(HWND, UINT, UINT_PTR, DWORD)
+void CALLBACK DialogAnswerer::OnTimer(HWND, UINT, UINT_PTR, DWORD)
 {
     if (activeDriver != nullptr) activeDriver->Poll();
 }
 
-void ModalDriver::Poll()
+void DialogAnswerer::Poll()
 {
     Search search;
     ::EnumThreadWindows(::GetCurrentThreadId(), &CollectDialogs, reinterpret_cast<LPARAM>(&search));
@@ -74,14 +74,14 @@ void ModalDriver::Poll()
     }
 }
 
-ModalDriver::Action ModalDriver::Press(int id)
+DialogAnswerer::Action DialogAnswerer::Press(int id)
 {
     return [id](HWND dialog) {
         ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
     };
 }
 
-ModalDriver::Action ModalDriver::TypeAndPress(const std::wstring& text, int id)
+DialogAnswerer::Action DialogAnswerer::TypeAndPress(const std::wstring& text, int id)
 {
     return [text, id](HWND dialog) {
         ::SetWindowTextW(::GetDlgItem(dialog, IDC_FAVORITE_NAME), text.c_str());
