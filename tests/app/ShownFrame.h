@@ -58,6 +58,27 @@ inline int CountDifferences(const Pixels& a, const Pixels& b)
     return different;
 }
 
+// Pixels of the top `rows` rows (all rows for -1) that differ between the window on the screen and a
+// bitmap resource, once they match or `milliseconds` have passed: hover and leave arrive through the
+// system's mouse tracking, which takes its time.
+inline int WaitForPicture(HWND window, int bitmapId, int rows = -1, DWORD milliseconds = 2000)
+{
+    const Pixels expected = ReadBitmapResource(bitmapId);
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        const Pixels shown = ReadWindow(window);
+        int different = -1;
+        if (shown.width == expected.width && shown.height == expected.height) {
+            different = 0;
+            const int last = rows < 0 ? expected.height : rows;
+            for (int y = 0; y < last; ++y)
+                for (int x = 0; x < expected.width; ++x) different += shown.At(x, y) != expected.At(x, y);
+        }
+        if (different == 0 || ::GetTickCount() - start > milliseconds) return different;
+        PumpMessages(20);
+    }
+}
+
 class ShownFrame : public ::testing::Test {
 protected:
     static constexpr int kLeft = 100, kTop = 80, kWidth = 800, kHeight = 600;
