@@ -91,3 +91,4 @@ private:
     sqlite3* connection = nullptr;  // owned; closed by the destructor
     char* execErrorText = nullptr;  // owned, allocated by SQLite; freed by the destructor
 };
+extern CFavoriteDB g_favoriteDB; // the one database object

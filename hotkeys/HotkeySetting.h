@@ -16,3 +16,5 @@ struct HotkeySetting {
 };
 
 using HotkeyList = std::vector<HotkeySetting>;
+
+extern HotkeyList g_hotkeyList; // the application's one hotkey list
