@@ -1,34 +1,27 @@
-"""End to end: the tool strip, the viewer and the caption buttons of the real kestrava.exe, driven with
-real X input (xdotool) on the test display. Needs DISPLAY and WINEPREFIX from the test environment;
-KESTRAVA_BUILD names the build directory (default: build/ beside tests/)."""
-
+"""The tool strip, the viewer and the caption buttons of the real kestrava.exe, driven like a user with
+real X input: capture, wheel zoom, drag pan, hover pictures, maximize/restore and close."""
 import os
-import shutil
 import struct
-import subprocess
-import tempfile
 import time
-import unittest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-BUILD = os.environ.get("KESTRAVA_BUILD", os.path.join(ROOT, "build"))
-EXE = os.path.join(BUILD, "kestrava.exe")
-PROBE = os.path.join(BUILD, "kvprobe.exe")
-BITMAPS = os.path.join(ROOT, "res", "bitmaps")
+import kvtest
+
+PROBE = os.path.join(kvtest.BUILD_DIR, "kvprobe.exe")
+BITMAPS = os.path.join(kvtest.SOURCE_DIR, "res", "bitmaps")
 GREY = (245, 245, 245)
 
 
-def run(*args, check=True):
-    return subprocess.run(list(args), check=check, capture_output=True, text=True).stdout
-
-
 def probe(*args):
-    # Output through a file, not a pipe: a Wine process may leave helpers behind that hold a pipe open.
-    with tempfile.TemporaryFile() as out:
-        code = subprocess.call(["wine", PROBE, *args], stdin=subprocess.DEVNULL, stdout=out,
-                               stderr=subprocess.DEVNULL)
-        out.seek(0)
-        return code, out.read().decode("utf-8", "replace").replace("\r", "")
+    return kvtest.run(kvtest.wine_command(PROBE, *args), check=False)
+
+
+def pattern(x, y):
+    """The desktop background the tests capture: smooth, so that zoomed pixels can be compared."""
+    return ((x * 255) // 1919, (y * 255) // 1079, (x + 2 * y) % 256)
+
+
+def pattern_image(width, height):
+    return kvtest.Image(width, height, bytes(c for y in range(height) for x in range(width) for c in pattern(x, y)))
 
 
 def wait_for(condition, timeout=10.0, step=0.1):
@@ -38,26 +31,6 @@ def wait_for(condition, timeout=10.0, step=0.1):
         if value or time.time() > deadline:
             return value
         time.sleep(step)
-
-
-class Screen:
-    """The whole X screen as raw RGB, read with ImageMagick's import."""
-
-    def __init__(self):
-        out = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], check=True,
-                             capture_output=True).stdout
-        geometry = run("xdotool", "getdisplaygeometry").split()
-        self.width, self.height = int(geometry[0]), int(geometry[1])
-        self.data = out
-
-    def at(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.data[i:i + 3])
-
-
-def pattern(x, y):
-    """The colour of the desktop background the tests capture: smooth, and different everywhere."""
-    return ((x * 255) // 1919, (y * 255) // 1079, (x + 2 * y) % 256)
 
 
 def read_bmp(path):
@@ -80,88 +53,62 @@ def close(a, b, tolerance):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
-class ViewerAndButtons(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        for tool in ("xdotool", "import", "display", "wine"):
-            if shutil.which(tool) is None:
-                raise unittest.SkipTest(tool + " is missing")
-        if not os.environ.get("DISPLAY") or not os.path.exists(EXE) or not os.path.exists(PROBE):
-            raise unittest.SkipTest("needs the test display and a build")
-        # The Wine server and its services up front, so that no later process starts them.
-        subprocess.call(["wineserver", "-p"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                        stderr=subprocess.DEVNULL)
-        subprocess.call(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                        stderr=subprocess.DEVNULL)
-        geometry = run("xdotool", "getdisplaygeometry").split()
-        cls.screen_size = (int(geometry[0]), int(geometry[1]))
-        # Paint the desktop with the known pattern, so a capture of the bare screen can be checked.
-        cls.tmp = tempfile.mkdtemp(prefix="kv-e2e-viewer-")
-        width, height = cls.screen_size
-        ppm = os.path.join(cls.tmp, "pattern.ppm")
-        with open(ppm, "wb") as f:
-            f.write(b"P6 %d %d 255\n" % (width, height))
-            f.write(bytes(c for y in range(height) for x in range(width) for c in pattern(x, y)))
-        cls.background = subprocess.Popen(["display", "-window", "root", ppm])
-        cls.background.wait(timeout=60)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.tmp, ignore_errors=True)
-
+class ViewerAndButtons(kvtest.TestCase):
     def setUp(self):
-        self.workdir = tempfile.mkdtemp(prefix="kv-e2e-work-", dir=self.tmp)
-        self.app = subprocess.Popen(["wine", EXE], cwd=self.workdir, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
-        self.assertTrue(wait_for(lambda: probe("window", "CKVFrameWnd")[0] == 0, timeout=20), "no main window")
+        super().setUp()
+        self.screen_size = kvtest.screen_size()
+        kvtest.show_on_root(pattern_image(*self.screen_size), self.work)
+        self.addCleanup(kvtest.clear_root)
+        self.app = self.start_app()
         time.sleep(0.5)
-
-    def tearDown(self):
-        if self.app.poll() is None:
-            probe("post", "CKVFrameWnd", "0x10", "0", "0")  # WM_CLOSE
-            try:
-                self.app.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.app.kill()
-                self.app.wait()
 
     # Geometry as the application sees it.
     def frame_rect(self):
-        fields = probe("window", "CKVFrameWnd")[1].split()
+        fields = probe("window", "CKVFrameWnd").split()
         return tuple(int(v) for v in fields[1:5]), fields[5:8]
 
-    def child(self, class_name, index=0):
-        found = [line.split() for line in probe("children", "CKVFrameWnd")[1].splitlines()
+    def child(self, class_name):
+        found = [line.split() for line in probe("children", "CKVFrameWnd").splitlines()
                  if line.split()[1:2] == [class_name]]
-        fields = found[index]
+        self.assertTrue(found, "no child window " + class_name)
+        fields = found[0]
         return tuple(int(v) for v in fields[2:6]), fields[6] == "1"
 
-    def click_at(self, x, y):
-        run("xdotool", "mousemove", str(x), str(y))
-        time.sleep(0.2)
-        run("xdotool", "click", "1")
-
     def click_child(self, class_name):
-        (left, top, right, bottom), enabled = self.child(class_name)
-        self.click_at((left + right) // 2, (top + bottom) // 2)
+        (left, top, right, bottom), _ = self.child(class_name)
+        kvtest.mouse_move((left + right) // 2, (top + bottom) // 2)
+        time.sleep(0.2)
+        kvtest.run(["xdotool", "click", "1"])
 
     def park_mouse(self):
         """Over the title band, away from the buttons, so that no hover or tooltip shows."""
-        (left, top, right, _), _ = self.frame_rect()
-        run("xdotool", "mousemove", str(left + 300), str(top + 10))
+        (left, top, _, _), _ = self.frame_rect()
+        kvtest.mouse_move(left + 300, top + 10)
         time.sleep(0.8)
 
     def viewer_matches(self, expected, tolerance=0, step=23):
-        """Fraction of sampled viewer pixels that match expected(x, y) in viewer coordinates."""
+        """Fraction of sampled viewer pixels that match expected(x, y) in viewer coordinates (None: any)."""
         (left, top, right, bottom), _ = self.child("CImageViewerWnd")
-        screen = Screen()
+        screen = kvtest.screenshot()
         good = total = 0
         for y in range(0, bottom - top, step):
             for x in range(0, right - left, step):
                 want = expected(x, y)
                 total += 1
-                good += want is not None and close(screen.at(left + x, top + y), want, tolerance)
+                good += want is None or close(screen.pixel(left + x, top + y), want, tolerance)
         return good / total
+
+    def button_shows(self, class_name, bitmap, rows=None):
+        (left, top, _, _), _ = self.child(class_name)
+        picture = read_bmp(os.path.join(BITMAPS, bitmap))
+        screen = kvtest.screenshot()
+        rows = rows or len(picture)
+        return all(screen.pixel(left + x, top + y) == picture[y][x]
+                   for y in range(rows) for x in range(len(picture[0])))
+
+    def assert_button_shows(self, class_name, bitmap, rows=None):
+        self.assertTrue(wait_for(lambda: self.button_shows(class_name, bitmap, rows), timeout=3),
+                        class_name + " does not show " + bitmap)
 
     def test_capture_zoom_pan_maximize_close(self):
         # Before any image only the capture buttons, Environment and About can be used.
@@ -170,8 +117,7 @@ class ViewerAndButtons(unittest.TestCase):
 
         self.click_child("CCaptureFullScreenButton")
         self.assertTrue(wait_for(lambda: self.child("CZoomInButton")[1], timeout=10), "no image arrived")
-        _, state = self.frame_rect()
-        self.assertEqual("0", state[1], "the frame stays minimized")
+        self.assertTrue(wait_for(lambda: self.frame_rect()[1][1] == "0", timeout=5), "the frame stays minimized")
         self.park_mouse()
         # At 100 percent the viewer shows the top-left corner of the capture: the bare desktop.
         self.assertGreater(self.viewer_matches(pattern), 0.99)
@@ -179,11 +125,7 @@ class ViewerAndButtons(unittest.TestCase):
         # The wheel zooms out in 5 percent steps until the capture fits and stands centred.
         (vl, vt, vr, vb), _ = self.child("CImageViewerWnd")
         vw, vh = vr - vl, vb - vt
-        run("xdotool", "mousemove", str((vl + vr) // 2), str((vt + vb) // 2))
-        for _ in range(12):
-            run("xdotool", "click", "5")
-            time.sleep(0.05)
-        time.sleep(0.5)
+        kvtest.click((vl + vr) // 2, (vt + vb) // 2, button=5, count=12)
         zoom = 0.40
         sw, sh = self.screen_size
         scaled_w, scaled_h = int(sw * zoom), int(sh * zoom)
@@ -200,62 +142,47 @@ class ViewerAndButtons(unittest.TestCase):
         self.park_mouse()
         self.assertGreater(self.viewer_matches(centred, tolerance=12, step=17), 0.9)
 
-        # Wheel over the tool strip reaches the viewer through the frame: back to 100 percent.
+        # The wheel over the tool strip reaches the viewer through the frame: back to 100 percent.
         (tl, tt, tr, tb), _ = self.child("KVToolWnd")
-        run("xdotool", "mousemove", str(tr - 40), str((tt + tb) // 2))
-        for _ in range(12):
-            run("xdotool", "click", "4")
-            time.sleep(0.05)
+        kvtest.click(tr - 40, (tt + tb) // 2, button=4, count=12)
         self.park_mouse()
         self.assertGreater(self.viewer_matches(pattern), 0.99)
 
         # Dragging grasps the picture: pulling it 100 left and 50 up shows the capture from (100, 50).
         x0, y0 = (vl + vr) // 2, (vt + vb) // 2
-        run("xdotool", "mousemove", str(x0), str(y0), "mousedown", "1")
-        for i in range(1, 11):
-            run("xdotool", "mousemove", str(x0 - 10 * i), str(y0 - 5 * i))
-            time.sleep(0.03)
-        run("xdotool", "mouseup", "1")
+        kvtest.drag(x0, y0, x0 - 100, y0 - 50)
         self.park_mouse()
         self.assertGreater(self.viewer_matches(lambda x, y: pattern(x + 100, y + 50)), 0.99)
 
         # Maximize: the work area, and the button turns into "Restore down" with its own pictures.
         self.click_child("CMaximizeWindowButton")
-        work = tuple(int(v) for v in probe("workarea")[1].split())
+        work = tuple(int(v) for v in probe("workarea").split())
         self.assertTrue(wait_for(lambda: self.frame_rect()[0] == work, timeout=5), self.frame_rect())
         self.assertEqual("1", self.frame_rect()[1][2])
         self.park_mouse()
         self.assert_button_shows("CMaximizeWindowButton", "146.bmp")
-        self.click_child("CMaximizeWindowButton")
+        (left, top, right, bottom), _ = self.child("CMaximizeWindowButton")
+        kvtest.mouse_move((left + right) // 2, (top + bottom) // 2)
+        self.assert_button_shows("CMaximizeWindowButton", "145.bmp", rows=8)
+        kvtest.run(["xdotool", "click", "1"])
         self.assertTrue(wait_for(lambda: self.frame_rect()[1][2] == "0", timeout=5))
         self.park_mouse()
         self.assert_button_shows("CMaximizeWindowButton", "143.bmp")
 
         # Close: the process ends with exit code 1.
         self.click_child("CCloseWindowButton")
-        self.assertEqual(1, self.app.wait(timeout=15))
+        self.assertEqual(1, self.app.wait_exit())
 
     def test_hover_shows_the_hover_picture(self):
         self.park_mouse()
         self.assert_button_shows("CCaptureRegionButton", "162.bmp")
         (left, top, right, bottom), _ = self.child("CCaptureRegionButton")
-        run("xdotool", "mousemove", str((left + right) // 2), str((top + bottom) // 2))
-        self.assertTrue(wait_for(lambda: self.button_shows("CCaptureRegionButton", "161.bmp", rows=20), timeout=3))
+        kvtest.mouse_move((left + right) // 2, (top + bottom) // 2)
+        # A tooltip may come up over the lower part.
+        self.assert_button_shows("CCaptureRegionButton", "161.bmp", rows=20)
         self.park_mouse()
-        self.assertTrue(wait_for(lambda: self.button_shows("CCaptureRegionButton", "162.bmp"), timeout=3))
-
-    def button_shows(self, class_name, bitmap, rows=None):
-        (left, top, right, bottom), _ = self.child(class_name)
-        picture = read_bmp(os.path.join(BITMAPS, bitmap))
-        screen = Screen()
-        rows = rows or len(picture)
-        return all(screen.at(left + x, top + y) == picture[y][x]
-                   for y in range(rows) for x in range(len(picture[0])))
-
-    def assert_button_shows(self, class_name, bitmap):
-        self.assertTrue(wait_for(lambda: self.button_shows(class_name, bitmap), timeout=3),
-                        class_name + " does not show " + bitmap)
+        self.assert_button_shows("CCaptureRegionButton", "162.bmp")
 
 
 if __name__ == "__main__":
-    unittest.main()
+    kvtest.main()
