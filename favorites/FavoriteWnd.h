@@ -2,7 +2,7 @@
 #pragma once
 
 #include "favorites/FavoriteList.h"
-#include "favorites/FavoritePageButton.h"
+#include "controls/FavoritePageButtons.h"
 
 class CFavoriteWnd : public kit::WindowImpl<CFavoriteWnd> {
 public:
@@ -27,7 +27,7 @@ private:
     LRESULT OnEraseBackground(HDC dc);
 
     CKVFrameWnd* frame; // not owned
-    CFavoritePageButton prevButton;
-    CFavoritePageButton nextButton;
+    CFavoritePrevButton prevButton;
+    CFavoriteNextButton nextButton;
     CFavoriteList list;
 };
