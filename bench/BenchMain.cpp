@@ -40,8 +40,25 @@ FrameFixture::~FrameFixture()
     workDir.reset();
 }
 
-int RunStartupChild()
+namespace {
+
+void ReportStarted()
 {
+    const int64_t at = QpcNow();
+    const MemoryUse memory = ProcessMemory();
+    std::printf("%lld %llu %llu\n", static_cast<long long>(at), static_cast<unsigned long long>(memory.privateBytes),
+        static_cast<unsigned long long>(memory.workingSet));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int RunStartupChild(bool withFrame)
+{
+    if (!withFrame) {
+        ReportStarted();
+        return 0;
+    }
     kit::MessageLoop loop;
     kit::g_module.AddMessageLoop(&loop);
     int painted = 0;
@@ -54,9 +71,7 @@ int RunStartupChild()
                 PumpPending();
                 painted = PaintAndSync(frame.Handle()) ? 1 : 0;
             }
-            const int64_t at = QpcNow();
-            std::printf("%lld %llu\n", static_cast<long long>(at), static_cast<unsigned long long>(PrivateBytes()));
-            std::fflush(stdout);
+            ReportStarted();
             ::DestroyWindow(frame.Handle());
         }
     }
@@ -118,6 +133,7 @@ int main(int argc, char** argv)
     Options options;
     bool list = false;
     bool child = false;
+    bool childFrame = true;
     bool runsGiven = false;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
@@ -129,6 +145,9 @@ int main(int argc, char** argv)
             list = true;
         } else if (arg == "--startup-child") {
             child = true;
+        } else if (arg == "--process-child") {
+            child = true;
+            childFrame = false;
         } else if (arg == "--runs" && hasValue) {
             options.runs = std::atoi(argv[++i]);
             runsGiven = true;
@@ -156,7 +175,7 @@ int main(int argc, char** argv)
 
     int result = 0;
     if (child) {
-        result = RunStartupChild();
+        result = RunStartupChild(childFrame);
     } else {
         std::vector<Scenario> scenarios;
         AddCaptureScenarios(scenarios);

@@ -40,13 +40,19 @@ double ProcessCpuMs()
     return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0; // 100 ns units
 }
 
-size_t PrivateBytes()
+MemoryUse ProcessMemory()
 {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof(counters);
     ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
         sizeof(counters));
-    return counters.PrivateUsage;
+    return MemoryUse{counters.PrivateUsage, counters.WorkingSetSize};
+}
+
+std::string DescribeMemory(const MemoryUse& use)
+{
+    if (use.privateBytes != 0) return Format("private %.1f MB", use.privateBytes / 1048576.0);
+    return Format("working set %.1f MB (private n/a)", use.workingSet / 1048576.0);
 }
 
 Summary Summarize(std::vector<double> samples)

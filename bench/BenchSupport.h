@@ -26,8 +26,16 @@ int64_t QpcNow();
 double QpcToMs(int64_t ticks);
 // User + kernel time of the whole process, in milliseconds.
 double ProcessCpuMs();
-// Private bytes of the process (PROCESS_MEMORY_COUNTERS_EX::PrivateUsage).
-size_t PrivateBytes();
+// Private bytes of the process (PROCESS_MEMORY_COUNTERS_EX::PrivateUsage), and its working set. Wine
+// fills PrivateUsage from the process's swap use, so there it reads 0 and the working set (the
+// resident size) is the figure that means something.
+struct MemoryUse {
+    size_t privateBytes = 0;
+    size_t workingSet = 0;
+};
+MemoryUse ProcessMemory();
+// "private 12.3 MB" where the system reports private bytes, else "working set 45.6 MB".
+std::string DescribeMemory(const MemoryUse& use);
 
 struct Summary {
     double median = 0;

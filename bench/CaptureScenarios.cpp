@@ -86,16 +86,16 @@ std::vector<Row> RunOverlayOpen(const Options& options)
     FrameFixture fixture(L"overlay-open");
     const SIZE screen = ScreenSize();
     Row row{"overlay open to first paint", screen, IsLarge(screen) ? 250.0 : 100.0};
-    size_t privateBytes = 0;
+    MemoryUse memory;
     for (int i = 0; i < options.runs; ++i) {
         RestoreFrame(fixture.Frame());
         const double start = NowMs();
         HWND overlay = OpenRegionOverlay(fixture.Frame());
         row.samples.push_back(NowMs() - start);
-        privateBytes = PrivateBytes();
+        memory = ProcessMemory();
         CloseOverlay(fixture.Frame(), overlay);
     }
-    row.notes = Format("private %.0f MB while open", privateBytes / 1048576.0);
+    row.notes = DescribeMemory(memory) + " while open";
     return {row};
 }
 

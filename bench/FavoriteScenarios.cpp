@@ -76,7 +76,8 @@ std::vector<Row> RunDatabaseBlobs(const Options& options)
 }
 
 // One start of a fresh process in `folder`, from CreateProcess to its first painted frame.
-void RunStartupOnce(const Options& options, const std::wstring& folder, double& ms, size_t& privateBytes)
+void RunStartupOnce(const Options& options, const std::wstring& folder, const wchar_t* mode, double& ms,
+    MemoryUse& memory)
 {
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -89,7 +90,7 @@ void RunStartupOnce(const Options& options, const std::wstring& folder, double& 
     startup.hStdOutput = writeEnd;
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    std::wstring command = L"\"" + options.exePath + L"\" --startup-child";
+    std::wstring command = L"\"" + options.exePath + L"\" " + mode;
     PROCESS_INFORMATION process{};
     const int64_t start = QpcNow();
     const BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
@@ -110,35 +111,37 @@ void RunStartupOnce(const Options& options, const std::wstring& folder, double& 
     ::CloseHandle(process.hProcess);
     ::CloseHandle(process.hThread);
     long long paintedAt = 0;
-    unsigned long long bytes = 0;
-    if (exitCode != 0 || std::sscanf(output.c_str(), "%lld %llu", &paintedAt, &bytes) != 2)
+    unsigned long long privateBytes = 0;
+    unsigned long long workingSet = 0;
+    if (exitCode != 0 || std::sscanf(output.c_str(), "%lld %llu %llu", &paintedAt, &privateBytes, &workingSet) != 3)
         throw std::runtime_error("the start-up child did not report a painted frame");
     ms = QpcToMs(paintedAt - start);
-    privateBytes = static_cast<size_t>(bytes);
+    memory = MemoryUse{static_cast<size_t>(privateBytes), static_cast<size_t>(workingSet)};
 }
 
-Row MeasureStartup(const Options& options, const std::wstring& folder, const std::string& figure)
+Row MeasureStartup(const Options& options, const std::wstring& folder, const std::string& figure,
+    const wchar_t* mode = L"--startup-child")
 {
     Row row{figure, ScreenSize()};
-    size_t worstBytes = 0;
-    std::vector<double> megabytes;
+    MemoryUse largest;
     for (int i = 0; i < options.runs; ++i) {
         double ms = 0;
-        size_t bytes = 0;
-        RunStartupOnce(options, folder, ms, bytes);
+        MemoryUse memory;
+        RunStartupOnce(options, folder, mode, ms, memory);
         row.samples.push_back(ms);
-        megabytes.push_back(bytes / 1048576.0);
-        worstBytes = std::max(worstBytes, bytes);
+        largest.privateBytes = std::max(largest.privateBytes, memory.privateBytes);
+        largest.workingSet = std::max(largest.workingSet, memory.workingSet);
     }
-    const Summary memory = Summarize(megabytes);
-    row.notes = Format("private %.1f MB [%.1f-%.1f] at first paint", memory.median, memory.min, memory.max);
+    row.notes = "largest " + DescribeMemory(largest) + " at first paint";
     return row;
 }
 
 std::vector<Row> RunStartupEmpty(const Options& options)
 {
     WorkDir dir(L"startup");
-    return {MeasureStartup(options, dir.Path(), "start-up, empty database")};
+    Row process = MeasureStartup(options, dir.Path(), "process start (no window)", L"--process-child");
+    process.notes = "CreateProcess to the child's first line: part of every start-up";
+    return {process, MeasureStartup(options, dir.Path(), "start-up, empty database")};
 }
 
 #ifdef KESTRAVA_BENCH_HAS_FAVORITES

@@ -41,7 +41,8 @@ private:
 };
 
 // The start-up that the child process runs: the application's initialisation and frame, pumped until
-// the first picture is on the screen; prints "<qpc at first paint> <private bytes>" and exits.
-int RunStartupChild();
+// the first picture is on the screen; prints "<qpc at first paint> <private bytes> <working set>" and
+// exits. With `frame` false it reports at once: the cost of starting a process at all.
+int RunStartupChild(bool frame);
 
 } // namespace bench
