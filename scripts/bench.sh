@@ -4,11 +4,12 @@
 # --quick). KV_BENCH_SIZES overrides the screen sizes ("1920x1080 3840x2160").
 #
 # The screens come from scripts/with-test-env.sh (Xvfb, openbox and a Wine prefix inside build/) when
-# it is there; otherwise this script starts the same kind of environment itself.
+# it is there; otherwise this script starts the same kind of environment itself. KV_BENCH_BUILD_DIR
+# names another build folder.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build_dir="$source_dir/build"
+build_dir="${KV_BENCH_BUILD_DIR:-$source_dir/build}"
 sizes="${KV_BENCH_SIZES:-1920x1080 3840x2160}"
 
 if [ ! -f "$build_dir/build.ninja" ] && [ ! -f "$build_dir/Makefile" ]; then
