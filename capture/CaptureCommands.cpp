@@ -14,7 +14,25 @@ void CKVFrameWnd::CaptureWindow() { OpenCaptureOverlay(CaptureMode::Window); }
 
 void CKVFrameWnd::CaptureRegion() { OpenCaptureOverlay(CaptureMode::Region); }
 
-void CKVFrameWnd::OpenCaptureOverlay(CaptureMode) {}
+void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
+{
+    // An overlay still open (its hotkey pressed again) is closed first, with the frame left minimised, so
+    // that its object is never discarded under a live window and the new snapshot shows the screen rather
+    // than the old overlay.
+    if (captureOverlay) captureOverlay->CloseForReplacement();
+
+    ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd);
+    snapshot.DeselectBitmap();
+
+    captureOverlay = std::make_unique<CTemparyScreenWnd>(this);
+    // The mode comes first: creating the window already picks the help text by it.
+    captureOverlay->mode = mode;
+    captureOverlay->Create(hwnd, snapshot.monitor, nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
+    if (mode == CaptureMode::Window) captureOverlay->CollectWindows();
+    captureOverlay->SetScreenImage(snapshot.bitmap.get());
+    captureOverlay->Redraw();
+    ::SetForegroundWindow(captureOverlay->Handle());
+}
 
 void CKVFrameWnd::SetCurrentImage(HBITMAP bitmap, bool fromFavorites)
 {
