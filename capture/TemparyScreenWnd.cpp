@@ -225,7 +225,7 @@ void CTemparyScreenWnd::FinishCapture(POINT p)
 void CTemparyScreenWnd::OnKeyDown(UINT key)
 {
     POINT q = CursorClientPos();
-    if (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) {
+    if (IsEscapeDown()) {
         // Whatever key this message is about: while Escape is held, it acts as Escape.
         escapePressed = 1;
         if (mode == CaptureMode::Region && dragging) {
@@ -255,6 +255,8 @@ void CTemparyScreenWnd::OnKeyDown(UINT key)
     const POINT screen = capture::ClientToScreenPoint(q, ClientOrigin());
     ::SetCursorPos(screen.x, screen.y);
 }
+
+bool CTemparyScreenWnd::IsEscapeDown() const { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
 
 void CTemparyScreenWnd::OnDestroy()
 {

@@ -68,6 +68,10 @@ public:
 
     CaptureMode mode = CaptureMode::Region; // set before the window is created
 
+protected:
+    // Whether Escape is held at this moment.
+    virtual bool IsEscapeDown() const;
+
 private:
     LRESULT OnCreate();
     void OnPaint();
