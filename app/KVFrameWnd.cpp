@@ -1,6 +1,7 @@
 #include "app/KVFrameWnd.h"
 
 #include "app/FrameGeometry.h"
+#include "favorites/FavoriteDB.h"
 #include "hotkeys/HotkeyRegistry.h"
 #include "kit/Handles.h"
 #include "kit/Module.h"
@@ -65,6 +66,7 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
 
 LRESULT CKVFrameWnd::OnCreate()
 {
+    g_favoriteDB.Open(); // start-up goes on whatever the outcome
     ::SetMenu(hwnd, nullptr);
     ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(Style() & ~WS_CAPTION));
     // Without the caption the frame has no non-client area left, once the system recalculates it.

@@ -1,0 +1,307 @@
+#include "favorites/FavoriteDB.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <sqlite3.h>
+
+#include "favorites/BlobLayout.h"
+
+static_assert(sizeof(wchar_t) == 2, "texts are bound to SQLite as UTF-16");
+
+namespace {
+
+using Exception = CFavoriteDB::CSQLite3Exception;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// INSERT and UPDATE statements are prepared with sqlite3_prepare, SELECTs with sqlite3_prepare_v2.
+Statement PrepareWrite(sqlite3* connection, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    int result = sqlite3_prepare(connection, sql, -1, &statement, nullptr);
+    if (result != SQLITE_OK)
+        throw Exception(result);
+    return Statement(statement);
+}
+
+Statement PrepareRead(sqlite3* connection, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    int result = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
+    if (result != SQLITE_OK)
+        throw Exception(result);
+    return Statement(statement);
+}
+
+// Steps a write statement once and finalizes it before a failure is raised, so that no statement
+// stays open behind the exception.
+void StepWriteOnce(Statement statement)
+{
+    int result = sqlite3_step(statement.get());
+    int finalizeResult = sqlite3_finalize(statement.release());
+    if (result == SQLITE_DONE)
+        return;
+    // A statement from sqlite3_prepare reports every failing step as plain SQLITE_ERROR; the actual
+    // reason (a constraint, a full disk, a changed schema) is what finalizing returns.
+    throw Exception(result == SQLITE_ERROR && finalizeResult != SQLITE_OK ? finalizeResult : result);
+}
+
+std::wstring ColumnText(sqlite3_stmt* statement, int column)
+{
+    auto text = static_cast<const wchar_t*>(sqlite3_column_text16(statement, column));
+    if (text == nullptr)
+        return {};
+    int bytes = sqlite3_column_bytes16(statement, column);
+    return std::wstring(text, static_cast<size_t>(bytes) / sizeof(wchar_t));
+}
+
+void BindText(sqlite3_stmt* statement, int index, const std::wstring& text)
+{
+    sqlite3_bind_text16(statement, index, text.c_str(), -1, SQLITE_STATIC);
+}
+
+// The time text is stored with month and day not zero-filled ("2015-9-30 ..."), so comparing it as
+// text does not give the chronological order. The listing therefore orders by the text taken apart
+// into its numbers: year, month, day, hour, minute, second, each newest first, then the row id newest
+// first for equal times. CAST takes the leading integer of a text, so each field is read from the
+// remainder after the separator before it. A text that does not have this form still gets a key
+// (zero for what is missing) and is listed, after the well-formed ones in most cases.
+constexpr const char* kSelectFavorites =
+    "SELECT id, name, time, imagecx, imagecy, previewimage FROM ("
+    "SELECT id, name, time, imagecx, imagecy, previewimage, datepart, clock, substr(clock, instr(clock, ':') + 1) AS "
+    "minsec FROM ("
+    "SELECT id, name, time, imagecx, imagecy, previewimage, substr(time, instr(time, '-') + 1) AS datepart, "
+    "substr(time, instr(time, ' ') + 1) AS clock FROM tbl_favorite)) "
+    "ORDER BY CAST(time AS INTEGER) DESC, CAST(datepart AS INTEGER) DESC, "
+    "CAST(substr(datepart, instr(datepart, '-') + 1) AS INTEGER) DESC, CAST(clock AS INTEGER) DESC, "
+    "CAST(minsec AS INTEGER) DESC, CAST(substr(minsec, instr(minsec, ':') + 1) AS INTEGER) DESC, id DESC";
+
+constexpr const char* kInsertFavorite =
+    "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?, ?, ?, ?, ?, ?);";
+constexpr const char* kSelectFavoriteImage = "SELECT image FROM tbl_favorite WHERE id='%d'";
+constexpr const char* kSelectHotkeys =
+    "SELECT hotkeyid, enablehotkey, ctrl, shift, alt, windows, key FROM tbl_hotkey ORDER BY hotkeyid ASC;";
+constexpr const char* kInsertHotkey =
+    "INSERT INTO tbl_hotkey(hotkeyid, enablehotkey, ctrl, shift, alt, windows, key) VALUES(?, ?, ?, ?, ?, ?, ?);";
+constexpr const char* kUpdateHotkey =
+    "UPDATE tbl_hotkey SET enablehotkey=?, ctrl=?, shift=?, alt=?, windows=?, key=? WHERE hotkeyid = '%d'";
+
+constexpr size_t kSqlBufferSize = 255;
+
+}  // namespace
+
+CFavoriteDB::CSQLite3Exception::CSQLite3Exception(int resultCode) : resultCode(resultCode)
+{
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    DateTimeFields time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+
+    const char* description = sqlite3_errstr(resultCode);
+    std::string narrowDescription = description ? description : "";
+
+    message = L"time : " + FormatFavoriteTimeText(time) + L", " + ResultCodeName(resultCode) + L"[" +
+              std::to_wstring(resultCode) + L"] : " +
+              std::wstring(narrowDescription.begin(), narrowDescription.end());
+}
+
+CFavoriteDB::~CFavoriteDB()
+{
+    sqlite3_free(execErrorText);
+    execErrorText = nullptr;
+    if (connection != nullptr && sqlite3_close(connection) == SQLITE_BUSY) {
+        // A statement is still open somewhere: let SQLite close the connection once it is finalized.
+        sqlite3_close_v2(connection);
+    }
+    connection = nullptr;
+}
+
+bool CFavoriteDB::Open()
+{
+    try {
+        OpenFile();
+        CreateFavoriteTable();
+        CreateHotkeyTable();
+        return true;
+    } catch (const CSQLite3Exception& e) {
+        lastError += e.message;
+        return false;
+    }
+}
+
+void CFavoriteDB::OpenFile()
+{
+    if (connection != nullptr) {
+        sqlite3_close_v2(connection);
+        connection = nullptr;
+    }
+    int result = sqlite3_open(kFileName, &connection);
+    if (result != SQLITE_OK)
+        throw CSQLite3Exception(result);
+    // Another process (the sqlite3 tool, a second instance) may hold the file locked for a moment;
+    // wait a little for it instead of failing at once. Long enough for a short transaction, short
+    // enough that the window does not seem to hang.
+    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+}
+
+void CFavoriteDB::CreateFavoriteTable()
+{
+    Exec(kCreateFavoriteTable);
+}
+
+void CFavoriteDB::CreateHotkeyTable()
+{
+    Exec(kCreateHotkeyTable);
+}
+
+void CFavoriteDB::Exec(const char* sql)
+{
+    // Only the latest error text is kept; sqlite3_exec would otherwise overwrite (and leak) it.
+    sqlite3_free(execErrorText);
+    execErrorText = nullptr;
+    int result = sqlite3_exec(connection, sql, nullptr, nullptr, &execErrorText);
+    if (result != SQLITE_OK)
+        throw CSQLite3Exception(result);
+}
+
+int64_t CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image,
+                                    int imageLength, const void* preview, int previewLength, int imagecx, int imagecy)
+{
+    Statement statement = PrepareWrite(connection, kInsertFavorite);
+    BindText(statement.get(), 1, name);
+    BindText(statement.get(), 2, time);
+    sqlite3_bind_blob(statement.get(), 3, image, imageLength, SQLITE_STATIC);
+    sqlite3_bind_blob(statement.get(), 4, preview, previewLength, SQLITE_STATIC);
+    sqlite3_bind_int(statement.get(), 5, imagecx);
+    sqlite3_bind_int(statement.get(), 6, imagecy);
+    StepWriteOnce(std::move(statement));
+    return sqlite3_last_insert_rowid(connection);
+}
+
+void CFavoriteDB::SelectFavorites(const RowHandler& handler)
+{
+    Statement statement = PrepareRead(connection, kSelectFavorites);
+    sqlite3_stmt* s = statement.get();
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        FavoriteRow row;
+        row.id = sqlite3_column_int(s, 0);
+        row.name = ColumnText(s, 1);
+        row.time = ColumnText(s, 2);
+        row.imagecx = sqlite3_column_int(s, 3);
+        row.imagecy = sqlite3_column_int(s, 4);
+        // Blob first, then its length, as SQLite advises: the length then describes those bytes.
+        auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, 5));
+        int length = sqlite3_column_bytes(s, 5);
+        if (bytes != nullptr && length > 0) {
+            row.previewBytes = bytes;
+            row.previewLength = length;
+        }
+        handler(row);
+    }
+}
+
+std::vector<unsigned char> CFavoriteDB::SelectFavoriteImage(int id)
+{
+    char sql[kSqlBufferSize];
+    std::snprintf(sql, sizeof sql, kSelectFavoriteImage, id);
+    Statement statement = PrepareRead(connection, sql);
+    std::vector<unsigned char> image;
+    if (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 0));
+        int length = sqlite3_column_bytes(statement.get(), 0);
+        if (bytes != nullptr && length > 0)
+            image.assign(bytes, bytes + length);
+    }
+    return image;
+}
+
+void CFavoriteDB::SelectHotkeys(HotkeyList& list)
+{
+    Statement statement = PrepareRead(connection, kSelectHotkeys);
+    sqlite3_stmt* s = statement.get();
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        HotkeySetting setting;
+        setting.hotkeyid = sqlite3_column_int(s, 0);
+        setting.enablehotkey = sqlite3_column_int(s, 1);
+        setting.ctrl = sqlite3_column_int(s, 2);
+        setting.shift = sqlite3_column_int(s, 3);
+        setting.alt = sqlite3_column_int(s, 4);
+        setting.windows = sqlite3_column_int(s, 5);
+        setting.key = sqlite3_column_int(s, 6);
+        list.push_back(setting);
+    }
+}
+
+void CFavoriteDB::InsertHotkey(const HotkeySetting& setting)
+{
+    Statement statement = PrepareWrite(connection, kInsertHotkey);
+    sqlite3_stmt* s = statement.get();
+    sqlite3_bind_int(s, 1, setting.hotkeyid);
+    sqlite3_bind_int(s, 2, setting.enablehotkey);
+    sqlite3_bind_int(s, 3, setting.ctrl);
+    sqlite3_bind_int(s, 4, setting.shift);
+    sqlite3_bind_int(s, 5, setting.alt);
+    sqlite3_bind_int(s, 6, setting.windows);
+    sqlite3_bind_int(s, 7, setting.key);
+    StepWriteOnce(std::move(statement));
+}
+
+void CFavoriteDB::InsertHotkeys(const HotkeyList& list)
+{
+    try {
+        for (const HotkeySetting& setting : list)
+            InsertHotkey(setting);
+    } catch (const CSQLite3Exception& e) {
+        lastError += e.message;
+    }
+}
+
+void CFavoriteDB::UpdateHotkey(int hotkeyid, const HotkeySetting& setting)
+{
+    char sql[kSqlBufferSize];
+    std::snprintf(sql, sizeof sql, kUpdateHotkey, hotkeyid);
+    Statement statement = PrepareWrite(connection, sql);
+    sqlite3_stmt* s = statement.get();
+    sqlite3_bind_int(s, 1, setting.enablehotkey);
+    sqlite3_bind_int(s, 2, setting.ctrl);
+    sqlite3_bind_int(s, 3, setting.shift);
+    sqlite3_bind_int(s, 4, setting.alt);
+    sqlite3_bind_int(s, 5, setting.windows);
+    sqlite3_bind_int(s, 6, setting.key);
+    StepWriteOnce(std::move(statement));
+}
+
+void CFavoriteDB::UpdateHotkeys(const HotkeyList& list)
+{
+    try {
+        for (const HotkeySetting& setting : list)
+            UpdateHotkey(setting.hotkeyid, setting);
+    } catch (const CSQLite3Exception& e) {
+        lastError += e.message;
+    }
+}
+
+std::wstring CFavoriteDB::ResultCodeName(int resultCode)
+{
+    static const wchar_t* const kNames[] = {
+        L"SQLITE_OK",       L"SQLITE_ERROR",    L"SQLITE_INTERNAL", L"SQLITE_PERM",       L"SQLITE_ABORT",
+        L"SQLITE_BUSY",     L"SQLITE_LOCKED",   L"SQLITE_NOMEM",    L"SQLITE_READONLY",   L"SQLITE_INTERRUPT",
+        L"SQLITE_IOERR",    L"SQLITE_CORRUPT",  L"SQLITE_NOTFOUND", L"SQLITE_FULL",       L"SQLITE_CANTOPEN",
+        L"SQLITE_PROTOCOL", L"SQLITE_EMPTY",    L"SQLITE_SCHEMA",   L"SQLITE_TOOBIG",     L"SQLITE_CONSTRAINT",
+        L"SQLITE_MISMATCH", L"SQLITE_MISUSE",   L"SQLITE_NOLFS",    L"SQLITE_AUTH",       L"SQLITE_FORMAT",
+        L"SQLITE_RANGE",    L"SQLITE_NOTADB",   L"SQLITE_NOTICE",   L"SQLITE_WARNING",
+    };
+    constexpr int kNameCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
+    if (resultCode >= 0 && resultCode < kNameCount)
+        return kNames[resultCode];
+    if (resultCode == SQLITE_ROW)
+        return L"SQLITE_ROW";
+    if (resultCode == SQLITE_DONE)
+        return L"SQLITE_DONE";
+    return L"UNKNOWN_ERROR";
+}

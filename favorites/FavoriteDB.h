@@ -1,0 +1,94 @@
+// The image database: the one object through which the favorites and the hotkey settings reach the
+// SQLite file "imagedata.db" in the working directory. Every failing SQLite call becomes a
+// CSQLite3Exception; operations that write catch it and append its text to lastError, operations that
+// read let it reach their callers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hotkeys/HotkeySetting.h"
+
+struct sqlite3;
+
+// One tbl_favorite row as SelectFavorites hands it to its row handler.
+struct FavoriteRow {
+    int id = 0;
+    std::wstring name;
+    std::wstring time;
+    int imagecx = 0;
+    int imagecy = 0;
+    // Not owned: the preview bytes belong to the statement and are valid only until the row handler
+    // returns. Null with length 0 when the value is NULL or empty.
+    const unsigned char* previewBytes = nullptr;
+    int previewLength = 0;
+};
+
+class CFavoriteDB {
+public:
+    class CSQLite3Exception {
+    public:
+        // Builds message from the code: UTC time, the code's name, the code and SQLite's description.
+        explicit CSQLite3Exception(int resultCode);
+
+        std::wstring message;
+        int resultCode;
+    };
+
+    using RowHandler = std::function<void(const FavoriteRow&)>;
+
+    static constexpr const char* kFileName = "imagedata.db";
+    static constexpr const char* kCreateFavoriteTable =
+        "CREATE TABLE IF NOT EXISTS tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, image BLOB, "
+        "previewimage BLOB, imagecx INT2, imagecy INT2);";
+    static constexpr const char* kCreateHotkeyTable =
+        "CREATE TABLE IF NOT EXISTS tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey INTEGER, "
+        "ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER );";
+    // How long a statement waits for another process's lock on the file before it fails.
+    static constexpr int kBusyTimeoutMs = 2000;
+
+    // Nothing here can fail: the file is opened by Open.
+    CFavoriteDB() = default;
+    ~CFavoriteDB();
+    CFavoriteDB(const CFavoriteDB&) = delete;
+    CFavoriteDB& operator=(const CFavoriteDB&) = delete;
+
+    // Opens the file and creates both tables when missing. False on failure, with the reason
+    // appended to lastError; the steps after the failing one are not run.
+    bool Open();
+    void OpenFile();
+    void CreateFavoriteTable();
+    void CreateHotkeyTable();
+
+    // The new row id.
+    int64_t InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image, int imageLength,
+                           const void* preview, int previewLength, int imagecx, int imagecy);
+    // Streams every favorite, newest first, to the handler while its row is current. A failing step
+    // ends the listing early without a report; a failing prepare raises.
+    void SelectFavorites(const RowHandler& handler);
+    // The full image bytes of the favorite; empty when there is no such row or the value is empty.
+    std::vector<unsigned char> SelectFavoriteImage(int id);
+
+    // Appends one record per tbl_hotkey row, in hotkeyid order; the list is not cleared first.
+    void SelectHotkeys(HotkeyList& list);
+    void InsertHotkey(const HotkeySetting& setting);
+    // Stops at the first failure and appends its message to lastError; later records are not written.
+    void InsertHotkeys(const HotkeyList& list);
+    void UpdateHotkey(int hotkeyid, const HotkeySetting& setting);
+    // Stops at the first failure and appends its message to lastError; later records are not written.
+    void UpdateHotkeys(const HotkeyList& list);
+
+    static std::wstring ResultCodeName(int resultCode);
+
+    // Every caught failure's message, the oldest first, with no separator; never emptied.
+    std::wstring lastError;
+
+private:
+    void Exec(const char* sql);
+
+    sqlite3* connection = nullptr;  // owned; closed by the destructor
+    char* execErrorText = nullptr;  // owned, allocated by SQLite; freed by the destructor
+};
+extern CFavoriteDB g_favoriteDB; // the one database object

@@ -1,0 +1,462 @@
+#include "favorites/FavoriteDB.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "favorites/BlobLayout.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Exception = CFavoriteDB::CSQLite3Exception;
+
+// The form of every exception text: "time : 2015-7-3 01:05:09, SQLITE_CANTOPEN[14] : unable to open
+// database file", the time in UTC.
+std::wregex ErrorPattern(const std::wstring& name, int code, const std::wstring& description)
+{
+    return std::wregex(L"time : \\d{4}-[1-9]\\d?-[1-9]\\d? \\d\\d:\\d\\d:\\d\\d, " + name + L"\\[" +
+                       std::to_wstring(code) + L"\\] : " + description);
+}
+
+// A second, independent connection to the working directory's database, for setting up and
+// checking what CFavoriteDB leaves in the file.
+class RawDb {
+public:
+    RawDb()
+    {
+        EXPECT_EQ(sqlite3_open(CFavoriteDB::kFileName, &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 2000);
+    }
+    ~RawDb() { sqlite3_close(db); }
+
+    void Exec(const std::string& sql)
+    {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
+        sqlite3_free(error);
+    }
+
+    // The first column of every row, as text ("NULL" for NULL).
+    std::vector<std::string> Column(const std::string& sql)
+    {
+        std::vector<std::string> values;
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            values.push_back(text ? text : "NULL");
+        }
+        sqlite3_finalize(statement);
+        return values;
+    }
+
+    sqlite3* db = nullptr;
+};
+
+// Every test runs in a fresh, empty working directory, removed afterwards. Removing it also proves
+// that the database object closed its file (an open file cannot be deleted on Windows).
+class FavoriteDBTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = fs::current_path();
+        static int counter = 0;
+        dir = fs::temp_directory_path() /
+              ("kestrava-db-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+
+    void TearDown() override
+    {
+        fs::current_path(previous);
+        std::error_code error;
+        fs::remove_all(dir, error);
+        EXPECT_FALSE(error) << "could not remove " << dir << ": " << error.message();
+    }
+
+    static int64_t Insert(CFavoriteDB& db, const std::wstring& name, const std::wstring& time,
+                          const std::vector<unsigned char>& image = {1, 2, 3},
+                          const std::vector<unsigned char>& preview = {4, 5})
+    {
+        return db.InsertFavorite(name, time, image.data(), static_cast<int>(image.size()), preview.data(),
+                                 static_cast<int>(preview.size()), 10, 20);
+    }
+
+    static std::vector<FavoriteRow> List(CFavoriteDB& db)
+    {
+        std::vector<FavoriteRow> rows;
+        db.SelectFavorites([&](const FavoriteRow& row) {
+            rows.push_back(row);
+            rows.back().previewBytes = nullptr;  // only valid inside the handler
+        });
+        return rows;
+    }
+
+    fs::path previous;
+    fs::path dir;
+};
+
+TEST_F(FavoriteDBTest, FreshDirectoryGetsTheFileWithExactlyBothTables)
+{
+    {
+        CFavoriteDB db;
+        EXPECT_TRUE(db.Open());
+        EXPECT_EQ(db.lastError, L"");
+        EXPECT_TRUE(List(db).empty());
+    }
+    ASSERT_TRUE(fs::exists(dir / "imagedata.db"));
+    // The create statements as SQLite keeps them: without "IF NOT EXISTS" and ';', otherwise verbatim
+    // (the blank before the last parenthesis included).
+    RawDb raw;
+    EXPECT_EQ(raw.Column("SELECT type || ' ' || name || ': ' || sql FROM sqlite_master ORDER BY name"),
+              (std::vector<std::string>{
+                  "table tbl_favorite: CREATE TABLE tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, "
+                  "image BLOB, previewimage BLOB, imagecx INT2, imagecy INT2)",
+                  "table tbl_hotkey: CREATE TABLE tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey "
+                  "INTEGER, ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER )"}));
+    EXPECT_EQ(std::string(CFavoriteDB::kCreateFavoriteTable),
+              "CREATE TABLE IF NOT EXISTS tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, image BLOB, "
+              "previewimage BLOB, imagecx INT2, imagecy INT2);");
+    EXPECT_EQ(std::string(CFavoriteDB::kCreateHotkeyTable),
+              "CREATE TABLE IF NOT EXISTS tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey INTEGER, "
+              "ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER );");
+}
+
+TEST_F(FavoriteDBTest, ExistingFileIsOpenedUnchanged)
+{
+    {
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+        Insert(db, L"kept", L"2015-7-3 09:05:01");
+    }
+    auto read = [] {
+        std::ifstream file("imagedata.db", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    std::string before = read();
+    {
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+        auto rows = List(db);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].name, L"kept");
+    }
+    EXPECT_EQ(read(), before);
+}
+
+TEST_F(FavoriteDBTest, FileThatCannotBeUsedMakesOpenFalseWithTheReason)
+{
+    struct Case {
+        const char* what;
+        void (*make)();
+        std::wregex error;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [] { std::ofstream("imagedata.db", std::ios::binary) << std::string(4096, 'x'); },
+         ErrorPattern(L"SQLITE_NOTADB", 26, L"file is not a database")},
+        {"a directory", [] { fs::create_directory("imagedata.db"); },
+         ErrorPattern(L"SQLITE_CANTOPEN", 14, L"unable to open database file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        {
+            CFavoriteDB db;
+            EXPECT_FALSE(db.Open());
+            EXPECT_TRUE(std::regex_match(db.lastError, c.error)) << testing::PrintToString(db.lastError);
+            // Later statements fail on the unusable connection by raising, not by crashing.
+            EXPECT_THROW(List(db), Exception);
+            EXPECT_THROW(db.SelectFavoriteImage(1), Exception);
+        }
+        fs::remove_all("imagedata.db");
+    }
+}
+
+TEST_F(FavoriteDBTest, ResultCodeNames)
+{
+    const std::pair<int, const wchar_t*> cases[] = {
+        {0, L"SQLITE_OK"},          {1, L"SQLITE_ERROR"},   {5, L"SQLITE_BUSY"},      {14, L"SQLITE_CANTOPEN"},
+        {19, L"SQLITE_CONSTRAINT"}, {26, L"SQLITE_NOTADB"}, {28, L"SQLITE_WARNING"},  {100, L"SQLITE_ROW"},
+        {101, L"SQLITE_DONE"},      {29, L"UNKNOWN_ERROR"}, {266, L"UNKNOWN_ERROR"},  {99, L"UNKNOWN_ERROR"},
+        {102, L"UNKNOWN_ERROR"},    {-1, L"UNKNOWN_ERROR"}, {INT32_MIN, L"UNKNOWN_ERROR"},
+    };
+    for (auto [code, name] : cases)
+        EXPECT_EQ(CFavoriteDB::ResultCodeName(code), name) << code;
+
+    Exception e(266);
+    EXPECT_EQ(e.resultCode, 266);
+    EXPECT_TRUE(std::regex_match(e.message, ErrorPattern(L"UNKNOWN_ERROR", 266, L"disk I/O error")))
+        << testing::PrintToString(e.message);
+}
+
+TEST_F(FavoriteDBTest, InsertedFavoritesComeBackByIdAndInTheListing)
+{
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    std::vector<unsigned char> image(70000);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<unsigned char>(i * 7);
+    const std::vector<unsigned char> preview = {9, 8, 7, 6};
+
+    int64_t first = Insert(db, L"first", L"2015-7-3 09:05:01");
+    // A name with quotes, a percent sign, SQL and a character outside the Basic Multilingual Plane.
+    const std::wstring odd = L"it's 100% \"x\"; DROP TABLE tbl_favorite; -- \xD83D\xDE00";
+    int64_t second = db.InsertFavorite(odd, L"2015-7-3 09:05:02", image.data(), static_cast<int>(image.size()),
+                                       preview.data(), static_cast<int>(preview.size()), 1920, 1080);
+    int64_t third = Insert(db, L"third", L"2015-7-3 09:05:03");
+    EXPECT_GT(second, first);
+    EXPECT_GT(third, second);
+
+    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(second)), image);
+    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(first)), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_TRUE(db.SelectFavoriteImage(static_cast<int>(third) + 1).empty());
+    EXPECT_TRUE(db.SelectFavoriteImage(-1).empty());
+
+    int seen = 0;
+    db.SelectFavorites([&](const FavoriteRow& row) {
+        if (row.id != second)
+            return;
+        ++seen;
+        EXPECT_EQ(row.name, odd);
+        EXPECT_EQ(row.time, L"2015-7-3 09:05:02");
+        EXPECT_EQ(row.imagecx, 1920);
+        EXPECT_EQ(row.imagecy, 1080);
+        ASSERT_EQ(row.previewLength, 4);
+        EXPECT_EQ(std::vector<unsigned char>(row.previewBytes, row.previewBytes + row.previewLength), preview);
+    });
+    EXPECT_EQ(seen, 1);
+
+    // A deleted row's id is not handed out again while later rows exist.
+    RawDb raw;
+    raw.Exec("DELETE FROM tbl_favorite WHERE id = " + std::to_string(second));
+    EXPECT_GT(Insert(db, L"fourth", L"2015-7-3 09:05:04"), third);
+}
+
+TEST_F(FavoriteDBTest, ListsNewestFirstByCalendarNotByText)
+{
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    // Inserted out of order; as text "2015-9-30" sorts above "2015-10-1" and "09:05" above "10:00" is
+    // fine, but "2015-10-10" would sort below "2015-10-2".
+    const std::vector<const wchar_t*> times = {
+        L"2015-10-1 09:05:01", L"2015-9-30 23:59:59", L"2016-1-1 00:00:00", L"2015-10-10 08:00:00",
+        L"2015-10-2 08:00:00", L"2015-10-1 10:00:00", L"2015-10-1 09:05:01", L"2015-10-1 10:00:09",
+    };
+    std::vector<int64_t> ids;
+    for (const wchar_t* time : times)
+        ids.push_back(Insert(db, time, time));
+    RawDb raw;
+    raw.Exec("INSERT INTO tbl_favorite(name, time) VALUES('no time', NULL), ('odd time', 'yesterday')");
+
+    std::vector<std::wstring> listed;
+    std::vector<int> listedIds;
+    for (const FavoriteRow& row : List(db)) {
+        listed.push_back(row.time);
+        listedIds.push_back(row.id);
+    }
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"2016-1-1 00:00:00", L"2015-10-10 08:00:00", L"2015-10-2 08:00:00",
+                                                 L"2015-10-1 10:00:09", L"2015-10-1 10:00:00", L"2015-10-1 09:05:01",
+                                                 L"2015-10-1 09:05:01", L"2015-9-30 23:59:59", L"yesterday", L""}));
+    // Equal times: the later saved (greater id) first.
+    ASSERT_EQ(listedIds.size(), 10u);
+    EXPECT_EQ(listedIds[5], ids[6]);
+    EXPECT_EQ(listedIds[6], ids[0]);
+
+    // Property over many generated times: every well-formed time is listed no later than the next.
+    std::string insert = "BEGIN; DELETE FROM tbl_favorite;";
+    for (int i = 0; i < 200; ++i) {
+        DateTimeFields t{2000 + i % 13, 1 + (i * 7) % 12, 1 + (i * 11) % 28, (i * 5) % 24, (i * 13) % 60, (i * 17) % 60};
+        insert += "INSERT INTO tbl_favorite(time) VALUES('" + FormatFavoriteTimeTextA(t) + "');";
+    }
+    raw.Exec(insert + "COMMIT;");
+    auto key = [](const std::wstring& text) {
+        DateTimeFields t = ParseFavoriteTime(text).value();
+        return std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second};
+    };
+    auto rows = List(db);
+    ASSERT_EQ(rows.size(), 200u);
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_GE(key(rows[i - 1].time), key(rows[i].time)) << testing::PrintToString(rows[i].time);
+}
+
+TEST_F(FavoriteDBTest, OddRowsAreListedWithoutPreviewOrWithClampedValues)
+{
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    RawDb raw;
+    raw.Exec("INSERT INTO tbl_favorite(id, name, time, image, previewimage, imagecx, imagecy) VALUES"
+             "(1, 'null preview', '2015-7-3 09:05:01', NULL, NULL, 1, 1),"
+             "(2, 'empty preview', '2015-7-3 09:05:02', x'', x'', 1, 1),"
+             "(3, NULL, NULL, NULL, 'text, not a blob', 'wide', 99999999999),"
+             "(4, 'huge sizes', '2015-7-3 09:05:04', x'00', x'0102', -5, 2147483648)");
+    std::vector<FavoriteRow> rows;
+    db.SelectFavorites([&](const FavoriteRow& row) {
+        rows.push_back(row);
+        if (row.previewLength == 0)
+            EXPECT_EQ(row.previewBytes, nullptr) << row.id;
+        else
+            EXPECT_NE(row.previewBytes, nullptr) << row.id;
+    });
+    ASSERT_EQ(rows.size(), 4u);
+    std::map<int, FavoriteRow> byId;
+    for (const FavoriteRow& row : rows)
+        byId[row.id] = row;
+    EXPECT_EQ(byId[1].previewLength, 0);
+    EXPECT_EQ(byId[2].previewLength, 0);
+    EXPECT_EQ(byId[3].name, L"");
+    EXPECT_EQ(byId[3].time, L"");
+    EXPECT_EQ(byId[3].imagecx, 0);
+    EXPECT_EQ(byId[4].previewLength, 2);
+    EXPECT_EQ(byId[4].imagecx, -5);
+
+    EXPECT_TRUE(db.SelectFavoriteImage(1).empty());
+    EXPECT_TRUE(db.SelectFavoriteImage(2).empty());
+    EXPECT_EQ(db.SelectFavoriteImage(4), std::vector<unsigned char>{0});
+}
+
+TEST_F(FavoriteDBTest, ListingRaisesWhenItCannotBePreparedAndFinalizesWhenTheHandlerThrows)
+{
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    Insert(db, L"a", L"2015-7-3 09:05:01");
+    EXPECT_THROW(db.SelectFavorites([](const FavoriteRow&) { throw std::runtime_error("handler"); }),
+                 std::runtime_error);
+    // With the statement left open another connection could not drop the table (SQLITE_BUSY).
+    RawDb raw;
+    raw.Exec("DROP TABLE tbl_favorite");
+    // A connection that reads the schema afresh cannot prepare the listing. (One that still has the
+    // old schema cached prepares it, and the step fails instead, which ends the listing quietly.)
+    CFavoriteDB fresh;
+    fresh.OpenFile();
+    try {
+        List(fresh);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.resultCode, SQLITE_ERROR);
+        EXPECT_TRUE(std::regex_match(e.message, ErrorPattern(L"SQLITE_ERROR", 1, L"SQL logic error")))
+            << testing::PrintToString(e.message);
+    }
+    EXPECT_EQ(fresh.lastError, L"") << "reading operations leave lastError to their callers";
+}
+
+TEST_F(FavoriteDBTest, WaitsForAShortLockHeldByAnotherConnection)
+{
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    RawDb other;
+    other.Exec("BEGIN EXCLUSIVE");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        other.Exec("COMMIT");
+    });
+    int64_t id = -1;
+    EXPECT_NO_THROW(id = Insert(db, L"after the lock", L"2015-7-3 09:05:01"));
+    release.join();
+    EXPECT_GT(id, 0);
+}
+
+HotkeySetting Hotkey(int hotkeyid, int enable, int ctrl, int shift, int alt, int windows, int key)
+{
+    HotkeySetting setting;
+    setting.hotkeyid = hotkeyid;
+    setting.enablehotkey = enable;
+    setting.ctrl = ctrl;
+    setting.shift = shift;
+    setting.alt = alt;
+    setting.windows = windows;
+    setting.key = key;
+    return setting;
+}
+
+std::vector<std::vector<int>> Fields(const HotkeyList& list)
+{
+    std::vector<std::vector<int>> fields;
+    for (const HotkeySetting& s : list)
+        fields.push_back({s.hotkeyid, s.enablehotkey, s.ctrl, s.shift, s.alt, s.windows, s.key});
+    return fields;
+}
+
+TEST_F(FavoriteDBTest, HotkeysRoundTripInHotkeyIdOrder)
+{
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    db.InsertHotkeys({Hotkey(2, 1, 1, 1, 0, 0, 45), Hotkey(0, 0, 0, 0, 0, 0, -1), Hotkey(1, 1, 0, 0, 1, 1, 10)});
+    EXPECT_EQ(db.lastError, L"");
+
+    HotkeyList list(1);  // appended to, not cleared
+    db.SelectHotkeys(list);
+    EXPECT_EQ(Fields(list), (std::vector<std::vector<int>>{{-1, 0, 0, 0, 0, 0, -1},
+                                                          {0, 0, 0, 0, 0, 0, -1},
+                                                          {1, 1, 0, 0, 1, 1, 10},
+                                                          {2, 1, 1, 1, 0, 0, 45}}));
+    for (const HotkeySetting& s : list)
+        EXPECT_EQ(s.name, L"");
+
+    db.UpdateHotkeys({Hotkey(1, 0, 1, 0, 0, 0, 19), Hotkey(0, 1, 1, 0, 0, 0, 20)});
+    db.UpdateHotkey(2, Hotkey(7, 0, 0, 0, 0, 1, 0));  // the row is chosen by the argument, not the record
+    EXPECT_EQ(db.lastError, L"");
+    list.clear();
+    db.SelectHotkeys(list);
+    EXPECT_EQ(Fields(list), (std::vector<std::vector<int>>{{0, 1, 1, 0, 0, 0, 20},
+                                                          {1, 0, 1, 0, 0, 0, 19},
+                                                          {2, 0, 0, 0, 0, 1, 0}}));
+}
+
+TEST_F(FavoriteDBTest, HotkeyWritesStopAtTheFirstFailureAndRecordIt)
+{
+    // The triggers that refuse a row are made before the object under test opens the file, so that its
+    // statements are prepared against a schema that has them.
+    ASSERT_TRUE(CFavoriteDB().Open());
+    RawDb raw;
+    raw.Exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON tbl_hotkey WHEN NEW.hotkeyid = 1 "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    raw.Exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON tbl_hotkey WHEN OLD.hotkeyid = 0 "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    raw.Exec("INSERT INTO tbl_hotkey(hotkeyid, key) VALUES(0, -1), (2, -1)");
+
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    db.InsertHotkeys({Hotkey(3, 0, 0, 0, 0, 0, -1), Hotkey(1, 0, 0, 0, 0, 0, -1), Hotkey(4, 0, 0, 0, 0, 0, -1)});
+    EXPECT_EQ(raw.Column("SELECT hotkeyid FROM tbl_hotkey ORDER BY hotkeyid"),
+              (std::vector<std::string>{"0", "2", "3"}))
+        << "records before the failing one are written, those after it are not";
+    EXPECT_TRUE(std::regex_match(db.lastError, ErrorPattern(L"SQLITE_CONSTRAINT", 19, L"constraint failed")))
+        << testing::PrintToString(db.lastError);
+
+    db.UpdateHotkeys({Hotkey(0, 1, 1, 1, 1, 1, 5), Hotkey(2, 1, 1, 1, 1, 1, 7)});
+    EXPECT_EQ(raw.Column("SELECT key FROM tbl_hotkey ORDER BY hotkeyid"), (std::vector<std::string>{"-1", "-1", "-1"}))
+        << "a failing update of the first record leaves the other rows unchanged";
+
+    // Messages are appended, the older first, with no separator.
+    std::wregex twice(L"(time : [^\\]]*\\[19\\] : constraint failed){2}");
+    EXPECT_TRUE(std::regex_match(db.lastError, twice)) << testing::PrintToString(db.lastError);
+}
+
+TEST_F(FavoriteDBTest, ReadingHotkeysRaisesWithoutATable)
+{
+    ASSERT_TRUE(CFavoriteDB().Open());
+    RawDb().Exec("DROP TABLE tbl_hotkey");
+    CFavoriteDB db;
+    db.OpenFile();
+    HotkeyList list;
+    EXPECT_THROW(db.SelectHotkeys(list), Exception);
+    EXPECT_TRUE(list.empty());
+}
+
+}  // namespace
