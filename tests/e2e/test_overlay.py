@@ -90,6 +90,15 @@ class Screen:
         return None
 
 
+def dimmed(rgb):
+    return tuple(c * 200 // 255 for c in rgb)
+
+
+def near(a, b):
+    """Equal within the rounding of the darkening."""
+    return all(abs(x - y) <= 1 for x, y in zip(a, b))
+
+
 def pattern(x, y):
     return ((x * 7) & 0xFF, (y * 3) & 0xFF, 200 if ((x // 64 + y // 64) & 1) else 40)
 
@@ -121,6 +130,8 @@ class OverlayEndToEnd(unittest.TestCase):
         self.screen = Screen()
 
     def tearDown(self):
+        subprocess.run(["xdotool", "mouseup", "1"], check=False)
+        subprocess.run(["xdotool", "keyup", "Escape"], check=False)
         self.pattern.kill()
         self.pattern.wait(10)
         if window_info("CTemparyScreenWnd") and window_info("CTemparyScreenWnd")[4]:
@@ -175,6 +186,13 @@ class OverlayEndToEnd(unittest.TestCase):
         if y + height < area[3]:
             self.assertNotEqual(self.screen.pixel(origin[0], origin[1] + height), shown.pixel(x, y + height))
 
+    def assert_same_picture(self, before, area):
+        """The viewer still shows what it showed before: nothing was captured."""
+        after = Screen()
+        if before != after.crop(*area):
+            after.save_png(os.path.join(BUILD, "e2e-unexpected-viewer.png"))
+            self.fail("the viewer changed (see e2e-unexpected-viewer.png)")
+
     def drag(self, start, end, steps=6):
         xdotool("mousemove", *start)
         time.sleep(0.1)
@@ -194,29 +212,36 @@ class OverlayEndToEnd(unittest.TestCase):
             with self.subTest(start=start):
                 self.open_overlay(HOTKEY_REGION)
                 self.drag(start, end)
-                if start == (left, top):
-                    shot = Screen()
-                    shot.save_png(os.path.join(BUILD, "overlay-region.png"))
-                    # The overlay shows the selection undimmed and the rest darkened.
-                    self.assertEqual(self.screen.pixel(left + 50, top + 50), shot.pixel(left + 50, top + 50))
-                    self.assertEqual(tuple(c * 200 // 255 for c in self.screen.pixel(300, 200)), shot.pixel(300, 200))
+                shot = Screen()
                 xdotool("mouseup", 1)
+                if start == (left, top):
+                    shot.save_png(os.path.join(BUILD, "overlay-region.png"))
+                # The overlay showed the selection undimmed and the rest darkened.
+                self.assertEqual(self.screen.pixel(left + 10, bottom - 10), shot.pixel(left + 10, bottom - 10))
+                self.assertTrue(near(dimmed(self.screen.pixel(300, 200)), shot.pixel(300, 200)))
                 self.wait_closed_and_restored()
                 self.assert_current_image(expected, (left, top))
 
+    def capture_something(self):
+        """A first region capture, which leaves the frame restored on top with an image to keep."""
+        self.open_overlay(HOTKEY_REGION)
+        self.drag((300, 300), (420, 380))
+        xdotool("mouseup", 1)
+        self.wait_closed_and_restored()
+        return Screen().crop(*self.viewer_area())
+
     def test_click_without_drag_keeps_the_previous_image(self):
         area = self.viewer_area()
-        before = Screen().crop(*area) if self.frame_restored() else None
+        before = self.capture_something()
         self.open_overlay(HOTKEY_REGION)
         xdotool("mousemove", 800, 500)
         xdotool("click", 1)
         self.wait_closed_and_restored()
-        if before is not None:
-            self.assertEqual(before, Screen().crop(*area))
+        self.assert_same_picture(before, area)
 
     def test_escape_during_a_drag_cancels_and_a_second_escape_closes(self):
         area = self.viewer_area()
-        before = Screen().crop(*area)
+        before = self.capture_something()
         self.open_overlay(HOTKEY_REGION)
         self.drag((600, 400), (900, 650))
         xdotool("keydown", "Escape")
@@ -225,15 +250,15 @@ class OverlayEndToEnd(unittest.TestCase):
         time.sleep(0.2)
         self.assertTrue(self.overlay_open(), "Escape during a drag must keep the overlay open")
         shot = Screen()
-        self.assertEqual(tuple(c * 200 // 255 for c in self.screen.pixel(700, 450)), shot.pixel(700, 450),
-                         "the cancelled selection is dimmed again")
+        self.assertTrue(near(dimmed(self.screen.pixel(700, 450)), shot.pixel(700, 450)),
+                        "the cancelled selection is dimmed again")
         xdotool("mouseup", 1)
         time.sleep(0.5)
         self.assertTrue(self.overlay_open(), "the release after Escape is swallowed")
         self.assertTrue(window_info("CKVFrameWnd")[5])
         xdotool("key", "Escape")
         self.wait_closed_and_restored()
-        self.assertEqual(before, Screen().crop(*area), "nothing was captured")
+        self.assert_same_picture(before, area)
 
     def test_arrow_keys_move_the_pointer_one_pixel(self):
         self.open_overlay(HOTKEY_REGION)
