@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -54,6 +55,33 @@ test::Pixels WindowPixels(HWND window)
     test::Pixels pixels = test::ReadDC(dc, rc);
     ::ReleaseDC(window, dc);
     return pixels;
+}
+
+// Puts the cursor at (x, y) and waits until the system reports it there: under Wine the X server's
+// answer to the move can arrive later and must not move the cursor back in the middle of a step. With
+// `deliver` false the mouse messages the move causes stay queued, so that no window sees more than the
+// messages the test sends it.
+void PlaceCursor(int x, int y, bool deliver = true)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ::SetCursorPos(x, y);
+        if (deliver) {
+            test::PumpMessages(attempt == 0 ? 5 : 20);
+        } else {
+            ::MsgWaitForMultipleObjectsEx(0, nullptr, attempt == 0 ? 5 : 20, QS_ALLINPUT, 0);
+        }
+        POINT now{};
+        ::GetCursorPos(&now);
+        if (now.x == x && now.y == y) return;
+    }
+}
+
+std::string FirstDifference(const test::Pixels& a, const test::Pixels& b)
+{
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.At(x, y) != b.At(x, y)) return " first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return {};
 }
 
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
@@ -109,7 +137,7 @@ protected:
 
     static void Move(CTemparyScreenWnd& overlay, int x, int y, UINT msg = WM_MOUSEMOVE, WPARAM wp = 0)
     {
-        ::SetCursorPos(x, y); // the magnifier reads the cursor itself
+        PlaceCursor(x, y); // the magnifier reads the cursor itself
         ::SendMessageW(overlay.Handle(), msg, wp, At(x, y));
     }
 
@@ -271,7 +299,7 @@ TEST_F(Overlay, PartialRepaintMatchesAFullComposeOverAScriptedDrag)
     TestOverlay& full = Open(CaptureMode::Region, monitor, false);
     TestOverlay& partial = Open(CaptureMode::Region, monitor, true); // on top: its pixels are on screen
     auto both = [&](UINT msg, WPARAM wp, int x, int y) {
-        ::SetCursorPos(x, y);
+        PlaceCursor(x, y, false);
         ::SendMessageW(full.Handle(), msg, wp, At(x, y));
         ::SendMessageW(partial.Handle(), msg, wp, At(x, y));
     };
@@ -306,8 +334,21 @@ TEST_F(Overlay, PartialRepaintMatchesAFullComposeOverAScriptedDrag)
     script.push_back({0, 0, 0, -WHEEL_DELTA});
     script.push_back({WM_MOUSEMOVE, 905, 520, 0});
 
+    // Both overlays read the cursor themselves. Should the system move it between the two (a late answer
+    // of the X server), the step is repeated as a mouse move at the intended point, so that both draw the
+    // same state again; the comparison is about equal states giving equal pictures.
+    POINT intended{0, 0};
+    auto settle = [&] {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            POINT now{};
+            ::GetCursorPos(&now);
+            if (now.x == intended.x && now.y == intended.y) return;
+            both(WM_MOUSEMOVE, MK_LBUTTON, intended.x, intended.y);
+        }
+    };
     int step = 0;
     for (const Step& s : script) {
+        if (!s.wheel && s.msg != WM_KEYDOWN) intended = POINT{s.x, s.y};
         if (s.wheel) {
             wheel(s.wheel);
         } else if (s.msg == WM_KEYDOWN) {
@@ -316,14 +357,15 @@ TEST_F(Overlay, PartialRepaintMatchesAFullComposeOverAScriptedDrag)
         } else {
             both(s.msg, s.msg == WM_MOUSEMOVE ? MK_LBUTTON : 0, s.x, s.y);
         }
+        settle();
         ASSERT_TRUE(::IsWindow(partial.Handle()));
         ::UpdateWindow(partial.Handle());
         const test::Pixels expected = BackBuffer(full);
         const test::Pixels buffer = BackBuffer(partial);
-        ASSERT_TRUE(expected.data == buffer.data) << "back buffer differs after step " << step;
+        ASSERT_TRUE(expected.data == buffer.data) << "back buffer differs after step " << step << FirstDifference(expected, buffer);
         if (step % 4 == 3 || step + 1 == static_cast<int>(script.size())) {
             const test::Pixels shown = WindowPixels(partial.Handle());
-            ASSERT_TRUE(expected.data == shown.data) << "window differs after step " << step;
+            ASSERT_TRUE(expected.data == shown.data) << "window differs after step " << step << FirstDifference(expected, shown);
         }
         ++step;
     }
@@ -334,7 +376,7 @@ TEST_F(Overlay, ArrowKeysMoveTheCursorOnePixelFromTheMonitorOrigin)
     // An overlay away from the desktop origin stands for a monitor whose top-left corner is not (0, 0).
     const RECT rc{100, 50, 900, 650};
     CTemparyScreenWnd& overlay = Open(CaptureMode::Region, rc);
-    ::SetCursorPos(400, 300);
+    PlaceCursor(400, 300);
     const struct {
         UINT key;
         int dx, dy;
@@ -344,7 +386,11 @@ TEST_F(Overlay, ArrowKeysMoveTheCursorOnePixelFromTheMonitorOrigin)
         ::GetCursorPos(&before);
         ::SendMessageW(overlay.Handle(), WM_KEYDOWN, c.key, 0);
         POINT after{};
-        ::GetCursorPos(&after);
+        for (int i = 0; i < 20; ++i) { // the move is the system's to finish
+            test::PumpMessages(10);
+            ::GetCursorPos(&after);
+            if (after.x == before.x + c.dx && after.y == before.y + c.dy) break;
+        }
         EXPECT_EQ(before.x + c.dx, after.x) << c.key;
         EXPECT_EQ(before.y + c.dy, after.y) << c.key;
     }
