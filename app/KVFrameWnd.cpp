@@ -2,6 +2,7 @@
 
 #include "app/FrameGeometry.h"
 #include "favorites/FavoriteDB.h"
+#include "favorites/FavoriteNotices.h"
 #include "hotkeys/HotkeyRegistry.h"
 #include "kit/Handles.h"
 #include "kit/Module.h"
@@ -66,7 +67,10 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
 
 LRESULT CKVFrameWnd::OnCreate()
 {
-    g_favoriteDB.Open(); // start-up goes on whatever the outcome
+    // The panel reads the favorites and the hotkeys are read from the same file, so it comes first.
+    const size_t knownErrors = g_favoriteDB.lastError.size();
+    const bool databaseOpen = g_favoriteDB.Open();
+
     ::SetMenu(hwnd, nullptr);
     ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(Style() & ~WS_CAPTION));
     // Without the caption the frame has no non-client area left, once the system recalculates it.
@@ -91,6 +95,8 @@ LRESULT CKVFrameWnd::OnCreate()
     if (RegisterAllHotkeys(hwnd, failedNames) == 3) ShowDuplicateHotkeysNotice(failedNames);
 
     CenterWindow();
+    // The application works without the file, but the user must know that nothing will be kept.
+    if (!databaseOpen) ShowDatabaseUnavailableNotice(hwnd, g_favoriteDB.lastError.substr(knownErrors));
 
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) {
         loop->AddMessageFilter(this);

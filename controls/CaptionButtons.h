@@ -1,60 +1,34 @@
-// The minimize, maximize/restore and close buttons of the title band.
+// The minimize, maximize/restore and close buttons of the title band. Their parent is the main frame,
+// which they drive through its system commands.
 #pragma once
 
-#include "kit/WindowImpl.h"
+#include "kit/PictureButton.h"
 
-template <class T>
-class CaptionButtonBase : public kit::WindowImpl<T> {
-public:
-    static kit::WindowClassInfo GetWndClassInfo()
-    {
-        kit::WindowClassInfo info{T::kClassName};
-        info.superclass = L"BUTTON";
-        return info;
-    }
-    HWND Create(HWND parent) { return kit::WindowImpl<T>::Create(parent, RECT{}, T::kText); }
-
-    bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override
-    {
-        if (msg == kit::kReflectedCommand && HIWORD(wp) == BN_CLICKED) {
-            static_cast<T*>(this)->OnClicked();
-            result = 0;
-            return true;
-        }
-        if (msg >= kit::kReflectBase && msg < kit::kReflectBase + 0x400) {
-            result = kit::DefaultReflectionHandler(window, msg, wp, lp);
-            return true;
-        }
-        return false;
-    }
-};
-
-class CMinimizeWindowButton : public CaptionButtonBase<CMinimizeWindowButton> {
+class CMinimizeWindowButton : public kit::PictureButtonImpl<CMinimizeWindowButton> {
 public:
     KIT_WINDOW_CLASS(CMinimizeWindowButton)
-    static constexpr const wchar_t* kText = L"_";
-    void OnClicked() { ::PostMessageW(Parent(), WM_SYSCOMMAND, SC_MINIMIZE, 0); }
+    CMinimizeWindowButton();
+    LRESULT OnClicked();
 };
 
-class CMaximizeWindowButton : public CaptionButtonBase<CMaximizeWindowButton> {
+class CMaximizeWindowButton : public kit::PictureButtonImpl<CMaximizeWindowButton> {
 public:
     KIT_WINDOW_CLASS(CMaximizeWindowButton)
-    static constexpr const wchar_t* kText = L"[]";
-    void OnClicked()
-    {
-        if (state == 1) ::PostMessageW(Parent(), WM_SYSCOMMAND, SC_RESTORE, 0);
-        if (state == 0) ::PostMessageW(Parent(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    }
-    void SetMaximizedState(int newState) { state = newState; }
+    CMaximizeWindowButton();
+    LRESULT OnClicked();
+
+    // 1 when the frame is maximized, 0 when restored: switches pictures and tooltip. Other values are
+    // stored but change neither.
+    void SetMaximizedState(int newState);
     int State() const { return state; }
 
 private:
-    int state = -1;
+    int state = -1; // no state until the frame's first size change
 };
 
-class CCloseWindowButton : public CaptionButtonBase<CCloseWindowButton> {
+class CCloseWindowButton : public kit::PictureButtonImpl<CCloseWindowButton> {
 public:
     KIT_WINDOW_CLASS(CCloseWindowButton)
-    static constexpr const wchar_t* kText = L"X";
-    void OnClicked() { ::PostMessageW(Parent(), WM_CLOSE, 0, 0); }
+    CCloseWindowButton();
+    LRESULT OnClicked();
 };

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "hotkeys/HotkeySetting.h"
+#include "kit/Handles.h"
+
+class FavoriteStore;
 
 struct sqlite3;
 
@@ -80,6 +83,20 @@ public:
     // Stops at the first failure and appends its message to lastError; later records are not written.
     void UpdateHotkeys(const HotkeyList& list);
 
+    // Bitmap-level operations on favorites, in favorites/FavoriteStore.cpp.
+    enum class ImageLoad { Loaded, Empty, Damaged };
+    // Encodes both bitmaps and inserts the favorite with the local time. The new row id; -1 on a
+    // database error (the reason appended to lastError) or when a blob cannot be made; -2 without an
+    // image. Never raises.
+    int64_t SaveFavorite(HBITMAP image, HBITMAP preview, const std::wstring& name);
+    // Appends every favorite, newest first, with its preview to the store. Raises when the listing
+    // cannot be prepared.
+    void LoadFavorites(FavoriteStore& store);
+    // Decodes the favorite's full image into the holder. An empty value leaves the holder as it was
+    // (Empty), and so does a value that is not a whole image (Damaged). Raises when the statement
+    // cannot be prepared.
+    ImageLoad LoadFavoriteImage(int id, kit::UniqueBitmap& holder);
+
     static std::wstring ResultCodeName(int resultCode);
 
     // Every caught failure's message, the oldest first, with no separator; never emptied.
@@ -91,4 +108,5 @@ private:
     sqlite3* connection = nullptr;  // owned; closed by the destructor
     char* execErrorText = nullptr;  // owned, allocated by SQLite; freed by the destructor
 };
+
 extern CFavoriteDB g_favoriteDB; // the one database object

@@ -1,20 +1,33 @@
-// The favorites panel along the bottom of the main window.
+// The favorites panel along the bottom of the main window: a title, two page buttons and the list.
 #pragma once
 
 #include "favorites/FavoriteList.h"
+#include "controls/FavoritePageButtons.h"
 
 class CFavoriteWnd : public kit::WindowImpl<CFavoriteWnd> {
 public:
     KIT_WINDOW_CLASS(CFavoriteWnd)
 
-    explicit CFavoriteWnd(CKVFrameWnd* frame) : frame(frame), list(frame) {}
-    bool ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override
-    {
-        return kit::ReflectNotifications(msg, wp, lp, result);
-    }
+    static constexpr COLORREF kBackground = RGB(245, 245, 245);
+    static constexpr COLORREF kBorder = RGB(214, 215, 222);
+    static constexpr int kButtonSize = 20;
+    static constexpr int kListTop = 22;
+
+    explicit CFavoriteWnd(CKVFrameWnd* frame);
+
+    bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
     CFavoriteList& List() { return list; }
+    kit::Window PrevButton() const { return kit::Window(prevButton.Handle()); }
+    kit::Window NextButton() const { return kit::Window(nextButton.Handle()); }
 
 private:
+    LRESULT OnCreate();
+    void OnSize(int width, int height);
+    LRESULT OnEraseBackground(HDC dc);
+
     CKVFrameWnd* frame; // not owned
+    CFavoritePrevButton prevButton;
+    CFavoriteNextButton nextButton;
     CFavoriteList list;
 };

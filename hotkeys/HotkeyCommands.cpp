@@ -1,9 +1,57 @@
 #include "app/KVFrameWnd.h"
 
-void CKVFrameWnd::LoadHotkeys() {}
+#include "favorites/FavoriteDB.h"
+#include "hotkeys/DuplicateHotkeysDialog.h"
+#include "hotkeys/EnvironmentDialog.h"
+#include "hotkeys/HotkeyRows.h"
+#include "hotkeys/HotkeySetting.h"
 
-void CKVFrameWnd::SaveHotkeys() {}
+namespace {
 
-void CKVFrameWnd::ShowEnvironmentDialog() {}
+// What tbl_hotkey holds as far as this process knows: what was read or written last. Saving skips
+// an unchanged list, so a normal close leaves the file alone, and defaults used after a failed read
+// never overwrite rows that could not be read.
+HotkeyList storedHotkeys;
 
-void CKVFrameWnd::ShowDuplicateHotkeysNotice(const std::vector<std::wstring>&) {}
+} // namespace
+
+void CKVFrameWnd::LoadHotkeys()
+{
+    HotkeyList rows;
+    bool readFailed = false;
+    try {
+        g_favoriteDB.SelectHotkeys(rows);
+    } catch (const CFavoriteDB::CSQLite3Exception& e) {
+        // Start-up goes on with the defaults; the reason is kept like that of a failed write.
+        g_favoriteDB.lastError += e.message;
+        readFailed = true;
+    }
+
+    LoadedHotkeys loaded = SanitizeHotkeyRows(rows);
+    g_hotkeyList = loaded.records;
+    storedHotkeys = loaded.records;
+    // Rows are added only where the table could be read: three on a first start, or the ones
+    // missing from a damaged table. Rows outside the model stay as they are and are not read.
+    if (!readFailed && !loaded.missing.empty()) g_favoriteDB.InsertHotkeys(loaded.missing);
+}
+
+void CKVFrameWnd::SaveHotkeys()
+{
+    if (g_hotkeyList == storedHotkeys) return;
+    g_favoriteDB.UpdateHotkeys(g_hotkeyList);
+    storedHotkeys = g_hotkeyList;
+}
+
+void CKVFrameWnd::ShowEnvironmentDialog()
+{
+    // The hotkeys are registered again for the frame, the window that receives WM_HOTKEY, whichever
+    // window owns the dialog.
+    CEnvironmentDialog dialog(hwnd);
+    dialog.DoModal(::GetActiveWindow());
+}
+
+void CKVFrameWnd::ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames)
+{
+    CDuplicateHotkeysDialog dialog(failedNames);
+    dialog.DoModal(::GetActiveWindow());
+}

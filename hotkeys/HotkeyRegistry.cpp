@@ -1,5 +1,29 @@
 #include "hotkeys/HotkeyRegistry.h"
 
-int RegisterAllHotkeys(HWND, std::vector<std::wstring>&) { return 2; }
+#include "hotkeys/HotkeySetting.h"
 
-void UnregisterAllHotkeys(HWND) {}
+static_assert(kModAlt == MOD_ALT && kModControl == MOD_CONTROL && kModShift == MOD_SHIFT && kModWin == MOD_WIN,
+    "the hotkey tables use the system's modifier flags");
+
+int RegisterAllHotkeys(HWND window, std::vector<std::wstring>& failedNames)
+{
+    if (g_hotkeyList.empty()) return 2;
+    int result = 1;
+    for (const HotkeySetting& setting : g_hotkeyList) {
+        if (!setting.enablehotkey) continue;
+        // A record loaded or edited here always has a key; one without counts as refused rather than
+        // being registered with a meaningless code.
+        const bool registered = IsValidKeyIndex(setting.key) &&
+            ::RegisterHotKey(window, setting.hotkeyid, HotkeyModifiers(setting), KeyCodeForIndex(setting.key));
+        if (!registered) {
+            failedNames.push_back(setting.name);
+            result = 3;
+        }
+    }
+    return result;
+}
+
+void UnregisterAllHotkeys(HWND window)
+{
+    for (const HotkeySetting& setting : g_hotkeyList) ::UnregisterHotKey(window, setting.hotkeyid);
+}

@@ -16,6 +16,7 @@ flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 # target:corpus name:sources it needs besides fuzz/<target>.cpp
 targets=(
   "BlobFuzz:blob:favorites/BlobLayout.cpp"
+  "HotkeyRowsFuzz:hotkeyrows:hotkeys/HotkeyRows.cpp"
 )
 
 mkdir -p "$out/artifacts"

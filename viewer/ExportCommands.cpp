@@ -1,5 +1,103 @@
+// Handing the current image on: a copy to the clipboard, or a copy pasted into a freshly started
+// MS Paint.
 #include "app/KVFrameWnd.h"
 
-void CKVFrameWnd::CopyToClipboard() {}
+#include <string>
 
-void CKVFrameWnd::SendToMSPaint() {}
+namespace {
+
+// Paint's window is looked for every 100 ms for at most about ten seconds; a Paint that never shows
+// a window of its usual class gets nothing.
+constexpr int kPaintWindowTries = 100;
+constexpr DWORD kPaintWindowStepMs = 100;
+// How long Paint may take after its window exists until it waits for input.
+constexpr DWORD kPaintIdleTimeoutMs = 5000;
+constexpr int kForegroundTries = 100;
+constexpr DWORD kForegroundStepMs = 20;
+
+// Empties the open clipboard and places a copy of `bitmap` on it as CF_BITMAP.
+void PlaceBitmapCopy(HBITMAP bitmap)
+{
+    ::EmptyClipboard();
+    BITMAP description{};
+    if (::GetObjectW(bitmap, sizeof(description), &description) == 0) return;
+    kit::UniqueBitmap copy(static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+    if (!copy) return;
+    // The clipboard owns the copy once it accepts it; a refused copy stays ours and is destroyed.
+    if (::SetClipboardData(CF_BITMAP, copy.get()) != nullptr) copy.release();
+}
+
+void SendKey(WORD virtualKey, DWORD flags)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = flags;
+    ::SendInput(1, &input, sizeof(input));
+}
+
+struct ProcessHandles {
+    PROCESS_INFORMATION info{};
+    ~ProcessHandles()
+    {
+        if (info.hThread) ::CloseHandle(info.hThread);
+        if (info.hProcess) ::CloseHandle(info.hProcess);
+    }
+};
+
+} // namespace
+
+void CKVFrameWnd::CopyToClipboard()
+{
+    if (!currentImage) return;
+    if (!::OpenClipboard(hwnd)) return; // held open by another program: nothing is copied
+    PlaceBitmapCopy(currentImage->bitmap.get());
+    ::CloseClipboard();
+}
+
+void CKVFrameWnd::SendToMSPaint()
+{
+    if (!currentImage) return;
+    // A busy clipboard is not an error here: Paint then gets whatever bitmap the clipboard holds.
+    if (::OpenClipboard(hwnd)) {
+        PlaceBitmapCopy(currentImage->bitmap.get());
+        ::CloseClipboard();
+    }
+    if (!::IsClipboardFormatAvailable(CF_BITMAP)) return;
+
+    wchar_t systemDirectory[MAX_PATH] = L"";
+    ::GetSystemDirectoryW(systemDirectory, MAX_PATH);
+    // "<system directory>\\mspaint.exe"; joined directly, as %s in a wide format is narrow in C99 runtimes.
+    const std::wstring path = std::wstring(systemDirectory) + L"\\" + L"mspaint.exe";
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    ProcessHandles process;
+    if (!::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
+            &process.info)) {
+        ::MessageBoxW(hwnd, L"Couldn't find mspaint program", L"", MB_OK);
+        return;
+    }
+
+    HWND paint = nullptr;
+    for (int attempt = 0; attempt < kPaintWindowTries && paint == nullptr; ++attempt) {
+        ::Sleep(kPaintWindowStepMs);
+        paint = ::FindWindowW(L"MsPaintApp", nullptr);
+    }
+    if (paint == nullptr) return;
+    // The window may exist before Paint reads its input; the keys would be lost then. For a Paint
+    // that ran before, this returns at once or times out harmlessly.
+    ::WaitForInputIdle(process.info.hProcess, kPaintIdleTimeoutMs);
+
+    if (!::OpenClipboard(hwnd)) return;
+    ::CloseClipboard();
+    if (!::SetForegroundWindow(paint)) return;
+
+    // Activation completes asynchronously under some window systems; keys sent before it reach the
+    // window that had the focus. Wait a bounded time for Paint to become the foreground window.
+    for (int i = 0; i < kForegroundTries && ::GetForegroundWindow() != paint; ++i) ::Sleep(kForegroundStepMs);
+    SendKey(VK_CONTROL, 0);
+    SendKey('V', 0);
+    SendKey('V', KEYEVENTF_KEYUP);
+    SendKey(VK_CONTROL, KEYEVENTF_KEYUP);
+}

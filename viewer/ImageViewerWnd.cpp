@@ -1,31 +1,218 @@
 #include "viewer/ImageViewerWnd.h"
 
 #include "app/KVFrameWnd.h"
-#include "kit/Handles.h"
+#include "kit/Module.h"
+#include "res/resource.h"
+#include "viewer/ViewerGeometry.h"
 
-bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result)
+#include <windowsx.h>
+
+namespace {
+
+HCURSOR LoadHandCursor(int id)
+{
+    // Not shared, so that the viewer may destroy it.
+    return static_cast<HCURSOR>(::LoadImageW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(id), IMAGE_CURSOR,
+        32, 32, LR_DEFAULTCOLOR));
+}
+
+} // namespace
+
+bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
 {
     switch (msg) {
     case WM_PAINT:
         OnPaint();
         result = 0;
         return true;
+    case WM_CREATE:
+        OnCreate();
+        result = 0;
+        return true;
+    case WM_SIZE:
+        OnSize(static_cast<UINT>(wp));
+        result = 0;
+        return true;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        result = 0;
+        return true;
+    case WM_LBUTTONUP:
+        OnLButtonUp();
+        result = 0;
+        return true;
+    case WM_MOUSEMOVE:
+        OnMouseMove(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        result = 0;
+        return true;
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(wp);
+        result = 0;
+        return true;
+    case WM_DESTROY:
+        OnDestroy();
+        result = 0;
+        return true;
+    case WM_ERASEBKGND:
+        result = OnEraseBackground(reinterpret_cast<HDC>(wp));
+        return true;
     }
     return false;
+}
+
+SIZE CImageViewerWnd::ClientSize() const
+{
+    const RECT rc = ClientRect();
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
 }
 
 void CImageViewerWnd::ShowCurrentImage()
 {
     image = frame->CurrentImage();
-    Invalidate(true);
+    Render(false);
+    frame->ToolWnd().EnableImageButtons();
+    Invalidate(false);
+}
+
+void CImageViewerWnd::ZoomIn()
+{
+    if (image == nullptr) return;
+    image->zoomPercent = viewer::ZoomedIn(image->zoomPercent);
+    Render(false);
+    Invalidate(false);
+}
+
+void CImageViewerWnd::ZoomOut()
+{
+    if (image == nullptr || image->zoomPercent <= viewer::kMinimumZoom) return;
+    image->zoomPercent = viewer::ZoomedOut(image->zoomPercent);
+    Render(false);
+    Invalidate(false);
+}
+
+bool CImageViewerWnd::IsPannable() const { return viewer::IsPannable(image != nullptr, scaledSize, ClientSize()); }
+
+void CImageViewerWnd::Render(bool fast)
+{
+    const SIZE client = ClientSize();
+    if (image == nullptr) return;
+
+    kit::WindowDC windowDC(hwnd);
+    backBuffer.Create(windowDC.get(), client.cx, client.cy);
+    if (!backBuffer) return;
+    kit::UniqueBrush background(::CreateSolidBrush(kBackground));
+    const RECT whole{0, 0, client.cx, client.cy};
+    ::FillRect(backBuffer.get(), &whole, background.get());
+
+    BITMAP description{};
+    if (!image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description)) return;
+    kit::UniqueDC source(::CreateCompatibleDC(windowDC.get()));
+    kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
+
+    const viewer::RenderPlan plan = viewer::PlanRender(
+        client, SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent, image->scrollPos);
+    scaledSize = plan.scaled;
+    image->scrollPos = plan.scrollPos;
+
+    // A fresh memory DC starts in the plain stretching mode, which is what panning wants.
+    if (!fast) {
+        ::SetStretchBltMode(backBuffer.get(), HALFTONE);
+        ::SetBrushOrgEx(backBuffer.get(), 0, 0, nullptr);
+    }
+    const RECT& dst = plan.destination;
+    ::StretchBlt(backBuffer.get(), dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, source.get(),
+        plan.sourceOrigin.x, plan.sourceOrigin.y, plan.sourceSize.cx, plan.sourceSize.cy, SRCCOPY);
 }
 
 void CImageViewerWnd::OnPaint()
 {
     kit::PaintDC paint(hwnd);
-    if (image == nullptr || !image->bitmap) return;
-    kit::UniqueDC source(::CreateCompatibleDC(paint.get()));
-    kit::SelectObjectGuard select(source.get(), image->bitmap.get());
-    RECT rc = ClientRect();
-    ::BitBlt(paint.get(), 0, 0, rc.right, rc.bottom, source.get(), 0, 0, SRCCOPY);
+    if (!backBuffer) return;
+    const SIZE client = ClientSize();
+    ::BitBlt(paint.get(), 0, 0, client.cx, client.cy, backBuffer.get(), 0, 0, SRCCOPY);
+}
+
+void CImageViewerWnd::OnCreate()
+{
+    // The bars are hidden at once and never shown: the viewer pans by dragging.
+    ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(Style() | WS_HSCROLL | WS_VSCROLL));
+    ::ShowScrollBar(hwnd, SB_BOTH, FALSE);
+    // Neither repainted as a whole on resizes nor sent double-clicks.
+    ::SetClassLongW(hwnd, GCL_STYLE, 0);
+    closedHandCursor.reset(LoadHandCursor(IDC_HAND_CLOSED));
+    openHandCursor.reset(LoadHandCursor(IDC_HAND_OPEN));
+}
+
+void CImageViewerWnd::OnSize(UINT sizeType)
+{
+    if (sizeType == SIZE_MINIMIZED) return;
+    Render(false);
+    Invalidate(false);
+}
+
+void CImageViewerWnd::OnLButtonDown(POINT pt)
+{
+    lastMousePos = pt;
+    dragging = 1;
+    ::SetCapture(hwnd);
+    if (IsPannable()) ::SetCursor(closedHandCursor.get());
+}
+
+void CImageViewerWnd::OnLButtonUp()
+{
+    dragging = 0;
+    ::ReleaseCapture();
+    Render(false);
+    Invalidate(false);
+}
+
+void CImageViewerWnd::OnMouseMove(POINT pt)
+{
+    if (dragging && image != nullptr) {
+        if (IsPannable()) ::SetCursor(closedHandCursor.get());
+        const SIZE client = ClientSize();
+        if (scaledSize.cy > client.cy || scaledSize.cx > client.cx) {
+            // Grasping the picture: dragging right moves it right, so the pan position decreases.
+            image->scrollPos.x += lastMousePos.x - pt.x;
+            image->scrollPos.y += lastMousePos.y - pt.y;
+            lastMousePos = pt;
+            Render(true);
+            Invalidate(false);
+        }
+        return;
+    }
+    SetHoverCursor();
+}
+
+void CImageViewerWnd::OnMouseWheel(WPARAM wp)
+{
+    if (GET_WHEEL_DELTA_WPARAM(wp) > 0) {
+        ZoomIn();
+    } else {
+        ZoomOut();
+    }
+    SetHoverCursor();
+}
+
+void CImageViewerWnd::SetHoverCursor()
+{
+    if (IsPannable()) {
+        ::SetCursor(openHandCursor.get());
+    } else {
+        ::SendMessageW(Parent(), WM_SETCURSOR, 0, 0);
+    }
+}
+
+void CImageViewerWnd::OnDestroy()
+{
+    closedHandCursor.reset();
+    openHandCursor.reset();
+}
+
+LRESULT CImageViewerWnd::OnEraseBackground(HDC dc)
+{
+    kit::UniqueBrush background(::CreateSolidBrush(kBackground));
+    const RECT rc = ClientRect();
+    ::FillRect(dc, &rc, background.get());
+    return 1;
 }

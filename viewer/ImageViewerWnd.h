@@ -1,6 +1,9 @@
-// The child window that shows the current image.
+// The child window that shows the current image at its zoom, centred where it is smaller than the
+// window and panned by dragging where it is larger. All drawing goes into a back buffer that only
+// Render rebuilds; painting copies it in one BitBlt.
 #pragma once
 
+#include "kit/Handles.h"
 #include "kit/WindowImpl.h"
 
 class CKVFrameWnd;
@@ -10,17 +13,47 @@ class CImageViewerWnd : public kit::WindowImpl<CImageViewerWnd> {
 public:
     KIT_WINDOW_CLASS(CImageViewerWnd)
 
+    static constexpr COLORREF kBackground = RGB(245, 245, 245);
+
     explicit CImageViewerWnd(CKVFrameWnd* frame) : frame(frame) {}
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
+    // Shows the frame's current record; called whenever the record is replaced.
     void ShowCurrentImage();
-    void ZoomIn() {}
-    void ZoomOut() {}
+    void ZoomIn();
+    void ZoomOut();
+    // Rebuilds the back buffer; `fast` skips the halftone smoothing (while panning).
+    void Render(bool fast);
+    bool IsPannable() const;
+
+    // The wheel handling, also for wheel messages that arrive at other windows of the frame.
+    void OnMouseWheel(WPARAM wp);
+
+    HDC BackBuffer() const { return backBuffer.get(); }
+    SIZE ScaledSize() const { return scaledSize; }
+    bool IsDragging() const { return dragging != 0; }
 
 private:
     void OnPaint();
+    void OnCreate();
+    void OnSize(UINT sizeType);
+    void OnLButtonDown(POINT pt);
+    void OnLButtonUp();
+    void OnMouseMove(POINT pt);
+    void OnDestroy();
+    LRESULT OnEraseBackground(HDC dc);
+    // The cursor of a mouse that moves without dragging: the open hand over a pannable image, otherwise
+    // whatever the frame chooses.
+    void SetHoverCursor();
+    SIZE ClientSize() const;
 
-    CKVFrameWnd* frame;           // not owned
+    kit::MemoryCanvas backBuffer;
+    CKVFrameWnd* frame; // not owned
+    kit::UniqueCursor openHandCursor;
+    kit::UniqueCursor closedHandCursor;
     ImageRecord* image = nullptr; // the frame's current record, not owned
+    SIZE scaledSize{0, 0};
+    POINT lastMousePos{0, 0};
+    BOOL dragging = 0;
 };

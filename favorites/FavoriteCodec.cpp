@@ -1,0 +1,104 @@
+#include "favorites/FavoriteCodec.h"
+
+#include "favorites/BlobLayout.h"
+#include "kit/Handles.h"
+
+#include <cstring>
+#include <new>
+
+PreviewPlacement ComputePreviewPlacement(int width, int height)
+{
+    PreviewPlacement placement;
+    if (width <= 0 || height <= 0) return placement;
+    const int longer = width >= height ? width : height;
+    // Single precision on purpose: it decides the truncated sizes, e.g. 1080 * (150 / 1920) = 84.
+    const float scale = static_cast<float>(PreviewSize) / static_cast<float>(longer);
+    placement.width = static_cast<int>(static_cast<float>(width) * scale);
+    placement.height = static_cast<int>(static_cast<float>(height) * scale);
+    if (width > height) {
+        placement.y = (PreviewSize - placement.height) / 2;
+    } else if (width < height) {
+        placement.x = (PreviewSize - placement.width) / 2;
+    }
+    return placement;
+}
+
+std::vector<uint8_t> EncodeBitmapBlob(HDC screen, HBITMAP bitmap)
+{
+    BITMAP description{};
+    if (bitmap == nullptr || !::GetObjectW(bitmap, sizeof(description), &description)) return {};
+
+    const int bitsPerPixel = description.bmPlanes * description.bmBitsPixel;
+    const size_t colourEntries = ColourTableEntries(bitsPerPixel);
+    const size_t tableBytes = 4 * colourEntries;
+
+    // Query pass: the system fills in the header it will deliver the pixels for.
+    std::vector<uint8_t> scratch(kBlobHeaderSize + tableBytes);
+    auto* info = reinterpret_cast<BITMAPINFO*>(scratch.data());
+    info->bmiHeader.biSize = static_cast<DWORD>(kBlobHeaderSize);
+    info->bmiHeader.biWidth = description.bmWidth;
+    info->bmiHeader.biHeight = description.bmHeight;
+    info->bmiHeader.biPlanes = 1;
+    info->bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel);
+    info->bmiHeader.biCompression = BI_RGB;
+    if (!::GetDIBits(screen, bitmap, 0, static_cast<UINT>(description.bmHeight), nullptr, info, DIB_RGB_COLORS))
+        return {};
+    BITMAPINFOHEADER header = info->bmiHeader;
+    const size_t rowsBytes = RowBytes(header.biWidth, header.biBitCount) * static_cast<size_t>(header.biHeight);
+    // The data pass writes whole padded rows, so the buffer never gets less than those.
+    if (header.biSizeImage < rowsBytes) header.biSizeImage = static_cast<DWORD>(rowsBytes);
+
+    std::vector<uint8_t> blob;
+    try {
+        blob.assign(kBlobHeaderSize + tableBytes + header.biSizeImage, 0);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    std::memcpy(blob.data(), &header, kBlobHeaderSize);
+
+    // Data pass: rows into the blob, colour table right behind the header.
+    if (!::GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.biHeight), blob.data() + kBlobHeaderSize + tableBytes,
+            reinterpret_cast<BITMAPINFO*>(blob.data()), DIB_RGB_COLORS))
+        return {};
+    return blob;
+}
+
+HBITMAP DecodeBitmapBlob(HDC screen, const uint8_t* data, size_t size)
+{
+    const std::optional<BlobInfo> layout = ValidateBlob(data, size);
+    if (!layout) return nullptr;
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(data);
+    return ::CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, data + layout->pixelOffset, info, DIB_RGB_COLORS);
+}
+
+HBITMAP MakePreview(HBITMAP image)
+{
+    BITMAP description{};
+    if (image == nullptr || !::GetObjectW(image, sizeof(description), &description)) return nullptr;
+
+    kit::UniqueDC source(::CreateCompatibleDC(nullptr));
+    kit::UniqueDC target(::CreateCompatibleDC(nullptr));
+    kit::SelectObjectGuard selectImage(source.get(), image);
+    HBITMAP preview = ::CreateCompatibleBitmap(source.get(), PreviewSize, PreviewSize);
+    if (preview == nullptr) return nullptr;
+
+    const PreviewPlacement place = ComputePreviewPlacement(description.bmWidth, description.bmHeight);
+    {
+        kit::SelectObjectGuard selectPreview(target.get(), preview);
+        kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));
+        const RECT square{0, 0, PreviewSize, PreviewSize};
+        ::FillRect(target.get(), &square, background.get());
+        ::SetStretchBltMode(target.get(), HALFTONE);
+        ::SetBrushOrgEx(target.get(), 0, 0, nullptr); // HALFTONE wants the brush origin reset after it
+        ::StretchBlt(target.get(), place.x, place.y, place.width, place.height, source.get(), 0, 0,
+            description.bmWidth, description.bmHeight, SRCCOPY);
+    }
+    return preview;
+}
+
+std::wstring FormatFavoriteTime()
+{
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    return FormatFavoriteTimeText(DateTimeFields{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});
+}

@@ -1,0 +1,34 @@
+// The favorites as the panel holds them: one entry per favorite and the previews in an image list.
+#pragma once
+
+#include "kit/Handles.h"
+
+#include <string>
+#include <vector>
+
+// One favorite as the panel holds it.
+struct FavoriteEntry {
+    int id = 0;
+    std::wstring time;
+    std::wstring name;
+    SIZE imageSize{0, 0}; // of the full image, from imagecx and imagecy
+};
+
+// Entry i and preview i of the image list belong together.
+class FavoriteStore {
+public:
+    static constexpr int kInitialImages = 50;
+    static constexpr int kGrowImages = 50;
+
+    FavoriteStore();
+    FavoriteStore(const FavoriteStore&) = delete;
+    FavoriteStore& operator=(const FavoriteStore&) = delete;
+
+    // Adds an entry and its preview; without a preview a blank square keeps the indices in step.
+    void Append(FavoriteEntry entry, HBITMAP preview);
+    // Removes every entry and every preview.
+    void Clear();
+
+    std::vector<FavoriteEntry> entries;
+    kit::UniqueImageList previews; // 150 x 150, the display's colour depth, no mask
+};

@@ -1,0 +1,74 @@
+#include "favorites/FavoriteWnd.h"
+
+#include "kit/Handles.h"
+
+// The buttons are given the list before it is constructed; they only keep its address.
+CFavoriteWnd::CFavoriteWnd(CKVFrameWnd* frame)
+    : frame(frame), prevButton(&list), nextButton(&list), list(frame)
+{
+}
+
+bool CFavoriteWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
+{
+    switch (msg) {
+    case WM_CREATE:
+        result = OnCreate();
+        return true;
+    case WM_SIZE:
+        OnSize(LOWORD(lp), HIWORD(lp));
+        result = 0;
+        return true;
+    case WM_ERASEBKGND:
+        result = OnEraseBackground(reinterpret_cast<HDC>(wp));
+        return true;
+    case WM_MOUSEWHEEL:
+        // Anywhere over the panel the wheel zooms the viewer, as it does over the list.
+        result = list.SendMessage(WM_MOUSEWHEEL, wp, lp);
+        return true;
+    case WM_NOTIFY: {
+        // The list's own handlers come first: they take the custom drawing here.
+        auto* header = reinterpret_cast<NMHDR*>(lp);
+        if (header->hwndFrom == list.Handle() && header->code == NM_CUSTOMDRAW) {
+            result = list.OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(lp));
+            return true;
+        }
+        break;
+    }
+    }
+    return kit::ReflectNotifications(msg, wp, lp, result);
+}
+
+LRESULT CFavoriteWnd::OnCreate()
+{
+    prevButton.Create(hwnd, RECT{}, nullptr, kit::kChildStyle, 0, 0);
+    nextButton.Create(hwnd, RECT{}, nullptr, kit::kChildStyle, 0, 0);
+    list.Create(hwnd, RECT{}, nullptr, CFavoriteList::kStyle, 0, 0);
+    list.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(-1), LVS_EX_DOUBLEBUFFER);
+    list.FillFromDatabase();
+    return 0;
+}
+
+void CFavoriteWnd::OnSize(int width, int height)
+{
+    prevButton.MoveWindow(width - 42, 2, kButtonSize, kButtonSize, true);
+    nextButton.MoveWindow(width - 22, 2, kButtonSize, kButtonSize, true);
+    list.MoveWindow(2, kListTop, width - 4, height - kListTop - 2, true);
+}
+
+LRESULT CFavoriteWnd::OnEraseBackground(HDC dc)
+{
+    const RECT client = ClientRect();
+    kit::UniqueBrush brush(::CreateSolidBrush(kBackground));
+    kit::UniquePen pen(::CreatePen(PS_SOLID, 1, kBorder));
+    kit::UniqueFont font(::CreateFontW(17, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, OUT_TT_PRECIS, 0, PROOF_QUALITY, 0,
+        L"Consolas"));
+    kit::SelectObjectGuard selectBrush(dc, brush.get());
+    kit::SelectObjectGuard selectPen(dc, pen.get());
+    kit::SelectObjectGuard selectFont(dc, font.get());
+    ::Rectangle(dc, client.left, client.top, client.right, client.bottom);
+    const int previousMode = ::SetBkMode(dc, TRANSPARENT);
+    RECT title{2, 2, 100, 20};
+    ::DrawTextW(dc, L"Favorites", -1, &title, DT_CENTER | DT_VCENTER);
+    ::SetBkMode(dc, previousMode);
+    return 1;
+}

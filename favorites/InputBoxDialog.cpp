@@ -1,0 +1,36 @@
+#include "favorites/InputBoxDialog.h"
+
+// Not chained to SimpleDialog's map: the edit field's focus and the name need handling of their own.
+bool CInputBoxDialog::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM, LRESULT& result)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        CenterWindow(::GetParent(hwnd));
+        edit.Attach(Item(IDC_FAVORITE_NAME));
+        ::SetWindowTextW(edit.Handle(), kHint);
+        result = TRUE; // the system focuses the first tab stop, the Ok button
+        return true;
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDC_FAVORITE_NAME && HIWORD(wp) == EN_SETFOCUS) {
+            // Entering the field wipes it, the hint and anything typed before alike.
+            ::SetWindowTextW(edit.Handle(), L"");
+            result = 0;
+            return true;
+        }
+        if (LOWORD(wp) == IDOK) {
+            EndDialog(IDOK);
+            wchar_t buffer[kNameCapacity] = L"";
+            ::GetWindowTextW(edit.Handle(), buffer, kNameCapacity);
+            name = buffer;
+            result = 0;
+            return true;
+        }
+        if (LOWORD(wp) == IDCANCEL) {
+            EndDialog(IDCANCEL);
+            result = 0;
+            return true;
+        }
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,21 @@
+// The small modal dialog that asks for a favorite's name.
+#pragma once
+
+#include "kit/SimpleDialog.h"
+#include "res/resource.h"
+
+#include <string>
+
+class CInputBoxDialog : public kit::SimpleDialog<IDD_INPUTBOX> {
+public:
+    static constexpr const wchar_t* kHint = L"Input favorite name here";
+    static constexpr int kNameCapacity = 512; // characters, the terminator included
+
+    bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+    // What the edit field held when the dialog ended with OK; empty otherwise.
+    std::wstring name;
+
+private:
+    kit::Window edit;
+};

@@ -1,0 +1,22 @@
+// The notice listing the hotkeys the system refused to register. Closed only by OK.
+#pragma once
+
+#include "kit/SimpleDialog.h"
+#include "res/resource.h"
+
+#include <string>
+#include <vector>
+
+class CDuplicateHotkeysDialog : public kit::SimpleDialog<IDD_DUPLICATE_HOTKEYS> {
+public:
+    explicit CDuplicateHotkeysDialog(std::vector<std::wstring> names) : names(std::move(names)) {}
+
+    bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+private:
+    LRESULT OnInitDialog();
+    void OnOK();
+
+    std::vector<std::wstring> names;
+    kit::Window nameList;
+};

@@ -1,0 +1,157 @@
+#include "kit/PictureButton.h"
+
+#include "kit/Module.h"
+
+namespace kit {
+
+namespace {
+
+// The parents' background, behind pictures that do not cover the whole button.
+constexpr COLORREF kBackground = RGB(245, 245, 245);
+
+} // namespace
+
+PictureButton::~PictureButton() { DestroyToolTip(); }
+
+void PictureButton::SetImageList(HIMAGELIST list)
+{
+    imageList.reset(list);
+    if (HWND button = ButtonWindow()) ::InvalidateRect(button, nullptr, FALSE);
+}
+
+void PictureButton::SetImages(int normal, int pushed, int hover, int disabled)
+{
+    images = ButtonImages{normal, pushed, hover, disabled};
+}
+
+int PictureButton::ImageFor(ButtonState state) const
+{
+    int index = -1;
+    switch (state) {
+    case ButtonState::Normal: index = images.normal; break;
+    case ButtonState::Pushed: index = images.pushed; break;
+    case ButtonState::Hover: index = images.hover; break;
+    case ButtonState::Disabled: index = images.disabled; break;
+    }
+    return index >= 0 ? index : images.normal;
+}
+
+void PictureButton::SetToolTipText(const wchar_t* text)
+{
+    toolTipText = text != nullptr ? text : L"";
+    UpdateToolTip();
+}
+
+void PictureButton::CreateToolTip()
+{
+    HWND button = ButtonWindow();
+    if (toolTip != nullptr || button == nullptr) return;
+    toolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, button, nullptr, g_module.Instance(), nullptr);
+    toolAdded = false;
+    UpdateToolTip();
+}
+
+void PictureButton::DestroyToolTip()
+{
+    if (toolTip != nullptr && ::IsWindow(toolTip)) ::DestroyWindow(toolTip);
+    toolTip = nullptr;
+    toolAdded = false;
+}
+
+void PictureButton::UpdateToolTip()
+{
+    HWND button = ButtonWindow();
+    if (toolTip == nullptr || button == nullptr || toolTipText.empty()) return;
+    // The version-5 layout is understood by every version of the common controls.
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = button;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = const_cast<wchar_t*>(toolTipText.c_str());
+    if (!toolAdded) {
+        toolAdded = ::SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != 0;
+    } else {
+        ::SendMessageW(toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+bool PictureButton::ProcessPictureButtonMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
+{
+    switch (msg) {
+    case WM_CREATE:
+        CreateToolTip();
+        break; // declines: the system's button creates itself
+    case WM_DESTROY:
+        DestroyToolTip();
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove();
+        break; // declines: the button tracks its pushed state itself
+    case WM_MOUSELEAVE:
+        OnMouseLeave();
+        break;
+    case WM_ENABLE:
+        if (!wp) hovering = false;
+        ::InvalidateRect(ButtonWindow(), nullptr, FALSE);
+        break;
+    case WM_ERASEBKGND:
+        // The picture covers the whole button; erasing first would only flicker.
+        result = 1;
+        return true;
+    case kReflectedDrawItem:
+        Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+        result = TRUE;
+        return true;
+    default:
+        if (msg >= kReflectBase && msg < kReflectBase + WM_USER) {
+            result = DefaultReflectionHandler(ButtonWindow(), msg, wp, lp);
+            return true;
+        }
+        break;
+    }
+    return false;
+}
+
+void PictureButton::OnMouseMove()
+{
+    if (hovering) return;
+    hovering = true;
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, ButtonWindow(), 0};
+    ::_TrackMouseEvent(&track);
+    ::InvalidateRect(ButtonWindow(), nullptr, FALSE);
+}
+
+void PictureButton::OnMouseLeave()
+{
+    hovering = false;
+    ::InvalidateRect(ButtonWindow(), nullptr, FALSE);
+}
+
+void PictureButton::Draw(const DRAWITEMSTRUCT& item) const
+{
+    ButtonState state = ButtonState::Normal;
+    if (item.itemState & ODS_DISABLED) {
+        state = ButtonState::Disabled;
+    } else if (item.itemState & ODS_SELECTED) {
+        state = ButtonState::Pushed;
+    } else if (hovering) {
+        state = ButtonState::Hover;
+    }
+    const RECT& rc = item.rcItem;
+    const int width = rc.right - rc.left;
+    const int height = rc.bottom - rc.top;
+    if (width <= 0 || height <= 0) return;
+
+    // Composed off screen and copied in one go, so the button never shows a half-drawn state.
+    MemoryCanvas canvas(item.hDC, width, height);
+    if (!canvas) return;
+    UniqueBrush background(::CreateSolidBrush(kBackground));
+    const RECT whole{0, 0, width, height};
+    ::FillRect(canvas.get(), &whole, background.get());
+    if (imageList) ::ImageList_Draw(imageList.get(), ImageFor(state), canvas.get(), 0, 0, ILD_NORMAL);
+    ::BitBlt(item.hDC, rc.left, rc.top, width, height, canvas.get(), 0, 0, SRCCOPY);
+}
+
+} // namespace kit

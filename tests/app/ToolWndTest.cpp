@@ -1,0 +1,171 @@
+#include "res/resource.h"
+#include "tests/app/ShownFrame.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = L"";
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::vector<bool> EnabledStates(CKVToolWnd& tool)
+{
+    std::vector<bool> states;
+    for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) states.push_back(tool.Button(i).IsWindowEnabled() != FALSE);
+    return states;
+}
+
+using ToolWindow = test::ShownFrame;
+
+TEST_F(ToolWindow, HoldsTenButtonsInFixedSlots)
+{
+    CKVToolWnd& tool = frame.ToolWnd();
+    EXPECT_EQ(L"KVToolWnd", ClassOf(tool.Handle()));
+    EXPECT_EQ(static_cast<ULONG_PTR>(0x000B), ::GetClassLongPtrW(tool.Handle(), GCL_STYLE));
+    const wchar_t* classes[] = {L"CCaptureFullScreenButton", L"CCaptureWindowButton", L"CCaptureRegionButton",
+        L"CZoomInButton", L"CZoomOutButton", L"CMSPaintButton", L"CFavoriteButton", L"CCopyButton",
+        L"CEnvironmentButton", L"CAboutButton"};
+    const wchar_t* tips[] = {L"Capture the Full Screen", L"Capture the Window/Object", L"Capture the region",
+        L"ZoomIn", L"ZoomOut", L"Send captured image to MSPaint", L"Favorite", L"Copy the Image to Clipboard",
+        L"Environment", L"About this program..."};
+    for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
+        const kit::Window button = tool.Button(i);
+        ASSERT_TRUE(button.IsWindow()) << i;
+        EXPECT_EQ(tool.Handle(), button.Parent());
+        EXPECT_EQ(classes[i], ClassOf(button.Handle()));
+        EXPECT_EQ(0, ::GetDlgCtrlID(button.Handle())) << i;
+        RECT rc = button.WindowRect();
+        ::MapWindowPoints(nullptr, tool.Handle(), reinterpret_cast<POINT*>(&rc), 2);
+        EXPECT_EQ(10 + 49 * i, rc.left) << i;
+        EXPECT_EQ(5, rc.top) << i;
+        EXPECT_EQ(48, rc.right - rc.left) << i;
+        EXPECT_EQ(48, rc.bottom - rc.top) << i;
+    }
+    auto& button = static_cast<kit::PictureButton&>(tool.FavoriteButton());
+    EXPECT_EQ(std::wstring(tips[6]), button.ToolTipText());
+    // Every tool's text as the tooltip control holds it.
+    for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
+        HWND buttonWindow = tool.Button(i).Handle();
+        HWND tip = nullptr;
+        for (HWND candidate = nullptr; (candidate = ::FindWindowExW(nullptr, candidate, TOOLTIPS_CLASSW, nullptr));) {
+            TOOLINFOW info{};
+            info.cbSize = TTTOOLINFOW_V2_SIZE;
+            info.hwnd = buttonWindow;
+            info.uId = reinterpret_cast<UINT_PTR>(buttonWindow);
+            wchar_t text[80] = L"";
+            info.lpszText = text;
+            if (::SendMessageW(candidate, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info))) {
+                ::SendMessageW(candidate, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&info));
+                EXPECT_STREQ(tips[i], text) << i;
+                tip = candidate;
+                break;
+            }
+        }
+        EXPECT_NE(nullptr, tip) << i;
+    }
+}
+
+TEST_F(ToolWindow, EnablesTheImageButtonsWithTheFirstImage)
+{
+    CKVToolWnd& tool = frame.ToolWnd();
+    const std::vector<bool> atStart{true, true, true, false, false, false, false, false, true, true};
+    EXPECT_EQ(atStart, EnabledStates(tool));
+
+    ShowImage(64, 48);
+    EXPECT_EQ(std::vector<bool>(10, true), EnabledStates(tool));
+
+    // An image that is already a favorite cannot be added again; the rest stay enabled.
+    HBITMAP bitmap = test::MakeImage(32, 32);
+    frame.SetCurrentImage(bitmap, true);
+    ::DeleteObject(bitmap);
+    std::vector<bool> favorite(10, true);
+    favorite[6] = false;
+    EXPECT_EQ(favorite, EnabledStates(tool));
+}
+
+TEST_F(ToolWindow, ShowsEachStatesPicture)
+{
+    CKVToolWnd& tool = frame.ToolWnd();
+    ::SetCursorPos(10, 10);
+    test::PumpMessages(100);
+    EXPECT_EQ(0, test::WaitForPicture(tool.Button(7).Handle(), IDB_COPY_DISABLED));
+    EXPECT_EQ(0, test::WaitForPicture(tool.Button(0).Handle(), IDB_FULLSCREEN_NORMAL));
+
+    ShowImage(64, 48);
+    EXPECT_EQ(0, test::WaitForPicture(tool.Button(7).Handle(), IDB_COPY_NORMAL));
+
+    // A real hover: the pointer moves onto the button, then away again. A tooltip may come up over
+    // the lower half, so only the upper half is compared while hovering.
+    const POINT centre = CentreOf(tool.Button(7));
+    ::SetCursorPos(centre.x, centre.y);
+    EXPECT_EQ(0, test::WaitForPicture(tool.Button(7).Handle(), IDB_COPY_HOVER, 24));
+    EXPECT_EQ(0, test::WaitForPicture(tool.Button(6).Handle(), IDB_FAVORITE_NORMAL)); // the neighbour stays
+    ::SetCursorPos(10, 10);
+    EXPECT_EQ(0, test::WaitForPicture(tool.Button(7).Handle(), IDB_COPY_NORMAL));
+
+    tool.Button(4).SendMessage(BM_SETSTATE, TRUE);
+    EXPECT_EQ(0, test::WaitForPicture(tool.Button(4).Handle(), IDB_ZOOMOUT_PUSHED));
+    tool.Button(4).SendMessage(BM_SETSTATE, FALSE);
+    EXPECT_EQ(0, test::WaitForPicture(tool.Button(4).Handle(), IDB_ZOOMOUT_NORMAL));
+}
+
+std::vector<std::pair<CKVFrameWnd*, ToolCommand>> g_commands;
+
+TEST_F(ToolWindow, EachClickRunsOnlyItsOwnCommand)
+{
+    ShowImage(64, 48); // so that every button can be clicked
+    SetToolCommandInterceptor([](CKVFrameWnd* target, ToolCommand command) { g_commands.emplace_back(target, command); });
+    const ToolCommand expected[] = {ToolCommand::CaptureFullScreen, ToolCommand::CaptureWindow,
+        ToolCommand::CaptureRegion, ToolCommand::ZoomIn, ToolCommand::ZoomOut, ToolCommand::SendToMSPaint,
+        ToolCommand::AddToFavorites, ToolCommand::CopyToClipboard, ToolCommand::ShowEnvironmentDialog,
+        ToolCommand::ShowAboutDialog};
+    for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
+        g_commands.clear();
+        frame.ToolWnd().Button(i).SendMessage(BM_CLICK);
+        test::PumpMessages();
+        ASSERT_EQ(1u, g_commands.size()) << i;
+        EXPECT_EQ(expected[i], g_commands[0].second) << i;
+        EXPECT_EQ(i == 9 ? nullptr : &frame, g_commands[0].first) << i;
+    }
+    SetToolCommandInterceptor(nullptr);
+}
+
+TEST_F(ToolWindow, ClicksReachTheFramesRealOperations)
+{
+    SetToolCommandInterceptor(nullptr);
+    CKVToolWnd& tool = frame.ToolWnd();
+    // Disabled buttons do nothing.
+    tool.Button(3).SendMessage(BM_CLICK);
+    EXPECT_EQ(nullptr, frame.CurrentImage());
+
+    tool.Button(0).SendMessage(BM_CLICK);
+    test::PumpMessages(100);
+    ImageRecord* image = frame.CurrentImage();
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), test::ReadBitmap(image->bitmap.get()).width);
+    EXPECT_TRUE(tool.Button(3).IsWindowEnabled());
+
+    tool.Button(3).SendMessage(BM_CLICK);
+    tool.Button(3).SendMessage(BM_CLICK);
+    EXPECT_EQ(110, image->zoomPercent);
+    tool.Button(4).SendMessage(BM_CLICK);
+    EXPECT_EQ(105, image->zoomPercent);
+    // Quick clicks are clicks too, not double-clicks that get lost.
+    const POINT centre = CentreOf(tool.Button(3));
+    POINT client = centre;
+    ::ScreenToClient(tool.Button(3).Handle(), &client);
+    const LPARAM at = MAKELPARAM(client.x, client.y);
+    tool.Button(3).SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    tool.Button(3).SendMessage(WM_LBUTTONUP, 0, at);
+    tool.Button(3).SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    tool.Button(3).SendMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(115, image->zoomPercent);
+}
+
+} // namespace

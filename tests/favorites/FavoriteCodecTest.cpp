@@ -1,0 +1,277 @@
+#include "favorites/BlobLayout.h"
+#include "favorites/FavoriteCodec.h"
+#include "kit/Handles.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+
+namespace {
+
+struct ScreenDC {
+    ScreenDC() : dc(::GetDC(nullptr)) {}
+    ~ScreenDC() { ::ReleaseDC(nullptr, dc); }
+    HDC dc;
+};
+
+// A DIB section of the given depth whose pixel (x, y) has a colour made from x and y; for 8 bits per
+// pixel and below, a palette of distinct colours, pixel value (x + 3y) mod 2^bpp.
+kit::UniqueBitmap PatternBitmap(int width, int height, int bitsPerPixel)
+{
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info{};
+    info.header.biSize = sizeof(info.header);
+    info.header.biWidth = width;
+    info.header.biHeight = height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = static_cast<WORD>(bitsPerPixel);
+    const int colours = bitsPerPixel <= 8 ? 1 << bitsPerPixel : 0;
+    for (int i = 0; i < colours; ++i)
+        info.colours[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    const size_t row = RowBytes(width, bitsPerPixel);
+    auto* bytes = static_cast<uint8_t*>(bits);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = bytes + static_cast<size_t>(y) * row;
+            if (bitsPerPixel == 8) {
+                p[x] = static_cast<uint8_t>((x + 3 * y) % 256);
+            } else {
+                const int stride = bitsPerPixel / 8;
+                p[x * stride + 0] = static_cast<uint8_t>(x * 5);
+                p[x * stride + 1] = static_cast<uint8_t>(y * 9);
+                p[x * stride + 2] = static_cast<uint8_t>(x + y);
+            }
+        }
+    }
+    return kit::UniqueBitmap(bitmap);
+}
+
+kit::UniqueBitmap SolidScreenBitmap(int width, int height, COLORREF colour)
+{
+    ScreenDC screen;
+    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.dc, width, height));
+    kit::UniqueDC dc(::CreateCompatibleDC(screen.dc));
+    kit::SelectObjectGuard select(dc.get(), bitmap.get());
+    kit::UniqueBrush brush(::CreateSolidBrush(colour));
+    const RECT rc{0, 0, width, height};
+    ::FillRect(dc.get(), &rc, brush.get());
+    return bitmap;
+}
+
+TEST(FavoriteCodec, BlobLayoutAndRoundTrip)
+{
+    ScreenDC screen;
+    const int screenDepth = ::GetDeviceCaps(screen.dc, BITSPIXEL);
+    ASSERT_EQ(32, screenDepth) << "the sizes below assume a 32-bit screen";
+    const struct {
+        int width, height, bitsPerPixel;
+        size_t rowBytes, blobSize;
+        bool screenBitmap;
+    } cases[] = {
+        {1920, 1080, 32, 7680, 8294440, true},
+        {150, 150, 32, 600, 90040, true},
+        {3, 2, 24, 12, 40 + 12 * 2, false}, // 9 bytes of pixels and 3 of padding per row
+        {5, 3, 8, 8, 40 + 1024 + 8 * 3, false},
+        {7, 4, 32, 28, 40 + 28 * 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.bitsPerPixel);
+        kit::UniqueBitmap bitmap = c.screenBitmap ? SolidScreenBitmap(c.width, c.height, RGB(10, 200, 30))
+                                                  : PatternBitmap(c.width, c.height, c.bitsPerPixel);
+        const std::vector<uint8_t> blob = EncodeBitmapBlob(screen.dc, bitmap.get());
+        ASSERT_EQ(c.blobSize, blob.size());
+        const BlobHeader header = ReadBlobHeader(blob.data());
+        EXPECT_EQ(40u, header.headerSize);
+        EXPECT_EQ(c.width, header.width);
+        EXPECT_EQ(c.height, header.height);
+        EXPECT_EQ(1, header.planes);
+        EXPECT_EQ(c.bitsPerPixel, header.bitsPerPixel);
+        EXPECT_EQ(0u, header.compression);
+        EXPECT_EQ(c.rowBytes * c.height, header.imageSize);
+        const std::optional<BlobInfo> layout = ValidateBlob(blob.data(), blob.size());
+        ASSERT_TRUE(layout.has_value());
+        EXPECT_EQ(c.rowBytes, layout->rowBytes);
+
+        if (c.bitsPerPixel == 8) {
+            // The bitmap's own colours sit between header and rows.
+            for (int i = 0; i < 256; ++i) {
+                const uint8_t* entry = blob.data() + 40 + 4 * i;
+                EXPECT_EQ(i, entry[0]);
+                EXPECT_EQ(255 - i, entry[1]);
+                EXPECT_EQ(static_cast<uint8_t>(i * 7), entry[2]);
+                EXPECT_EQ(0, entry[3]);
+            }
+        }
+        if (c.bitsPerPixel == 24) {
+            // Bottom row first: the first stored row is y = 0 of the DIB section, then 3 zero bytes.
+            const uint8_t* row0 = blob.data() + 40;
+            EXPECT_EQ(5, row0[3]);  // x = 1: blue 5
+            EXPECT_EQ(0, row0[9]);
+            EXPECT_EQ(0, row0[10]);
+            EXPECT_EQ(0, row0[11]);
+        }
+
+        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.dc, blob.data(), blob.size()));
+        ASSERT_TRUE(decoded);
+        BITMAP description{};
+        ::GetObjectW(decoded.get(), sizeof(description), &description);
+        EXPECT_EQ(screenDepth, description.bmBitsPixel) << "decoded bitmaps are screen-compatible";
+        const test::Pixels before = test::ReadBitmap(bitmap.get());
+        const test::Pixels after = test::ReadBitmap(decoded.get());
+        ASSERT_EQ(before.width, after.width);
+        ASSERT_EQ(before.height, after.height);
+        EXPECT_TRUE(before.data == after.data);
+    }
+}
+
+// Places a copy of the bytes flush against a page that may not be read, so that reading one byte
+// beyond the end faults.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::vector<uint8_t>& bytes)
+    {
+        SYSTEM_INFO info{};
+        ::GetSystemInfo(&info);
+        const size_t page = info.dwPageSize;
+        const size_t dataPages = (bytes.size() + page - 1) / page + 1;
+        total = (dataPages + 1) * page;
+        base = static_cast<uint8_t*>(::VirtualAlloc(nullptr, total, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        DWORD old = 0;
+        ::VirtualProtect(base + dataPages * page, page, PAGE_NOACCESS, &old);
+        data = base + dataPages * page - bytes.size();
+        if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+        size = bytes.size();
+    }
+    ~GuardedBytes() { ::VirtualFree(base, 0, MEM_RELEASE); }
+    uint8_t* data = nullptr;
+    size_t size = 0;
+
+private:
+    uint8_t* base = nullptr;
+    size_t total = 0;
+};
+
+TEST(FavoriteCodec, DamagedBlobsAreRefusedWithoutReadingBeyondTheirEnd)
+{
+    ScreenDC screen;
+    kit::UniqueBitmap bitmap = SolidScreenBitmap(16, 8, RGB(1, 2, 3));
+    const std::vector<uint8_t> good = EncodeBitmapBlob(screen.dc, bitmap.get());
+    kit::UniqueBitmap palette = PatternBitmap(5, 3, 8);
+    const std::vector<uint8_t> goodPalette = EncodeBitmapBlob(screen.dc, palette.get());
+
+    auto withField = [](std::vector<uint8_t> blob, size_t offset, int32_t value, size_t width = 4) {
+        std::memcpy(blob.data() + offset, &value, width);
+        return blob;
+    };
+    auto cut = [](std::vector<uint8_t> blob, size_t size) {
+        blob.resize(size);
+        return blob;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> blob;
+    } cases[] = {
+        {"nothing", {}},
+        {"shorter than the header", cut(good, 39)},
+        {"header only", cut(good, 40)},
+        {"one byte of the rows missing", cut(good, good.size() - 1)},
+        {"colour table cut", cut(goodPalette, 40 + 512)},
+        {"rows of a palette image cut", cut(goodPalette, goodPalette.size() - 1)},
+        {"zero width", withField(good, 4, 0)},
+        {"negative width", withField(good, 4, -16)},
+        {"zero height", withField(good, 8, 0)},
+        {"negative height", withField(good, 8, -8)},
+        {"absurd width", withField(good, 4, 1 << 30)},
+        {"absurd both", withField(withField(good, 4, 60000), 8, 60000)},
+        {"no bits per pixel", withField(good, 14, 0, 2)},
+        {"depth claims a palette that is not there", withField(good, 14, 8, 2)},
+        {"image size beyond the end", withField(good, 20, 1 << 20)},
+        {"header size other than 40", withField(good, 0, 124)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuardedBytes bytes(c.blob);
+        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.dc, bytes.data, bytes.size));
+        EXPECT_FALSE(decoded);
+    }
+    GuardedBytes whole(good);
+    kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.dc, whole.data, whole.size));
+    EXPECT_TRUE(decoded) << "the intact blob, flush against the guard page, decodes";
+}
+
+TEST(FavoriteCodec, PreviewPlacement)
+{
+    const struct {
+        int width, height;
+        PreviewPlacement expected;
+    } cases[] = {
+        {1920, 1080, {0, 33, 150, 84}},
+        {100, 300, {50, 0, 50, 150}},
+        {10, 10, {0, 0, 150, 150}},
+        {300, 300, {0, 0, 150, 150}},
+        {1, 1000, {75, 0, 0, 150}},
+        {151, 1, {0, 75, 150, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const PreviewPlacement p = ComputePreviewPlacement(c.width, c.height);
+        EXPECT_EQ(c.expected.x, p.x);
+        EXPECT_EQ(c.expected.y, p.y);
+        EXPECT_EQ(c.expected.width, p.width);
+        EXPECT_EQ(c.expected.height, p.height);
+    }
+}
+
+TEST(FavoriteCodec, PreviewPixels)
+{
+    const uint32_t grey = test::Rgb(245, 245, 245);
+    const uint32_t red = test::Rgb(200, 0, 0);
+    const struct {
+        int width, height;
+        RECT image; // where the image must show; grey everywhere else
+    } cases[] = {
+        {1920, 1080, {0, 33, 150, 117}},
+        {100, 300, {50, 0, 100, 150}},
+        {10, 10, {0, 0, 150, 150}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        kit::UniqueBitmap image = SolidScreenBitmap(c.width, c.height, RGB(200, 0, 0));
+        kit::UniqueBitmap preview(MakePreview(image.get()));
+        ASSERT_TRUE(preview);
+        const test::Pixels pixels = test::ReadBitmap(preview.get());
+        ASSERT_EQ(150, pixels.width);
+        ASSERT_EQ(150, pixels.height);
+        int wrong = 0;
+        for (int y = 0; y < 150; ++y) {
+            for (int x = 0; x < 150; ++x) {
+                const POINT pt{x, y};
+                const uint32_t expected = ::PtInRect(&c.image, pt) ? red : grey;
+                if (pixels.At(x, y) != expected) ++wrong;
+            }
+        }
+        EXPECT_EQ(0, wrong);
+    }
+}
+
+TEST(FavoriteCodec, TimeTextIsTheLocalClockWithoutZeroFilledDate)
+{
+    SYSTEMTIME before{};
+    ::GetLocalTime(&before);
+    const std::wstring text = FormatFavoriteTime();
+    EXPECT_TRUE(std::regex_match(text, std::wregex(L"\\d{4}-[1-9]\\d?-[1-9]\\d? \\d\\d:\\d\\d:\\d\\d")));
+    const std::optional<DateTimeFields> fields = ParseFavoriteTime(text);
+    ASSERT_TRUE(fields.has_value());
+    EXPECT_EQ(before.wYear, fields->year);
+    EXPECT_EQ(before.wMonth, fields->month);
+    EXPECT_EQ(before.wDay, fields->day);
+    EXPECT_EQ(L"2015-7-3 09:05:01", FormatFavoriteTimeText(DateTimeFields{2015, 7, 3, 9, 5, 1}));
+}
+
+} // namespace

@@ -1,0 +1,559 @@
+// The favorites with a real main frame in a private working directory: storing and reading bitmaps,
+// the panel's list, opening and adding favorites, and the failures the user has to hear about.
+#include "app/KVFrameWnd.h"
+#include "favorites/BlobLayout.h"
+#include "favorites/FavoriteCodec.h"
+#include "favorites/FavoriteDB.h"
+#include "favorites/InputBoxDialog.h"
+#include "tests/TestSupport.h"
+#include "tests/favorites/DialogAnswerer.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The database's reason as the exception text gives it.
+const std::wregex kReasonPattern(L"^time : \\d+-\\d+-\\d+ \\d\\d:\\d\\d:\\d\\d, SQLITE_[A-Z]+\\[\\d+\\] : .+");
+
+// Another connection to the working directory's file, for setting up and checking rows.
+class RawDb {
+public:
+    RawDb() { sqlite3_open(CFavoriteDB::kFileName, &db); }
+    ~RawDb() { sqlite3_close(db); }
+    void Exec(const std::string& sql) { EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr)) << sql; }
+    void Insert(const std::wstring& name, const std::wstring& time, const std::vector<uint8_t>& image,
+        const std::vector<uint8_t>& preview, int cx, int cy)
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db,
+            "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?, ?, ?, ?, ?, ?)", -1,
+            &s, nullptr);
+        sqlite3_bind_text16(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text16(s, 2, time.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(s, 3, image.data(), static_cast<int>(image.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(s, 4, preview.data(), static_cast<int>(preview.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 5, cx);
+        sqlite3_bind_int(s, 6, cy);
+        EXPECT_EQ(SQLITE_DONE, sqlite3_step(s));
+        sqlite3_finalize(s);
+    }
+    std::vector<std::wstring> Names()
+    {
+        std::vector<std::wstring> names;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM tbl_favorite ORDER BY id", -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            auto text = static_cast<const wchar_t*>(sqlite3_column_text16(s, 0));
+            names.push_back(text ? text : L"");
+        }
+        sqlite3_finalize(s);
+        return names;
+    }
+    sqlite3* db = nullptr;
+};
+
+struct ScreenDC {
+    ScreenDC() : dc(::GetDC(nullptr)) {}
+    ~ScreenDC() { ::ReleaseDC(nullptr, dc); }
+    HDC dc;
+};
+
+// A screen-compatible bitmap with a pattern that depends on `seed`.
+kit::UniqueBitmap Pattern(int width, int height, int seed)
+{
+    ScreenDC screen;
+    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.dc, width, height));
+    kit::UniqueDC dc(::CreateCompatibleDC(screen.dc));
+    kit::SelectObjectGuard select(dc.get(), bitmap.get());
+    for (int y = 0; y < height; y += 4) {
+        for (int x = 0; x < width; x += 4) {
+            kit::UniqueBrush brush(::CreateSolidBrush(RGB((x * 3 + seed * 40) & 255, (y * 5) & 255, (seed * 90) & 255)));
+            const RECT rc{x, y, x + 4, y + 4};
+            ::FillRect(dc.get(), &rc, brush.get());
+        }
+    }
+    return bitmap;
+}
+
+std::vector<uint8_t> Blob(HBITMAP bitmap)
+{
+    ScreenDC screen;
+    return EncodeBitmapBlob(screen.dc, bitmap);
+}
+
+bool SamePixels(HBITMAP a, HBITMAP b)
+{
+    const test::Pixels pa = test::ReadBitmap(a);
+    const test::Pixels pb = test::ReadBitmap(b);
+    return pa.width == pb.width && pa.height == pb.height && pa.data == pb.data;
+}
+
+TEST(FavoriteStore, SavesLoadsAndOpensBitmaps)
+{
+    test::TempWorkDir dir;
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    kit::UniqueBitmap image = Pattern(64, 40, 1);
+    kit::UniqueBitmap preview(MakePreview(image.get()));
+
+    EXPECT_EQ(-2, db.SaveFavorite(nullptr, preview.get(), L"none"));
+    const int64_t first = db.SaveFavorite(image.get(), preview.get(), L"first");
+    kit::UniqueBitmap other = Pattern(20, 30, 2);
+    kit::UniqueBitmap otherPreview(MakePreview(other.get()));
+    const int64_t second = db.SaveFavorite(other.get(), otherPreview.get(), L"second");
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(std::vector<std::wstring>({L"first", L"second"}), RawDb().Names());
+
+    FavoriteStore store;
+    db.LoadFavorites(store);
+    ASSERT_EQ(2u, store.entries.size());
+    EXPECT_EQ(2, ::ImageList_GetImageCount(store.previews.get()));
+    // Saved within the same second or one apart: the later row comes first either way.
+    EXPECT_EQ(L"second", store.entries[0].name);
+    EXPECT_EQ(second, store.entries[0].id);
+    EXPECT_EQ(20, store.entries[0].imageSize.cx);
+    EXPECT_EQ(30, store.entries[0].imageSize.cy);
+    EXPECT_TRUE(ParseFavoriteTime(store.entries[1].time).has_value());
+
+    kit::UniqueBitmap holder;
+    EXPECT_EQ(CFavoriteDB::ImageLoad::Loaded, db.LoadFavoriteImage(static_cast<int>(first), holder));
+    EXPECT_TRUE(SamePixels(image.get(), holder.get()));
+    HBITMAP kept = holder.get();
+    EXPECT_EQ(CFavoriteDB::ImageLoad::Empty, db.LoadFavoriteImage(9999, holder));
+    EXPECT_EQ(kept, holder.get()) << "a missing row leaves the holder as it was";
+
+    RawDb().Exec("DROP TABLE tbl_favorite");
+    const size_t known = db.lastError.size();
+    EXPECT_EQ(-1, db.SaveFavorite(image.get(), preview.get(), L"lost"));
+    EXPECT_TRUE(std::regex_search(db.lastError.substr(known), kReasonPattern)) << db.lastError;
+}
+
+class FavoritePanel : public ::testing::Test {
+protected:
+    void CreateFrame()
+    {
+        ASSERT_NE(nullptr, frame.CreateFrame());
+        ::SetWindowPos(frame.Handle(), nullptr, 40, 40, 1000, 700, SWP_NOZORDER);
+        frame.ShowWindow(SW_SHOW);
+        test::PumpMessages(50);
+    }
+    void TearDown() override
+    {
+        if (frame.Handle()) frame.DestroyWindow();
+        test::PumpMessages();
+    }
+    CFavoriteList& List() { return frame.FavoriteWnd().List(); }
+    RECT ItemRect(int item, int part = LVIR_BOUNDS)
+    {
+        RECT rc{};
+        rc.left = part;
+        List().SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&rc));
+        return rc;
+    }
+    void ClickItem(int item)
+    {
+        const RECT rc = ItemRect(item, LVIR_ICON);
+        const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        List().PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        List().PostMessage(WM_LBUTTONUP, 0, at);
+        test::PumpMessages(50);
+    }
+    std::wstring AddCurrent(const std::wstring& name)
+    {
+        test::DialogAnswerer driver;
+        driver.Then(test::DialogAnswerer::TypeAndPress(name, IDOK));
+        driver.Then(test::DialogAnswerer::Press(IDOK)); // a notice, if one comes
+        frame.AddToFavorites();
+        return driver.Seen().size() > 1 ? driver.Seen()[1] : std::wstring();
+    }
+
+    test::TempWorkDir workDir;
+    CKVFrameWnd frame;
+};
+
+TEST_F(FavoritePanel, ListsNewestFirstByCalendarAndOpensTheClickedFavorite)
+{
+    {
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+    }
+    kit::UniqueBitmap images[3] = {Pattern(30, 20, 1), Pattern(40, 20, 2), Pattern(50, 20, 3)};
+    {
+        RawDb raw;
+        const wchar_t* times[3] = {L"2015-9-30 10:00:00", L"2015-10-1 09:00:00", L"2015-10-1 10:00:00"};
+        for (int i = 0; i < 3; ++i) {
+            kit::UniqueBitmap preview(MakePreview(images[i].get()));
+            raw.Insert(L"n" + std::to_wstring(i), times[i], Blob(images[i].get()), Blob(preview.get()), 30 + 10 * i, 20);
+        }
+    }
+    CreateFrame();
+    ASSERT_EQ(3, List().ItemCount());
+    const auto& entries = List().Store().entries;
+    EXPECT_EQ(L"n2", entries[0].name);
+    EXPECT_EQ(L"n1", entries[1].name);
+    EXPECT_EQ(L"n0", entries[2].name);
+    EXPECT_LT(ItemRect(0).left, ItemRect(1).left) << "left to right, in one row";
+    EXPECT_EQ(ItemRect(0).top, ItemRect(2).top);
+
+    ClickItem(1);
+    EXPECT_EQ(1, List().CurrentIndex());
+    ASSERT_NE(nullptr, frame.CurrentImage());
+    EXPECT_TRUE(SamePixels(images[1].get(), frame.CurrentImage()->bitmap.get()));
+    EXPECT_EQ(1, frame.CurrentImage()->savedAsFavorite);
+
+    // Adding is impossible for an image that came from the favorites: no dialog at all.
+    {
+        test::DialogAnswerer driver;
+        frame.AddToFavorites();
+        test::PumpMessages(100);
+        EXPECT_TRUE(driver.Seen().empty());
+    }
+
+    kit::UniqueBitmap capture = Pattern(8, 8, 9);
+    frame.SetCurrentImage(capture.get(), false);
+    EXPECT_EQ(-1, List().CurrentIndex()) << "a new capture clears the current favorite";
+    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+}
+
+TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
+{
+    CreateFrame();
+    EXPECT_EQ(0, List().ItemCount());
+    {
+        test::DialogAnswerer driver;
+        frame.AddToFavorites(); // no current image: nothing
+        test::PumpMessages(100);
+        EXPECT_TRUE(driver.Seen().empty());
+    }
+
+    kit::UniqueBitmap first = Pattern(120, 80, 1);
+    frame.SetCurrentImage(first.get(), false);
+    {
+        test::DialogAnswerer driver;
+        driver.Then(test::DialogAnswerer::Press(IDCANCEL));
+        frame.AddToFavorites();
+        EXPECT_EQ(1u, driver.Seen().size());
+    }
+    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite) << "cancelled: nothing changes";
+    EXPECT_TRUE(RawDb().Names().empty());
+
+    EXPECT_EQ(L"", AddCurrent(L"first"));
+    EXPECT_EQ(1, frame.CurrentImage()->savedAsFavorite);
+    ASSERT_EQ(1, List().ItemCount());
+    EXPECT_EQ(L"first", List().Store().entries[0].name);
+    EXPECT_EQ(120, List().Store().entries[0].imageSize.cx);
+    EXPECT_EQ(-1, List().CurrentIndex()) << "the new favorite is not framed as current";
+
+    // Enter at once keeps the hint as the name; a long name keeps its first 511 characters.
+    kit::UniqueBitmap second = Pattern(60, 90, 2);
+    frame.SetCurrentImage(second.get(), false);
+    {
+        test::DialogAnswerer driver;
+        driver.Then(test::DialogAnswerer::Press(IDOK));
+        frame.AddToFavorites();
+    }
+    kit::UniqueBitmap third = Pattern(30, 30, 3);
+    frame.SetCurrentImage(third.get(), false);
+    AddCurrent(std::wstring(600, L'x'));
+    EXPECT_EQ(std::vector<std::wstring>({L"first", CInputBoxDialog::kHint, std::wstring(511, L'x')}), RawDb().Names());
+    ASSERT_EQ(3, List().ItemCount());
+    EXPECT_EQ(std::wstring(511, L'x'), List().Store().entries[0].name);
+}
+
+TEST_F(FavoritePanel, NameFieldEmptiesWheneverItGetsTheFocus)
+{
+    CreateFrame();
+    kit::UniqueBitmap image = Pattern(20, 20, 1);
+    frame.SetCurrentImage(image.get(), false);
+    std::wstring before, afterFocus, afterRefocus;
+    test::DialogAnswerer driver;
+    driver.Then([&](HWND dialog) {
+        HWND edit = ::GetDlgItem(dialog, IDC_FAVORITE_NAME);
+        wchar_t text[600] = L"";
+        ::GetWindowTextW(edit, text, 600);
+        before = text;
+        EXPECT_EQ(::GetDlgItem(dialog, IDOK), ::GetFocus()) << "the Ok button starts with the focus";
+        ::SetFocus(edit);
+        ::GetWindowTextW(edit, text, 600);
+        afterFocus = text;
+        ::SetWindowTextW(edit, L"typed");
+        ::SetFocus(::GetDlgItem(dialog, IDCANCEL));
+        ::SetFocus(edit);
+        ::GetWindowTextW(edit, text, 600);
+        afterRefocus = text;
+        ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    frame.AddToFavorites();
+    EXPECT_EQ(CInputBoxDialog::kHint, before);
+    EXPECT_EQ(L"", afterFocus);
+    EXPECT_EQ(L"", afterRefocus);
+}
+
+TEST_F(FavoritePanel, AFailedSaveLeavesTheImageUnsavedAndSaysWhy)
+{
+    CreateFrame();
+    RawDb().Exec("DROP TABLE tbl_favorite");
+    kit::UniqueBitmap image = Pattern(50, 50, 4);
+    frame.SetCurrentImage(image.get(), false);
+    const size_t known = g_favoriteDB.lastError.size();
+    const std::wstring notice = AddCurrent(L"doomed");
+    const std::wstring reason = g_favoriteDB.lastError.substr(known);
+    EXPECT_TRUE(std::regex_search(reason, kReasonPattern)) << reason;
+    EXPECT_EQ(L"The favorite could not be saved.\n\n" + reason, notice);
+    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+    EXPECT_EQ(0, List().ItemCount()) << "no item without an entry";
+    EXPECT_TRUE(List().Store().entries.empty());
+}
+
+TEST_F(FavoritePanel, DamagedRowsShowNoPreviewAndDoNotReplaceTheImage)
+{
+    {
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+    }
+    kit::UniqueBitmap good = Pattern(40, 40, 5);
+    kit::UniqueBitmap goodPreview(MakePreview(good.get()));
+    std::vector<uint8_t> truncated = Blob(good.get());
+    truncated.resize(truncated.size() / 2);
+    std::vector<uint8_t> absurd = Blob(good.get());
+    const int32_t huge = 1 << 30;
+    std::memcpy(absurd.data() + 4, &huge, 4);
+    {
+        RawDb raw;
+        raw.Insert(L"good", L"2020-1-1 00:00:00", Blob(good.get()), Blob(goodPreview.get()), 40, 40);
+        raw.Insert(L"cut", L"2020-1-2 00:00:00", truncated, std::vector<uint8_t>(10, 7), 40, 40);
+        raw.Insert(L"absurd", L"2020-1-3 00:00:00", absurd, absurd, 40, 40);
+    }
+    CreateFrame();
+    ASSERT_EQ(3, List().ItemCount());
+    EXPECT_EQ(3, ::ImageList_GetImageCount(List().Store().previews.get())) << "previews stay in step with entries";
+
+    kit::UniqueBitmap shown = Pattern(10, 10, 6);
+    frame.SetCurrentImage(shown.get(), false);
+    for (int item : {0, 1}) { // "absurd", "cut"
+        ClickItem(item);
+        EXPECT_EQ(-1, List().CurrentIndex());
+        EXPECT_TRUE(SamePixels(shown.get(), frame.CurrentImage()->bitmap.get()));
+        EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+    }
+    ClickItem(2);
+    EXPECT_EQ(2, List().CurrentIndex());
+    EXPECT_TRUE(SamePixels(good.get(), frame.CurrentImage()->bitmap.get()));
+}
+
+TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
+{
+    const struct {
+        const char* what;
+        bool directory;
+        const wchar_t* reason;
+    } cases[] = {
+        {"a folder in the file's place", true, L"SQLITE_CANTOPEN[14] : unable to open database file"},
+        {"not a database", false, L"SQLITE_NOTADB[26] : file is not a database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempWorkDir dir;
+        if (c.directory) {
+            ::CreateDirectoryW(L"imagedata.db", nullptr);
+        } else {
+            HANDLE file = ::CreateFileW(L"imagedata.db", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            const char junk[] = "this is certainly not an SQLite database file, only some text in its place";
+            DWORD written = 0;
+            ::WriteFile(file, junk, sizeof junk, &written, nullptr);
+            ::CloseHandle(file);
+        }
+        CKVFrameWnd local;
+        test::DialogAnswerer driver;
+        driver.Then(test::DialogAnswerer::Press(IDOK));
+        ASSERT_NE(nullptr, local.CreateFrame());
+        ASSERT_EQ(1u, driver.Seen().size()) << "told once";
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"favorites and hotkey settings cannot be kept"));
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(c.reason)) << driver.Seen()[0];
+        EXPECT_EQ(0, local.FavoriteWnd().List().ItemCount());
+
+        kit::UniqueBitmap image = Pattern(20, 20, 1);
+        local.SetCurrentImage(image.get(), false);
+        driver.Then(test::DialogAnswerer::TypeAndPress(L"x", IDOK));
+        driver.Then(test::DialogAnswerer::Press(IDOK));
+        local.AddToFavorites();
+        ASSERT_EQ(3u, driver.Seen().size());
+        EXPECT_NE(std::wstring::npos, driver.Seen()[2].find(L"could not be saved"));
+        EXPECT_EQ(0, local.CurrentImage()->savedAsFavorite);
+        local.DestroyWindow();
+        test::PumpMessages();
+    }
+}
+
+class FavoritePanelWithMany : public FavoritePanel {
+protected:
+    void SetUp() override
+    {
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+        RawDb raw;
+        for (int i = 0; i < kCount; ++i) {
+            images.push_back(Pattern(160, 90, i));
+            kit::UniqueBitmap preview(MakePreview(images.back().get()));
+            raw.Insert(L"favorite " + std::to_wstring(i), L"2021-3-" + std::to_wstring(i + 1) + L" 12:00:00",
+                Blob(images.back().get()), Blob(preview.get()), 160, 90);
+        }
+        CreateFrame();
+        firstLeft = ItemRect(0).left;
+    }
+    // How far the row is scrolled to the left, from where the first item stands.
+    int OriginX() { return firstLeft - ItemRect(0).left; }
+    int Selected() { return static_cast<int>(List().SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
+
+    static constexpr int kCount = 14;
+    int firstLeft = 0;
+    std::vector<kit::UniqueBitmap> images;
+};
+
+TEST_F(FavoritePanelWithMany, PageButtonsScrollByAPageAndStopAtTheEnds)
+{
+    ASSERT_EQ(kCount, List().ItemCount());
+    // Placed in the panel's coordinates: the buttons at the top right, the list below the title.
+    auto inPanel = [&](const kit::Window& child) {
+        RECT rc = child.WindowRect();
+        ::MapWindowPoints(nullptr, frame.FavoriteWnd().Handle(), reinterpret_cast<POINT*>(&rc), 2);
+        return rc;
+    };
+    const RECT panel = frame.FavoriteWnd().ClientRect();
+    const RECT expectedPrev{panel.right - 42, 2, panel.right - 22, 22};
+    const RECT expectedNext{panel.right - 22, 2, panel.right - 2, 22};
+    const RECT expectedList{2, 22, panel.right - 2, panel.bottom - 2};
+    const RECT prev = inPanel(frame.FavoriteWnd().PrevButton());
+    const RECT next = inPanel(frame.FavoriteWnd().NextButton());
+    const RECT list = inPanel(List());
+    EXPECT_TRUE(::EqualRect(&expectedPrev, &prev));
+    EXPECT_TRUE(::EqualRect(&expectedNext, &next));
+    EXPECT_TRUE(::EqualRect(&expectedList, &list));
+
+    EXPECT_EQ(0, OriginX());
+    std::vector<int> origins;
+    for (int i = 0; i < 12; ++i) {
+        ::SendMessageW(frame.FavoriteWnd().NextButton().Handle(), BM_CLICK, 0, 0);
+        test::PumpMessages();
+        origins.push_back(OriginX());
+    }
+    const int pageWidth = List().ClientRect().right;
+    EXPECT_GE(origins[0], pageWidth - 200) << "about one page";
+    for (size_t i = 1; i < origins.size(); ++i) EXPECT_GE(origins[i], origins[i - 1]);
+    EXPECT_EQ(origins[origins.size() - 2], origins.back()) << "stops at the last page";
+    EXPECT_LE(ItemRect(kCount - 1).right, pageWidth) << "the last favorite is in view";
+    for (int i = 0; i < 12; ++i) ::SendMessageW(frame.FavoriteWnd().PrevButton().Handle(), BM_CLICK, 0, 0);
+    test::PumpMessages();
+    EXPECT_EQ(0, OriginX());
+    EXPECT_EQ(-1, Selected());
+    EXPECT_EQ(-1, List().CurrentIndex());
+}
+
+TEST_F(FavoritePanelWithMany, ArrowsScrollByALineAndNoKeyMovesTheSelection)
+{
+    ClickItem(0);
+    ASSERT_EQ(0, Selected());
+    List().SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+    const int afterRight = OriginX();
+    EXPECT_GT(afterRight, 0);
+    EXPECT_LT(afterRight, List().ClientRect().right / 2) << "a line, not a page";
+    for (WPARAM key : {WPARAM(VK_END), WPARAM(VK_DOWN), WPARAM(VK_NEXT), WPARAM('F')}) List().SendMessage(WM_KEYDOWN, key, 0);
+    List().SendMessage(WM_CHAR, 'f', 0);
+    EXPECT_EQ(afterRight, OriginX());
+    EXPECT_EQ(0, Selected());
+    List().SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(0, OriginX());
+}
+
+WNDPROC viewerProc = nullptr;
+std::vector<WPARAM> viewerWheels;
+LRESULT CALLBACK RecordWheel(HWND window, UINT msg, WPARAM wp, LPARAM lp)
+{
+    // Recorded only: the viewer's own wheel handling is not what is tested here.
+    if (msg == WM_MOUSEWHEEL) {
+        viewerWheels.push_back(wp);
+        return 0;
+    }
+    return ::CallWindowProcW(viewerProc, window, msg, wp, lp);
+}
+
+TEST_F(FavoritePanelWithMany, TheWheelGoesToTheViewer)
+{
+    HWND viewer = frame.ViewerWnd().Handle();
+    viewerProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(viewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordWheel)));
+    viewerWheels.clear();
+    List().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(300, 600));
+    frame.FavoriteWnd().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(300, 600));
+    ::SetWindowLongPtrW(viewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(viewerProc));
+    EXPECT_EQ(std::vector<WPARAM>({MAKEWPARAM(0, -WHEEL_DELTA), MAKEWPARAM(0, WHEEL_DELTA)}), viewerWheels);
+    EXPECT_EQ(0, OriginX()) << "the list itself does not scroll";
+}
+
+TEST_F(FavoritePanelWithMany, DrawsPreviewsWithHoverTintCurrentFrameAndTexts)
+{
+    ClickItem(0);
+    ASSERT_EQ(0, List().CurrentIndex());
+    const RECT hovered = ItemRect(1, LVIR_ICON);
+    List().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM((hovered.left + hovered.right) / 2, (hovered.top + hovered.bottom) / 2));
+    ASSERT_EQ(1, List().HoverIndex());
+    ::UpdateWindow(List().Handle());
+
+    auto imageRect = [&](int item) {
+        const RECT bounds = ItemRect(item);
+        const int x = bounds.left + (bounds.right - bounds.left - PreviewSize) / 2;
+        return RECT{x, bounds.top, x + PreviewSize, bounds.top + PreviewSize};
+    };
+    kit::WindowDC dc(List().Handle());
+    const test::Pixels shown = test::ReadDC(dc.get(), List().ClientRect());
+    kit::UniqueBitmap preview0(MakePreview(images[kCount - 1].get())); // newest first
+    kit::UniqueBitmap preview1(MakePreview(images[kCount - 2].get()));
+    const test::Pixels p0 = test::ReadBitmap(preview0.get());
+    const test::Pixels p1 = test::ReadBitmap(preview1.get());
+
+    const RECT r0 = imageRect(0);
+    EXPECT_EQ(test::Rgb(180, 122, 204), shown.At(r0.left, r0.top + 70)) << "lilac frame, 4 pixels inside";
+    EXPECT_EQ(test::Rgb(180, 122, 204), shown.At(r0.left + 3, r0.top + 70));
+    EXPECT_EQ(p0.At(4, 70), shown.At(r0.left + 4, r0.top + 70));
+    EXPECT_EQ(p0.At(75, 75), shown.At(r0.left + 75, r0.top + 75));
+
+    const RECT r1 = imageRect(1);
+    int off = 0;
+    for (int y = 40; y < 110; y += 7) {
+        for (int x = 5; x < 145; x += 7) {
+            const uint32_t src = p1.At(x, y);
+            const uint32_t got = shown.At(r1.left + x, r1.top + y);
+            const int tint[3] = {0, 15, 150};
+            for (int c = 0; c < 3; ++c) {
+                const int s = (src >> (16 - 8 * c)) & 255;
+                const int expected = (s * 210 + tint[c] * 45) / 255;
+                const int actual = (got >> (16 - 8 * c)) & 255;
+                if (std::abs(expected - actual) > 2) ++off;
+            }
+        }
+    }
+    EXPECT_EQ(0, off) << "the hovered preview is blended over blue";
+
+    // Texts sit under the preview: some pixels there differ from the list's background.
+    const RECT label = ItemRect(0, LVIR_LABEL);
+    int inked = 0;
+    for (int y = label.top; y < label.bottom + 2 + (label.bottom - label.top); ++y)
+        for (int x = r0.left; x < r0.right; ++x)
+            if (shown.At(x, y) != shown.At(r0.left, label.top)) ++inked;
+    EXPECT_GT(inked, 50);
+
+    List().SendMessage(WM_MOUSELEAVE, 0, 0);
+    ::UpdateWindow(List().Handle());
+    EXPECT_EQ(-1, List().HoverIndex());
+    const test::Pixels after = test::ReadDC(dc.get(), List().ClientRect());
+    EXPECT_EQ(p1.At(75, 75), after.At(r1.left + 75, r1.top + 75)) << "the tint goes with the pointer";
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "hotkeys/HotkeyRows.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+HotkeySetting Row(int id, int enable, int ctrl, int shift, int alt, int windows, int key)
+{
+    HotkeySetting row;
+    row.hotkeyid = id;
+    row.enablehotkey = enable;
+    row.ctrl = ctrl;
+    row.shift = shift;
+    row.alt = alt;
+    row.windows = windows;
+    row.key = key;
+    return row;
+}
+
+void ExpectThreeKnownRecords(const LoadedHotkeys& loaded)
+{
+    ASSERT_EQ(3u, loaded.records.size());
+    for (int id = 0; id < 3; ++id) {
+        const HotkeySetting& r = loaded.records[static_cast<size_t>(id)];
+        EXPECT_EQ(id, r.hotkeyid);
+        EXPECT_EQ(kHotkeyNames[id], r.name);
+        EXPECT_TRUE(r.key == -1 || IsValidKeyIndex(r.key)) << r.key;
+        EXPECT_TRUE(r.key != -1 || r.enablehotkey == 0);
+        for (int flag : {r.enablehotkey, r.ctrl, r.shift, r.alt, r.windows}) EXPECT_TRUE(flag == 0 || flag == 1);
+    }
+}
+
+TEST(HotkeyTables, KeyIndexesGiveTheirVirtualKeys)
+{
+    const struct {
+        int index;
+        unsigned code;
+        const wchar_t* name;
+    } cases[] = {
+        {0, '0', L"0"}, {9, '9', L"9"}, {10, VK_F1, L"F1"}, {14, VK_F5, L"F5"}, {19, VK_F10, L"F10"},
+        {20, 'A', L"A"}, {45, 'Z', L"Z"}, {-1, 0, nullptr}, {46, 0, nullptr}, {-100, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.code, KeyCodeForIndex(c.index)) << c.index;
+        if (c.name) {
+            EXPECT_STREQ(c.name, kKeyNames[c.index]);
+        }
+    }
+    // Every letter and digit in order, and nothing beyond F10.
+    for (int i = 0; i < kKeyCount; ++i) {
+        const unsigned code = kKeyCodes[i];
+        if (code >= VK_F1 && code <= VK_F10) EXPECT_EQ(std::wstring(L"F") + std::to_wstring(code - VK_F1 + 1), kKeyNames[i]);
+        else EXPECT_EQ(std::wstring(1, static_cast<wchar_t>(code)), kKeyNames[i]);
+    }
+    EXPECT_STREQ(L"CaptureFullScreen", kHotkeyNames[0]);
+    EXPECT_STREQ(L"CaptureWindow", kHotkeyNames[1]);
+    EXPECT_STREQ(L"CaptureRegion", kHotkeyNames[2]);
+}
+
+TEST(HotkeyTables, ModifiersMapToTheSystemFlags)
+{
+    const struct {
+        int ctrl, shift, alt, windows;
+        unsigned expected;
+    } cases[] = {
+        {0, 0, 0, 0, 0}, {1, 0, 0, 0, MOD_CONTROL}, {0, 1, 0, 0, MOD_SHIFT}, {0, 0, 1, 0, MOD_ALT},
+        {0, 0, 0, 1, MOD_WIN}, {1, 1, 1, 1, MOD_CONTROL | MOD_SHIFT | MOD_ALT | MOD_WIN}, {7, 0, -1, 0, MOD_CONTROL | MOD_ALT},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, HotkeyModifiers(Row(0, 1, c.ctrl, c.shift, c.alt, c.windows, 0)));
+}
+
+TEST(HotkeyRows, NoRowsGiveThreeDefaultsToInsert)
+{
+    const LoadedHotkeys loaded = SanitizeHotkeyRows({});
+    ExpectThreeKnownRecords(loaded);
+    EXPECT_FALSE(loaded.repaired);
+    ASSERT_EQ(3u, loaded.missing.size());
+    for (int id = 0; id < 3; ++id) {
+        EXPECT_EQ(DefaultHotkey(id), loaded.records[static_cast<size_t>(id)]);
+        EXPECT_EQ(DefaultHotkey(id), loaded.missing[static_cast<size_t>(id)]);
+    }
+}
+
+TEST(HotkeyRows, ModelRowsAreTakenAsTheyAreInAnyOrder)
+{
+    const LoadedHotkeys loaded = SanitizeHotkeyRows({Row(2, 1, 0, 1, 0, 0, 45), Row(0, 0, 1, 0, 0, 1, 3),
+        Row(1, 1, 0, 0, 1, 0, 10)});
+    ExpectThreeKnownRecords(loaded);
+    EXPECT_FALSE(loaded.repaired);
+    EXPECT_TRUE(loaded.missing.empty());
+    EXPECT_EQ(3, loaded.records[0].key);
+    EXPECT_EQ(1, loaded.records[0].windows);
+    EXPECT_EQ(0, loaded.records[0].enablehotkey); // off, but keeps its modifiers and key
+    EXPECT_EQ(10, loaded.records[1].key);
+    EXPECT_EQ(45, loaded.records[2].key);
+    EXPECT_EQ(1, loaded.records[2].shift);
+}
+
+TEST(HotkeyRows, RowsOutsideTheModel)
+{
+    const struct {
+        const char* what;
+        HotkeyList rows;
+        std::vector<int> missingIds;
+        HotkeySetting expected1; // the record of id 1 afterwards
+    } cases[] = {
+        {"unknown ids are left aside", {Row(7, 1, 1, 0, 0, 0, 4), Row(-3, 1, 0, 0, 0, 0, 2), Row(1, 1, 1, 0, 0, 0, 4)},
+            {0, 2}, Row(1, 1, 1, 0, 0, 0, 4)},
+        {"the first of repeated ids counts", {Row(0, 0, 0, 0, 0, 0, -1), Row(1, 1, 0, 1, 0, 0, 20),
+            Row(1, 0, 0, 0, 0, 0, -1), Row(2, 0, 0, 0, 0, 0, -1)}, {}, Row(1, 1, 0, 1, 0, 0, 20)},
+        {"a key past the table is no key, and the hotkey is off", {Row(1, 1, 1, 0, 0, 0, 46)}, {0, 2},
+            Row(1, 0, 1, 0, 0, 0, -1)},
+        {"a negative key likewise", {Row(1, 1, 0, 0, 0, 0, -2147483647 - 1)}, {0, 2}, Row(1, 0, 0, 0, 0, 0, -1)},
+        {"enabled without a key is off", {Row(1, 5, 0, 0, 0, 0, -1)}, {0, 2}, Row(1, 0, 0, 0, 0, 0, -1)},
+        {"flags other than 0 count as set", {Row(1, 9, -1, 2, 100, 3, 0)}, {0, 2}, Row(1, 1, 1, 1, 1, 1, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LoadedHotkeys loaded = SanitizeHotkeyRows(c.rows);
+        ExpectThreeKnownRecords(loaded);
+        EXPECT_TRUE(loaded.repaired);
+        HotkeySetting expected = c.expected1;
+        expected.name = kHotkeyNames[1];
+        EXPECT_EQ(expected, loaded.records[1]);
+        std::vector<int> missingIds;
+        for (const HotkeySetting& m : loaded.missing) {
+            missingIds.push_back(m.hotkeyid);
+            EXPECT_EQ(DefaultHotkey(m.hotkeyid), m);
+        }
+        EXPECT_EQ(c.missingIds, missingIds);
+    }
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// Loading, registering, saving and unregistering the hotkeys through the frame's creation and
+// destruction, against a real imagedata.db in a private working directory.
+#include "app/KVFrameWnd.h"
+#include "favorites/FavoriteDB.h"
+#include "hotkeys/HotkeyRegistry.h"
+#include "res/resource.h"
+#include "tests/ModalDriver.h"
+#include "tests/TestSupport.h"
+#include "tests/hotkeys/HotkeyTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using test::HotkeyRow;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey INTEGER, ctrl INTEGER, "
+    "shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER );";
+
+std::string InsertRow(int hotkeyid, int enable, int ctrl, int shift, int alt, int windows, int key)
+{
+    char sql[256];
+    std::snprintf(sql, sizeof sql,
+        "INSERT INTO tbl_hotkey(hotkeyid, enablehotkey, ctrl, shift, alt, windows, key) VALUES(%d,%d,%d,%d,%d,%d,%d);",
+        hotkeyid, enable, ctrl, shift, alt, windows, key);
+    return sql;
+}
+
+class HotkeyStorage : public ::testing::Test {
+protected:
+    // Creates the frame; any dialog shown meanwhile is recorded by the driver.
+    void CreateFrame(std::vector<test::ModalDriver::Step> steps = {})
+    {
+        test::ModalDriver driver(std::move(steps));
+        frame = std::make_unique<CKVFrameWnd>();
+        ASSERT_NE(nullptr, frame->CreateFrame());
+        EXPECT_TRUE(driver.AllStepsDone());
+        EXPECT_FALSE(driver.TimedOut());
+        unexpectedDialogs = driver.unexpected;
+    }
+    void DestroyFrame()
+    {
+        if (frame && frame->Handle()) frame->DestroyWindow();
+        test::PumpMessages();
+        frame.reset();
+    }
+    void TearDown() override { DestroyFrame(); }
+
+    test::TempWorkDir workDir;
+    std::unique_ptr<CKVFrameWnd> frame;
+    std::vector<std::wstring> unexpectedDialogs;
+    test::HotkeyProbe probe;
+};
+
+TEST_F(HotkeyStorage, FirstStartWritesThreeDisabledRowsAndRegistersNothing)
+{
+    CreateFrame();
+    EXPECT_TRUE(unexpectedDialogs.empty()) << "no notice on a first start";
+    const std::vector<HotkeyRow> expected = {{1, 0, 0, 0, 0, 0, 0, -1}, {2, 1, 0, 0, 0, 0, 0, -1}, {3, 2, 0, 0, 0, 0, 0, -1}};
+    EXPECT_EQ(expected, test::ReadHotkeyRows());
+    ASSERT_EQ(3u, g_hotkeyList.size());
+    for (int id = 0; id < 3; ++id) EXPECT_EQ(DefaultHotkey(id), g_hotkeyList[static_cast<size_t>(id)]);
+
+    // A normal close with nothing changed leaves the file as it was.
+    const std::string before = test::ReadDatabaseBytes();
+    DestroyFrame();
+    EXPECT_EQ(before, test::ReadDatabaseBytes());
+}
+
+TEST_F(HotkeyStorage, ReadsRowsInIdOrderRegistersTheEnabledAndSavesChangesOnClose)
+{
+    ASSERT_TRUE(test::ExecSql(std::string(kCreateTable) + InsertRow(2, 0, 1, 1, 0, 0, 22) + InsertRow(0, 1, 1, 0, 0, 0, 14) +
+        InsertRow(1, 1, 0, 0, 1, 0, 30)));
+    CreateFrame();
+    EXPECT_TRUE(unexpectedDialogs.empty());
+    ASSERT_EQ(3u, g_hotkeyList.size());
+    EXPECT_EQ(test::Hotkey(0, 1, 1, 0, 0, 0, 14), g_hotkeyList[0]);
+    EXPECT_EQ(test::Hotkey(1, 1, 0, 0, 1, 0, 30), g_hotkeyList[1]);
+    EXPECT_EQ(test::Hotkey(2, 0, 1, 1, 0, 0, 22), g_hotkeyList[2]);
+    EXPECT_EQ(3u, test::ReadHotkeyRows().size()) << "nothing inserted";
+
+    EXPECT_TRUE(probe.IsTaken(MOD_CONTROL, VK_F5));
+    EXPECT_TRUE(probe.IsTaken(MOD_ALT, 'K'));
+    EXPECT_FALSE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'C')) << "an off hotkey is not registered";
+
+    g_hotkeyList[2].enablehotkey = 1;
+    g_hotkeyList[0].key = 10;
+    DestroyFrame();
+    EXPECT_FALSE(probe.IsTaken(MOD_CONTROL, VK_F5));
+    EXPECT_FALSE(probe.IsTaken(MOD_ALT, 'K'));
+    EXPECT_FALSE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'C'));
+    const std::vector<HotkeyRow> expected = {{1, 2, 1, 1, 1, 0, 0, 22}, {2, 0, 1, 1, 0, 0, 0, 10}, {3, 1, 1, 0, 0, 1, 0, 30}};
+    EXPECT_EQ(expected, test::ReadHotkeyRows());
+}
+
+TEST_F(HotkeyStorage, RowsOutsideTheModelAreLeftAsideAndMissingOnesWritten)
+{
+    ASSERT_TRUE(test::ExecSql(std::string(kCreateTable) + InsertRow(7, 1, 1, 0, 0, 0, 3) + InsertRow(1, 1, 1, 0, 0, 0, 99) +
+        InsertRow(1, 1, 0, 0, 1, 0, 5) + InsertRow(-1, 1, 0, 0, 0, 0, 0)));
+    CreateFrame();
+    EXPECT_TRUE(unexpectedDialogs.empty());
+    ASSERT_EQ(3u, g_hotkeyList.size());
+    EXPECT_EQ(DefaultHotkey(0), g_hotkeyList[0]);
+    EXPECT_EQ(test::Hotkey(1, 0, 1, 0, 0, 0, -1), g_hotkeyList[1]) << "the first id-1 row, without its bad key";
+    EXPECT_EQ(DefaultHotkey(2), g_hotkeyList[2]);
+    const std::vector<HotkeyRow> expected = {{1, 7, 1, 1, 0, 0, 0, 3}, {2, 1, 1, 1, 0, 0, 0, 99}, {3, 1, 1, 0, 0, 1, 0, 5},
+        {4, -1, 1, 0, 0, 0, 0, 0}, {5, 0, 0, 0, 0, 0, 0, -1}, {6, 2, 0, 0, 0, 0, 0, -1}};
+    EXPECT_EQ(expected, test::ReadHotkeyRows());
+    EXPECT_FALSE(probe.IsTaken(MOD_CONTROL, 'D'));
+}
+
+TEST_F(HotkeyStorage, AnUnreadableTableGivesDefaultsAndIsNotOverwritten)
+{
+    ASSERT_TRUE(test::ExecSql("CREATE TABLE tbl_hotkey(id INTEGER PRIMARY KEY, other TEXT);"
+                              "INSERT INTO tbl_hotkey(other) VALUES('kept');"));
+    const size_t errorsBefore = g_favoriteDB.lastError.size();
+    CreateFrame();
+    EXPECT_TRUE(unexpectedDialogs.empty());
+    EXPECT_GT(g_favoriteDB.lastError.size(), errorsBefore) << "the failed read is recorded";
+    ASSERT_EQ(3u, g_hotkeyList.size());
+    for (int id = 0; id < 3; ++id) EXPECT_EQ(DefaultHotkey(id), g_hotkeyList[static_cast<size_t>(id)]);
+    const std::string before = test::ReadDatabaseBytes();
+    DestroyFrame();
+    EXPECT_EQ(before, test::ReadDatabaseBytes());
+}
+
+TEST_F(HotkeyStorage, RefusedHotkeysAtStartAreListedInTheNotice)
+{
+    // Rows 0 and 2 share Ctrl+Shift+K; Ctrl+F7 (row 1) is held by someone else.
+    ASSERT_TRUE(probe.Hold(MOD_CONTROL, VK_F7));
+    ASSERT_TRUE(test::ExecSql(std::string(kCreateTable) + InsertRow(0, 1, 1, 1, 0, 0, 30) + InsertRow(1, 1, 1, 0, 0, 0, 16) +
+        InsertRow(2, 1, 1, 1, 0, 0, 30)));
+    std::vector<std::wstring> listed;
+    std::wstring texts;
+    BOOL frameVisible = TRUE;
+    CreateFrame({[&](HWND notice) {
+        frameVisible = ::IsWindowVisible(::FindWindowW(L"CKVFrameWnd", nullptr));
+        texts = test::DialogTexts(notice);
+        listed = test::ListBoxItems(::GetDlgItem(notice, IDC_FAILED_HOTKEYS));
+        test::ClickButton(notice, IDOK);
+        return true;
+    }});
+    EXPECT_NE(std::wstring::npos, texts.find(L"Duplicate Hotkeys!  You should set hotkeys again!"));
+    EXPECT_EQ((std::vector<std::wstring>{L"CaptureRegion", L"CaptureWindow"}), listed);
+    EXPECT_EQ(FALSE, frameVisible) << "the notice comes before the window shows";
+    // Both stay enabled, and the lower id works.
+    EXPECT_EQ(1, g_hotkeyList[1].enablehotkey);
+    EXPECT_EQ(1, g_hotkeyList[2].enablehotkey);
+    EXPECT_FALSE(::RegisterHotKey(probe.Handle(), 0x7001, MOD_CONTROL | MOD_SHIFT, 'K'));
+}
+
+TEST(HotkeyRegistry, RegistersEnabledRecordsWithTheirKeyAndModifiers)
+{
+    test::HotkeyProbe target, probe;
+    g_hotkeyList.clear();
+    std::vector<std::wstring> failed;
+    EXPECT_EQ(2, RegisterAllHotkeys(target.Handle(), failed));
+
+    const struct {
+        HotkeySetting setting;
+        UINT modifiers, code;
+    } cases[] = {
+        {test::Hotkey(0, 1, 0, 0, 0, 0, 10), 0, VK_F1},
+        {test::Hotkey(1, 1, 1, 1, 1, 0, 19), MOD_CONTROL | MOD_SHIFT | MOD_ALT, VK_F10},
+        {test::Hotkey(2, 1, 0, 1, 0, 0, 20), MOD_SHIFT, 'A'},
+    };
+    g_hotkeyList.clear();
+    for (const auto& c : cases) g_hotkeyList.push_back(c.setting);
+    EXPECT_EQ(1, RegisterAllHotkeys(target.Handle(), failed));
+    EXPECT_TRUE(failed.empty());
+    for (const auto& c : cases) EXPECT_TRUE(probe.IsTaken(c.modifiers, c.code)) << c.setting.key;
+    UnregisterAllHotkeys(target.Handle());
+    for (const auto& c : cases) EXPECT_FALSE(probe.IsTaken(c.modifiers, c.code)) << c.setting.key;
+
+    // Same combination twice: the higher id is refused, and both stay enabled.
+    g_hotkeyList = {test::Hotkey(0, 1, 1, 0, 0, 0, 14), test::Hotkey(1, 0, 0, 0, 0, 0, 14),
+        test::Hotkey(2, 1, 1, 0, 0, 0, 14)};
+    EXPECT_EQ(3, RegisterAllHotkeys(target.Handle(), failed));
+    EXPECT_EQ(std::vector<std::wstring>{L"CaptureRegion"}, failed);
+    EXPECT_EQ(1, g_hotkeyList[2].enablehotkey);
+    UnregisterAllHotkeys(target.Handle());
+    EXPECT_FALSE(probe.IsTaken(MOD_CONTROL, VK_F5));
+    g_hotkeyList.clear();
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+// Stands in for MS Paint in the tests: a top-level window of class "MsPaintApp" that, on Ctrl+V, reads
+// the clipboard's bitmap and writes "<width> <height>" (or "none") to mspaint-paste.txt in its working
+// directory. It closes on WM_CLOSE, or by itself after a minute so no test leaves it behind.
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr UINT_PTR kLifetimeTimer = 1;
+constexpr UINT kLifetimeMs = 60000;
+
+void WriteResult(const char* text)
+{
+    // Written under another name and renamed, so a reader never sees half a line.
+    FILE* file = std::fopen("mspaint-paste.tmp", "wb");
+    if (file == nullptr) return;
+    std::fputs(text, file);
+    std::fclose(file);
+    ::MoveFileExW(L"mspaint-paste.tmp", L"mspaint-paste.txt", MOVEFILE_REPLACE_EXISTING);
+}
+
+void Paste(HWND window)
+{
+    char text[64] = "none";
+    if (::OpenClipboard(window)) {
+        HBITMAP bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+        BITMAP description{};
+        if (bitmap != nullptr && ::GetObjectW(bitmap, sizeof(description), &description) != 0)
+            std::snprintf(text, sizeof text, "%ld %ld", description.bmWidth, description.bmHeight);
+        ::CloseClipboard();
+    }
+    WriteResult(text);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_KEYDOWN:
+        if (wp == 'V' && ::GetKeyState(VK_CONTROL) < 0) Paste(window);
+        return 0;
+    case WM_TIMER:
+        ::DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        ::PostQuitMessage(0);
+        return 0;
+    }
+    return ::DefWindowProcW(window, msg, wp, lp);
+}
+
+} // namespace
+
+int wmain()
+{
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = L"MsPaintApp";
+    if (!::RegisterClassW(&windowClass)) return 1;
+    HWND window = ::CreateWindowExW(0, L"MsPaintApp", L"Paint stand-in", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
+        400, 300, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) return 1;
+    ::SetTimer(window, kLifetimeTimer, kLifetimeMs, nullptr);
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return 0;
+}

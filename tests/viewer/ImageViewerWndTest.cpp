@@ -1,0 +1,194 @@
+#include "res/resource.h"
+#include "tests/app/ShownFrame.h"
+
+namespace {
+
+constexpr uint32_t kGrey = test::Rgb(245, 245, 245);
+
+class ImageViewer : public test::ShownFrame {
+protected:
+    CImageViewerWnd& Viewer() { return frame.ViewerWnd(); }
+    SIZE ViewerSize()
+    {
+        const RECT rc = Viewer().ClientRect();
+        return SIZE{rc.right, rc.bottom};
+    }
+    test::Pixels BackBuffer()
+    {
+        const SIZE size = ViewerSize();
+        return test::ReadDC(Viewer().BackBuffer(), RECT{0, 0, size.cx, size.cy});
+    }
+    void Mouse(UINT msg, int x, int y, WPARAM keys = 0)
+    {
+        Viewer().SendMessage(msg, keys, MAKELPARAM(x, y));
+    }
+};
+
+TEST_F(ImageViewer, ShowsNothingButItsBackgroundBeforeTheFirstImage)
+{
+    EXPECT_EQ(nullptr, Viewer().BackBuffer());
+    EXPECT_FALSE(Viewer().IsPannable());
+    EXPECT_EQ(0u, ::GetClassLongW(Viewer().Handle(), GCL_STYLE));
+    EXPECT_EQ(0u, Viewer().Style() & (WS_HSCROLL | WS_VSCROLL));
+    ::RedrawWindow(Viewer().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const test::Pixels screen = test::ReadWindow(Viewer().Handle());
+    EXPECT_EQ(kGrey, screen.At(0, 0));
+    EXPECT_EQ(kGrey, screen.At(screen.width / 2, screen.height / 2));
+    // Zooming without an image does nothing and does not fail.
+    frame.ZoomIn();
+    frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(nullptr, Viewer().BackBuffer());
+}
+
+TEST_F(ImageViewer, CentresASmallImageOnTheBackgroundAndOnTheScreen)
+{
+    ShowImage(100, 50);
+    const SIZE size = ViewerSize();
+    const int left = size.cx / 2 - 50, top = size.cy / 2 - 25;
+    EXPECT_FALSE(Viewer().IsPannable());
+
+    test::PumpMessages(100);
+    const test::Pixels buffer = BackBuffer();
+    const test::Pixels screen = test::ReadWindow(Viewer().Handle());
+    for (const test::Pixels* pixels : {&buffer, &screen}) {
+        int wrong = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 100; ++x) wrong += pixels->At(left + x, top + y) != test::PatternAt(x, y);
+        EXPECT_EQ(0, wrong);
+        EXPECT_EQ(kGrey, pixels->At(left - 1, top + 10));
+        EXPECT_EQ(kGrey, pixels->At(left + 100, top + 10));
+        EXPECT_EQ(kGrey, pixels->At(left + 10, top - 1));
+        EXPECT_EQ(kGrey, pixels->At(left + 10, top + 50));
+        EXPECT_EQ(kGrey, pixels->At(0, 0));
+    }
+}
+
+TEST_F(ImageViewer, ZoomsAndPansToTheExpectedSourcePixels)
+{
+    ShowImage(1000, 700);
+    ImageRecord* image = frame.CurrentImage();
+    ASSERT_NE(nullptr, image);
+    for (int i = 0; i < 20; ++i) frame.ToolWnd().Button(3).SendMessage(BM_CLICK);
+    test::PumpMessages(50);
+    ASSERT_EQ(200, image->zoomPercent);
+    EXPECT_EQ(2000, Viewer().ScaledSize().cx);
+    EXPECT_TRUE(Viewer().IsPannable());
+
+    // Grasp at (400, 200) and pull up-left: the pan position grows by the distance.
+    Mouse(WM_LBUTTONDOWN, 400, 200, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 350, 180, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 300, 150, MK_LBUTTON);
+    EXPECT_TRUE(Viewer().IsDragging());
+    EXPECT_EQ(100, image->scrollPos.x);
+    EXPECT_EQ(50, image->scrollPos.y);
+    // While panning the plain stretch is used: every zoomed pixel is a copy of one source pixel.
+    const test::Pixels buffer = BackBuffer();
+    int wrong = 0;
+    for (int y = 0; y < buffer.height; y += 3)
+        for (int x = 0; x < buffer.width; x += 5) wrong += buffer.At(x, y) != test::PatternAt(50 + x / 2, 25 + y / 2);
+    EXPECT_EQ(0, wrong);
+
+    Mouse(WM_LBUTTONUP, 300, 150);
+    EXPECT_FALSE(Viewer().IsDragging());
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_EQ(100, image->scrollPos.x);
+
+    // Dragging far beyond the image stops at its edges.
+    Mouse(WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, -3000, -3000, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, -3000, -3000);
+    const SIZE size = ViewerSize();
+    EXPECT_EQ(2000 - size.cx, image->scrollPos.x);
+    EXPECT_EQ(1400 - size.cy, image->scrollPos.y);
+    Mouse(WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 5000, 5000, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 5000, 5000);
+    EXPECT_EQ(0, image->scrollPos.x);
+    EXPECT_EQ(0, image->scrollPos.y);
+}
+
+TEST_F(ImageViewer, ZoomingOutPullsThePanBackAndStopsAtFive)
+{
+    ShowImage(1000, 700);
+    ImageRecord* image = frame.CurrentImage();
+    Mouse(WM_LBUTTONDOWN, 500, 250, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 0, 0, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 0, 0);
+    const SIZE size = ViewerSize();
+    EXPECT_EQ(1000 - size.cx, image->scrollPos.x);
+
+    // The frame forwards its wheel messages to the viewer; only the word parameter counts.
+    frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(1, 1));
+    EXPECT_EQ(95, image->zoomPercent);
+    EXPECT_EQ(950 - size.cx, image->scrollPos.x);
+    for (int i = 0; i < 30; ++i) frame.ZoomOut();
+    EXPECT_EQ(5, image->zoomPercent);
+    EXPECT_EQ(0, image->scrollPos.x);
+    EXPECT_EQ(0, image->scrollPos.y);
+    EXPECT_FALSE(Viewer().IsPannable());
+    frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(10, image->zoomPercent);
+}
+
+TEST_F(ImageViewer, ANewImageStartsAtFullSizeFromItsCorner)
+{
+    ShowImage(1000, 700);
+    frame.ZoomIn();
+    frame.ZoomIn();
+    Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 100, 100, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 100, 100);
+    ASSERT_NE(0, frame.CurrentImage()->scrollPos.x);
+
+    ShowImage(900, 600);
+    ImageRecord* image = frame.CurrentImage();
+    EXPECT_EQ(100, image->zoomPercent);
+    EXPECT_EQ(0, image->scrollPos.x);
+    EXPECT_EQ(0, image->scrollPos.y);
+    const test::Pixels buffer = BackBuffer();
+    EXPECT_EQ(test::PatternAt(0, 0), buffer.At(0, 0));
+    EXPECT_EQ(test::PatternAt(200, 100), buffer.At(200, 100));
+}
+
+TEST_F(ImageViewer, ResizingRendersAgainAndKeepsThePanInRange)
+{
+    ShowImage(1000, 350);
+    ImageRecord* image = frame.CurrentImage();
+    Mouse(WM_LBUTTONDOWN, 500, 100, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 0, 0, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(1000 - ViewerSize().cx, image->scrollPos.x);
+
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 1100, 800, SWP_NOMOVE | SWP_NOZORDER);
+    test::PumpMessages(50);
+    // Now the image fits both ways: centred, the pan back at the origin.
+    EXPECT_EQ(0, image->scrollPos.x);
+    EXPECT_EQ(0, image->scrollPos.y);
+    const SIZE size = ViewerSize();
+    const test::Pixels buffer = BackBuffer();
+    EXPECT_EQ(size.cx, buffer.width);
+    EXPECT_EQ(test::PatternAt(0, 0), buffer.At(size.cx / 2 - 500, size.cy / 2 - 175));
+}
+
+TEST(HandCursors, AreThirtyTwoSquareMonochromeWithTheHotSpotAtTheFingers)
+{
+    for (int id : {IDC_HAND_OPEN, IDC_HAND_CLOSED}) {
+        HCURSOR cursor = static_cast<HCURSOR>(::LoadImageW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(id),
+            IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+        ASSERT_NE(nullptr, cursor) << id;
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(cursor, &info));
+        EXPECT_EQ(16u, info.xHotspot) << id;
+        EXPECT_EQ(3u, info.yHotspot) << id;
+        BITMAP mask{};
+        ::GetObjectW(info.hbmMask, sizeof(mask), &mask);
+        EXPECT_EQ(32, mask.bmWidth);
+        EXPECT_EQ(nullptr, info.hbmColor) << id; // one bit per pixel: AND and XOR masks only
+        EXPECT_EQ(64, mask.bmHeight);
+        if (info.hbmColor) ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+        ::DestroyCursor(cursor);
+    }
+}
+
+} // namespace

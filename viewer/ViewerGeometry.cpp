@@ -1,0 +1,73 @@
+#include "viewer/ViewerGeometry.h"
+
+namespace viewer {
+
+namespace {
+
+// The x87 unit keeps intermediate results wider than a float; storing to memory rounds them, so a
+// product such as 100 x 0.95f is 95 here exactly as where floats are computed in SSE registers.
+float Single(float value)
+{
+    volatile float stored = value;
+    return stored;
+}
+
+int Truncate(float value) { return static_cast<int>(Single(value)); }
+
+} // namespace
+
+float ZoomFactor(int zoomPercent) { return Single(static_cast<float>(zoomPercent) / 100.0f); }
+
+SIZE ScaledSize(SIZE bitmap, int zoomPercent)
+{
+    const float s = ZoomFactor(zoomPercent);
+    return SIZE{Truncate(static_cast<float>(bitmap.cx) * s), Truncate(static_cast<float>(bitmap.cy) * s)};
+}
+
+POINT ClampScrollPos(POINT scrollPos, SIZE scaled, SIZE client)
+{
+    auto clamp = [](LONG pos, LONG scaledSide, LONG clientSide) -> LONG {
+        if (pos < 0) return 0;
+        if (pos > scaledSide - clientSide) return scaledSide - clientSide;
+        return pos;
+    };
+    return POINT{clamp(scrollPos.x, scaled.cx, client.cx), clamp(scrollPos.y, scaled.cy, client.cy)};
+}
+
+RenderPlan PlanRender(SIZE client, SIZE bitmap, int zoomPercent, POINT scrollPos)
+{
+    const float s = ZoomFactor(zoomPercent);
+    RenderPlan plan;
+    plan.scaled = ScaledSize(bitmap, zoomPercent);
+    plan.destination = RECT{0, 0, client.cx, client.cy};
+    plan.sourceSize = SIZE{Truncate(static_cast<float>(client.cx) / s), Truncate(static_cast<float>(client.cy) / s)};
+    plan.scrollPos = ClampScrollPos(scrollPos, plan.scaled, client);
+
+    // Halved separately, each toward zero: a 101-wide client and a 50-wide image give 50 - 25.
+    if (plan.scaled.cx < client.cx) {
+        plan.scrollPos.x = 0;
+        plan.destination.left = client.cx / 2 - plan.scaled.cx / 2;
+        plan.destination.right = plan.destination.left + plan.scaled.cx;
+        plan.sourceSize.cx = bitmap.cx;
+    }
+    if (plan.scaled.cy < client.cy) {
+        plan.scrollPos.y = 0;
+        plan.destination.top = client.cy / 2 - plan.scaled.cy / 2;
+        plan.destination.bottom = plan.destination.top + plan.scaled.cy;
+        plan.sourceSize.cy = bitmap.cy;
+    }
+    plan.sourceOrigin = POINT{Truncate(static_cast<float>(plan.scrollPos.x) / s),
+        Truncate(static_cast<float>(plan.scrollPos.y) / s)};
+    return plan;
+}
+
+int ZoomedIn(int zoomPercent) { return zoomPercent + kZoomStep; }
+
+int ZoomedOut(int zoomPercent) { return zoomPercent > kMinimumZoom ? zoomPercent - kZoomStep : zoomPercent; }
+
+bool IsPannable(bool hasImage, SIZE scaled, SIZE client)
+{
+    return hasImage && (scaled.cx > client.cx || scaled.cy > client.cy);
+}
+
+} // namespace viewer

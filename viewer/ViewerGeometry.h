@@ -1,0 +1,41 @@
+// The viewer's arithmetic on plain values: zoomed sizes, the rectangles of one rendering, pan clamping
+// and the zoom steps. The zoom factor is single precision and every conversion to pixels truncates
+// toward zero, so sizes come out exactly as the drawing code sees them.
+#pragma once
+
+#include <windows.h>
+
+namespace viewer {
+
+constexpr int kZoomStep = 5;
+constexpr int kMinimumZoom = 5;
+
+// zoomPercent / 100 in single precision.
+float ZoomFactor(int zoomPercent);
+
+// The bitmap's size at the zoom, each side truncated.
+SIZE ScaledSize(SIZE bitmap, int zoomPercent);
+
+// The pan position pulled into 0 .. scaled - client, x and y separately. Where the image is narrower
+// than the client the upper bound is negative and wins; RenderPlan then sets that direction to 0.
+POINT ClampScrollPos(POINT scrollPos, SIZE scaled, SIZE client);
+
+// What one rendering draws: the image's source rectangle stretched onto the destination.
+struct RenderPlan {
+    SIZE scaled{};         // the zoomed image size
+    POINT scrollPos{};     // the pan position to write back into the record
+    RECT destination{};    // in the client area
+    POINT sourceOrigin{};  // in bitmap pixels
+    SIZE sourceSize{};     // in bitmap pixels
+};
+
+RenderPlan PlanRender(SIZE client, SIZE bitmap, int zoomPercent, POINT scrollPos);
+
+// The zoom after one step in or out; zooming out stops at kMinimumZoom, zooming in never stops.
+int ZoomedIn(int zoomPercent);
+int ZoomedOut(int zoomPercent);
+
+// Whether the zoomed image is larger than the client in either direction.
+bool IsPannable(bool hasImage, SIZE scaled, SIZE client);
+
+} // namespace viewer
