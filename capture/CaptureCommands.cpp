@@ -27,7 +27,9 @@ void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
     captureOverlay = std::make_unique<CTemparyScreenWnd>(this);
     // The mode comes first: creating the window already picks the help text by it.
     captureOverlay->mode = mode;
-    captureOverlay->Create(hwnd, snapshot.monitor, nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
+    // Not owned by the frame: window managers keep the transients of a minimised window hidden, and the
+    // frame is minimised now. A tool window, so that it gets no task-bar button of its own either.
+    captureOverlay->Create(nullptr, snapshot.monitor, nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
     if (mode == CaptureMode::Window) captureOverlay->CollectWindows();
     captureOverlay->SetScreenImage(snapshot.bitmap.get());
     captureOverlay->Redraw();

@@ -261,7 +261,7 @@ bool CTemparyScreenWnd::IsEscapeDown() const { return (::GetAsyncKeyState(VK_ESC
 void CTemparyScreenWnd::OnDestroy()
 {
     ::KillTimer(hwnd, kTipTimer);
-    if (restoreOwner) ::ShowWindow(::GetWindow(hwnd, GW_OWNER), SW_RESTORE);
+    if (restoreOwner && frame != nullptr) frame->ShowWindow(SW_RESTORE);
 }
 
 void CTemparyScreenWnd::CloseForReplacement()

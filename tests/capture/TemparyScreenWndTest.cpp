@@ -126,7 +126,7 @@ protected:
         TestOverlay& overlay = *overlays.back();
         overlay.mode = mode;
         overlay.SetIncrementalRepaint(incremental);
-        EXPECT_NE(nullptr, overlay.Create(frame.Handle(), rc, nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST));
+        EXPECT_NE(nullptr, overlay.Create(nullptr, rc, nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW));
         if (mode == CaptureMode::Window) overlay.CollectWindows();
         kit::UniqueBitmap snapshot = MakePattern(rc.right - rc.left, rc.bottom - rc.top);
         overlay.SetScreenImage(snapshot.get());

@@ -189,9 +189,13 @@ class OverlayEndToEnd(unittest.TestCase):
     def assert_same_picture(self, before, area):
         """The viewer still shows what it showed before: nothing was captured."""
         after = Screen()
-        if before != after.crop(*area):
+        rows = after.crop(*area)
+        if before != rows:
             after.save_png(os.path.join(BUILD, "e2e-unexpected-viewer.png"))
-            self.fail("the viewer changed (see e2e-unexpected-viewer.png)")
+            y = next(i for i in range(len(rows)) if rows[i] != before[i])
+            x = next(i for i in range(0, len(rows[y]), 3) if rows[y][i:i + 3] != before[y][i:i + 3]) // 3
+            self.fail(f"the viewer changed at ({area[0] + x}, {area[1] + y}): {tuple(before[y][x * 3:x * 3 + 3])} "
+                      f"became {tuple(rows[y][x * 3:x * 3 + 3])} (see e2e-unexpected-viewer.png)")
 
     def drag(self, start, end, steps=6):
         xdotool("mousemove", *start)
@@ -261,6 +265,9 @@ class OverlayEndToEnd(unittest.TestCase):
         self.assert_same_picture(before, area)
 
     def test_arrow_keys_move_the_pointer_one_pixel(self):
+        # openbox refuses the overlay the keyboard while a window of another program (the pattern, just
+        # opened) holds it; after a capture the frame is active and hands it on.
+        self.capture_something()
         self.open_overlay(HOTKEY_REGION)
         xdotool("mousemove", 500, 400)
         time.sleep(0.2)

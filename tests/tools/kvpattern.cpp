@@ -1,5 +1,7 @@
-// A stand-alone window for the capture tests: a popup over the whole primary monitor painted with a
-// known pattern, with one push button on it ("Target", 140 x 50 at client (600, 300)).
+// A stand-alone window for the capture tests: a popup over the primary monitor but its last row, painted
+// with a known pattern, with one push button on it ("Target", 140 x 50 at client (600, 300)). One row
+// short, so that window managers do not treat it as a full-screen window, which they may stack above
+// every other window while it has the focus.
 //
 //   kvpattern            runs until closed
 // The pattern's pixel (x, y) is RGB((x * 7) & 255, (y * 3) & 255, ((x / 64 + y / 64) & 1) ? 200 : 40).
@@ -46,7 +48,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     wc.lpszClassName = L"KvPattern";
     ::RegisterClassW(&wc);
     HWND window = ::CreateWindowExW(0, L"KvPattern", L"Pattern", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-        ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance, nullptr);
+        ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN) - 1, nullptr, nullptr, instance, nullptr);
     ::CreateWindowExW(0, L"BUTTON", L"Target", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 600, 300, 140, 50, window,
         nullptr, instance, nullptr);
     MSG msg;
