@@ -1,7 +1,7 @@
 """Region and window capture on the running kestrava.exe, driven with real X input (xdotool).
 
 Needs a display with a window manager and a running Wine server (DISPLAY, WINEPREFIX in the
-environment), and the build directory (KESTRAVA_BUILD_DIR, default ./build) with kestrava.exe,
+environment; scripts/with-test-env.sh provides them), and the build directory (KV_BUILD_DIR, default ./build) with kestrava.exe,
 kvprobe.exe and kvpattern.exe. Captures are started the way a hotkey starts them: WM_HOTKEY with
 the capture's id posted to the main frame. What a capture produced is read from the screen: the
 viewer shows the current image at 100 percent.
@@ -13,7 +13,8 @@ import tempfile
 import time
 import unittest
 
-BUILD = os.path.abspath(os.environ.get("KESTRAVA_BUILD_DIR", "build"))
+BUILD = os.path.abspath(os.environ.get("KV_BUILD_DIR") or os.environ.get("KESTRAVA_BUILD_DIR", "build"))
+WINE = os.environ.get("KV_WINE", shutil.which("wine") or "wine")
 WM_HOTKEY = 0x0312
 HOTKEY_WINDOW, HOTKEY_REGION = 1, 2
 
@@ -23,7 +24,7 @@ def exe(name):
 
 
 def probe(*args):
-    result = subprocess.run(["wine", exe("kvprobe.exe"), *args], capture_output=True, text=True, timeout=30)
+    result = subprocess.run([WINE, exe("kvprobe.exe"), *args], capture_output=True, text=True, timeout=30)
     return result.returncode, result.stdout.replace("\r", "")
 
 
@@ -108,7 +109,7 @@ class OverlayEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.workdir = tempfile.mkdtemp(prefix="kv-overlay-")
         subprocess.run(["xset", "r", "off"], check=False)
-        cls.app = subprocess.Popen(["wine", exe("kestrava.exe")], cwd=cls.workdir, stdout=subprocess.DEVNULL,
+        cls.app = subprocess.Popen([WINE, exe("kestrava.exe")], cwd=cls.workdir, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         if not wait_for(lambda: window_info("CKVFrameWnd"), 20):
             raise RuntimeError("kestrava.exe did not open its window")
@@ -123,7 +124,7 @@ class OverlayEndToEnd(unittest.TestCase):
         shutil.rmtree(cls.workdir, ignore_errors=True)
 
     def setUp(self):
-        self.pattern = subprocess.Popen(["wine", exe("kvpattern.exe")], stdout=subprocess.DEVNULL,
+        self.pattern = subprocess.Popen([WINE, exe("kvpattern.exe")], stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.assertTrue(wait_for(lambda: window_info("KvPattern"), 20))
         time.sleep(0.5)
