@@ -11,6 +11,8 @@ import shutil
 import subprocess
 import tempfile
 import time
+
+import kvtest
 import unittest
 
 BUILD = os.path.abspath(os.environ.get("KV_BUILD_DIR") or os.environ.get("KESTRAVA_BUILD_DIR", "build"))
@@ -236,8 +238,8 @@ class OverlayEndToEnd(unittest.TestCase):
         return Screen().crop(*self.viewer_area())
 
     def test_click_without_drag_keeps_the_previous_image(self):
-        area = self.viewer_area()
         before = self.capture_something()
+        area = self.viewer_area()
         self.open_overlay(HOTKEY_REGION)
         xdotool("mousemove", 800, 500)
         xdotool("click", 1)
@@ -245,8 +247,8 @@ class OverlayEndToEnd(unittest.TestCase):
         self.assert_same_picture(before, area)
 
     def test_escape_during_a_drag_cancels_and_a_second_escape_closes(self):
-        area = self.viewer_area()
         before = self.capture_something()
+        area = self.viewer_area()
         self.open_overlay(HOTKEY_REGION)
         self.drag((600, 400), (900, 650))
         xdotool("keydown", "Escape")
@@ -266,11 +268,13 @@ class OverlayEndToEnd(unittest.TestCase):
         self.assert_same_picture(before, area)
 
     def test_arrow_keys_move_the_pointer_one_pixel(self):
-        # openbox refuses the overlay the keyboard while a window of another program (the pattern, just
-        # opened) holds it; after a capture the frame is active and hands it on.
         self.capture_something()
         self.open_overlay(HOTKEY_REGION)
+        # Under openbox SetForegroundWindow does not hand the overlay the keyboard (on Windows it does);
+        # a press on the overlay does, so the keys are tried during a drag, which they also steer.
         xdotool("mousemove", 500, 400)
+        time.sleep(0.2)
+        xdotool("mousedown", 1)
         time.sleep(0.2)
         for key, expected in (("Right", (501, 400)), ("Down", (501, 401)), ("Left", (500, 401)), ("Up", (500, 400)),
                               ("shift+Right", (501, 400))):
@@ -278,7 +282,7 @@ class OverlayEndToEnd(unittest.TestCase):
             time.sleep(0.15)
             out = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True).stdout.split()
             self.assertEqual(expected, (int(out[0].split(":")[1]), int(out[1].split(":")[1])), key)
-        xdotool("key", "Escape")
+        xdotool("mouseup", 1)  # a selection of zero height: nothing is captured
         self.wait_closed_and_restored()
 
     def test_window_mode_picks_a_control_of_another_window_and_captures_its_full_rectangle(self):
