@@ -2,20 +2,8 @@
 
 bool CAboutDialog::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM, LRESULT& result)
 {
-    // Only initialisation and OK: Escape (IDCANCEL) is not handled and leaves the dialog open.
-    switch (msg) {
-    case WM_INITDIALOG:
-        result = OnInitDialog();
-        return true;
-    case WM_COMMAND:
-        if (LOWORD(wp) == IDOK) {
-            OnOK();
-            result = 0;
-            return true;
-        }
-        break;
-    }
-    return false;
+    // Initialisation and OK only: Escape and the close command do nothing.
+    return kit::ProcessInitAndOk(*this, msg, wp, result);
 }
 
 LRESULT CAboutDialog::OnInitDialog()

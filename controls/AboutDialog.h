@@ -15,10 +15,10 @@ public:
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-private:
     LRESULT OnInitDialog();
     void OnOK();
 
+private:
     kit::Window versionText;
     kit::Window historyList;
 };

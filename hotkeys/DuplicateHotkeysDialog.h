@@ -13,10 +13,10 @@ public:
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-private:
     LRESULT OnInitDialog();
     void OnOK();
 
+private:
     std::vector<std::wstring> names;
     kit::Window nameList;
 };

@@ -23,10 +23,10 @@ public:
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-private:
     LRESULT OnInitDialog();
     void OnOK();
 
+private:
     HWND hotkeyWindow; // not owned
     kit::Window enableBox[kHotkeyCount];
     kit::Window ctrlBox[kHotkeyCount];

@@ -54,4 +54,24 @@ public:
     }
 };
 
+// The whole map of a dialog that handles initialisation and OK alone: Escape (IDCANCEL) and the close
+// command stay unhandled, so they leave it open. T has LRESULT OnInitDialog() and void OnOK().
+template <class T>
+bool ProcessInitAndOk(T& dialog, UINT msg, WPARAM wp, LRESULT& result)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        result = dialog.OnInitDialog();
+        return true;
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDOK) {
+            dialog.OnOK();
+            result = 0;
+            return true;
+        }
+        break;
+    }
+    return false;
+}
+
 } // namespace kit
