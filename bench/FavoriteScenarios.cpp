@@ -291,7 +291,24 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
         save.samples.push_back(NowMs() - start);
         if (id < 0) throw std::runtime_error("SaveFavorite failed");
     }
-    save.notes = "encode, preview and insert (SaveFavorite + MakePreview)";
+    // Where the time of a save goes, each part on its own.
+    std::vector<double> previewMs, encodeMs, insertMs;
+    for (int i = 0; i < options.runs; ++i) {
+        double start = NowMs();
+        kit::UniqueBitmap preview(MakePreview(image.get()));
+        previewMs.push_back(NowMs() - start);
+        kit::WindowDC screen(nullptr);
+        start = NowMs();
+        const std::vector<uint8_t> blob = EncodeBitmapBlob(screen.get(), image.get());
+        encodeMs.push_back(NowMs() - start);
+        const std::vector<uint8_t> previewBlob = EncodeBitmapBlob(screen.get(), preview.get());
+        start = NowMs();
+        g_favoriteDB.InsertFavorite(NameOf(i), FormatFavoriteTime(), blob.data(), static_cast<int>(blob.size()),
+            previewBlob.data(), static_cast<int>(previewBlob.size()), kFavoriteImage.cx, kFavoriteImage.cy);
+        insertMs.push_back(NowMs() - start);
+    }
+    save.notes = Format("SaveFavorite + MakePreview; parts: preview %.1f, encode %.1f, insert %.1f",
+        Summarize(previewMs).median, Summarize(encodeMs).median, Summarize(insertMs).median);
 
     CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
     list.FillFromDatabase();
@@ -313,7 +330,24 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
         open.samples.push_back(NowMs() - start);
         if (list.CurrentIndex() != i % 2) throw std::runtime_error("the favorite did not open");
     }
-    open.notes = "OpenFavorite until the frame is painted";
+    // Where the time of an opening goes, each part on its own.
+    std::vector<double> selectMs, decodeMs, showMs;
+    const int id = list.Store().entries.front().id;
+    for (int i = 0; i < options.runs; ++i) {
+        double start = NowMs();
+        const std::vector<unsigned char> bytes = g_favoriteDB.SelectFavoriteImage(id);
+        selectMs.push_back(NowMs() - start);
+        kit::WindowDC screen(nullptr);
+        start = NowMs();
+        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.get(), bytes.data(), bytes.size()));
+        decodeMs.push_back(NowMs() - start);
+        start = NowMs();
+        fixture.Frame().SetCurrentImage(decoded.get(), true);
+        PaintAndSync(fixture.Handle());
+        showMs.push_back(NowMs() - start);
+    }
+    open.notes = Format("OpenFavorite until painted; parts: select %.1f, decode %.1f, show and paint %.1f",
+        Summarize(selectMs).median, Summarize(decodeMs).median, Summarize(showMs).median);
     return {save, open};
 }
 
