@@ -159,19 +159,53 @@ std::string Narrow(const std::wstring& text)
     return narrow;
 }
 
-int CountFavorites(const std::string& path)
+int QueryInt(sqlite3* db, const char* sql)
 {
+    int value = -1;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+// What identifies a database file for the fixture: its favorites and the layout it was made with.
+struct FixtureState {
+    int favorites = -1;
+    int pageSize = -1;
+    int autoVacuum = -1;
+    bool operator==(const FixtureState& other) const
+    {
+        return favorites == other.favorites && pageSize == other.pageSize && autoVacuum == other.autoVacuum;
+    }
+};
+
+FixtureState ReadFixtureState(const std::string& path)
+{
+    FixtureState state;
     sqlite3* db = nullptr;
-    int count = -1;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM tbl_favorite;", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
+        state.favorites = QueryInt(db, "SELECT count(*) FROM tbl_favorite;");
+        state.pageSize = QueryInt(db, "PRAGMA page_size;");
+        state.autoVacuum = QueryInt(db, "PRAGMA auto_vacuum;");
     }
     sqlite3_close(db);
-    return count;
+    return state;
+}
+
+// Creates imagedata.db in `folder` the way the application does, so that the fixture has the
+// application's file layout.
+void CreateAsApplication(const std::wstring& folder)
+{
+    wchar_t previous[MAX_PATH] = L"";
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ::SetCurrentDirectoryW(folder.c_str());
+    {
+        CFavoriteDB db;
+        const bool opened = db.Open();
+        ::SetCurrentDirectoryW(previous);
+        if (!opened) throw std::runtime_error("the fixture database does not open");
+    }
 }
 
 // The folder holding an imagedata.db with `count` favorites of 1920 x 1080, made once and kept in the
@@ -188,10 +222,19 @@ std::wstring FavoritesFixture(const Options& options, int count)
     const std::wstring folder = base + L"\\favorites-" + std::to_wstring(count);
     ::CreateDirectoryW(folder.c_str(), nullptr);
     const std::string file = Narrow(folder) + "\\" + CFavoriteDB::kFileName;
-    if (CountFavorites(file) == count) return folder;
+    // The layout a new file gets from this build, read from a throwaway one.
+    FixtureState wanted;
+    {
+        WorkDir probe(L"layout");
+        CreateAsApplication(probe.Path());
+        wanted = ReadFixtureState(Narrow(probe.Path()) + "\\" + CFavoriteDB::kFileName);
+        wanted.favorites = count;
+    }
+    if (ReadFixtureState(file) == wanted) return folder;
 
     std::fprintf(stderr, "kestrava-bench: making %d favorites in %s\n", count, file.c_str());
     ::DeleteFileA(file.c_str());
+    CreateAsApplication(folder);
     sqlite3* db = nullptr;
     Check(sqlite3_open(file.c_str(), &db), db, "open fixture");
     Check(sqlite3_exec(db, CFavoriteDB::kCreateFavoriteTable, nullptr, nullptr, nullptr), db, "create");
@@ -248,7 +291,24 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
         save.samples.push_back(NowMs() - start);
         if (id < 0) throw std::runtime_error("SaveFavorite failed");
     }
-    save.notes = "encode, preview and insert (SaveFavorite + MakePreview)";
+    // Where the time of a save goes, each part on its own.
+    std::vector<double> previewMs, encodeMs, insertMs;
+    for (int i = 0; i < options.runs; ++i) {
+        double start = NowMs();
+        kit::UniqueBitmap preview(MakePreview(image.get()));
+        previewMs.push_back(NowMs() - start);
+        kit::WindowDC screen(nullptr);
+        start = NowMs();
+        const std::vector<uint8_t> blob = EncodeBitmapBlob(screen.get(), image.get());
+        encodeMs.push_back(NowMs() - start);
+        const std::vector<uint8_t> previewBlob = EncodeBitmapBlob(screen.get(), preview.get());
+        start = NowMs();
+        g_favoriteDB.InsertFavorite(NameOf(i), FormatFavoriteTime(), blob.data(), static_cast<int>(blob.size()),
+            previewBlob.data(), static_cast<int>(previewBlob.size()), kFavoriteImage.cx, kFavoriteImage.cy);
+        insertMs.push_back(NowMs() - start);
+    }
+    save.notes = Format("SaveFavorite + MakePreview; parts: preview %.1f, encode %.1f, insert %.1f",
+        Summarize(previewMs).median, Summarize(encodeMs).median, Summarize(insertMs).median);
 
     CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
     list.FillFromDatabase();
@@ -270,7 +330,24 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
         open.samples.push_back(NowMs() - start);
         if (list.CurrentIndex() != i % 2) throw std::runtime_error("the favorite did not open");
     }
-    open.notes = "OpenFavorite until the frame is painted";
+    // Where the time of an opening goes, each part on its own.
+    std::vector<double> selectMs, decodeMs, showMs;
+    const int id = list.Store().entries.front().id;
+    for (int i = 0; i < options.runs; ++i) {
+        double start = NowMs();
+        const std::vector<unsigned char> bytes = g_favoriteDB.SelectFavoriteImage(id);
+        selectMs.push_back(NowMs() - start);
+        kit::WindowDC screen(nullptr);
+        start = NowMs();
+        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.get(), bytes.data(), bytes.size()));
+        decodeMs.push_back(NowMs() - start);
+        start = NowMs();
+        fixture.Frame().SetCurrentImage(decoded.get(), true);
+        PaintAndSync(fixture.Handle());
+        showMs.push_back(NowMs() - start);
+    }
+    open.notes = Format("OpenFavorite until painted; parts: select %.1f, decode %.1f, show and paint %.1f",
+        Summarize(selectMs).median, Summarize(decodeMs).median, Summarize(showMs).median);
     return {save, open};
 }
 

@@ -59,7 +59,7 @@ add_library(sqlite3 STATIC "${_kvSqliteDir}/sqlite3.c")
 target_include_directories(sqlite3 SYSTEM PUBLIC "${_kvSqliteDir}")
 # The default thread-safe build stays; extensions are never loaded, and double-quoted strings are
 # identifiers only, so a misspelt column name is an error instead of a string.
-target_compile_definitions(sqlite3 PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
+target_compile_definitions(sqlite3 PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0 SQLITE_DIRECT_OVERFLOW_READ)
 if(MSVC)
     target_compile_options(sqlite3 PRIVATE /W0)
 else()

@@ -72,15 +72,33 @@ void BindText(sqlite3_stmt* statement, int index, const std::wstring& text)
 // first for equal times. CAST takes the leading integer of a text, so each field is read from the
 // remainder after the separator before it. A text that does not have this form still gets a key
 // (zero for what is missing) and is listed, after the well-formed ones in most cases.
+//
+// The rows are sorted without their previews, and each preview is read by its row id as its row is
+// handed over: a sort that carried them would collect every preview of the table in SQLite's sorter
+// (spilling to temporary files beyond a few megabytes) before the first row came out. OFFSET 0 keeps
+// SQLite from merging the sorted subquery into the outer query, which would bring the previews back
+// into the sort; the outer query only walks the sorted rows in their order.
 constexpr const char* kSelectFavorites =
-    "SELECT id, name, time, imagecx, imagecy, previewimage FROM ("
-    "SELECT id, name, time, imagecx, imagecy, previewimage, datepart, clock, substr(clock, instr(clock, ':') + 1) AS "
-    "minsec FROM ("
-    "SELECT id, name, time, imagecx, imagecy, previewimage, substr(time, instr(time, '-') + 1) AS datepart, "
+    "SELECT id, name, time, imagecx, imagecy, (SELECT previewimage FROM tbl_favorite AS stored WHERE stored.id = "
+    "listed.id) FROM ("
+    "SELECT id, name, time, imagecx, imagecy FROM ("
+    "SELECT id, name, time, imagecx, imagecy, datepart, clock, substr(clock, instr(clock, ':') + 1) AS minsec FROM ("
+    "SELECT id, name, time, imagecx, imagecy, substr(time, instr(time, '-') + 1) AS datepart, "
     "substr(time, instr(time, ' ') + 1) AS clock FROM tbl_favorite)) "
     "ORDER BY CAST(time AS INTEGER) DESC, CAST(datepart AS INTEGER) DESC, "
     "CAST(substr(datepart, instr(datepart, '-') + 1) AS INTEGER) DESC, CAST(clock AS INTEGER) DESC, "
-    "CAST(minsec AS INTEGER) DESC, CAST(substr(minsec, instr(minsec, ':') + 1) AS INTEGER) DESC, id DESC";
+    "CAST(minsec AS INTEGER) DESC, CAST(substr(minsec, instr(minsec, ':') + 1) AS INTEGER) DESC, id DESC "
+    "LIMIT -1 OFFSET 0) AS listed";
+
+// The file layout of a new, still empty file, set before the first table makes it permanent. Every
+// favorite is an overflow chain of megabytes, and every page read or written is a system call:
+// - 64 KB pages (the largest) make a 1920 x 1080 image 127 pages instead of 2,000;
+// - auto-vacuum keeps a map of every page's owner, which lets SQLite step over the overflow pages of
+//   the image without reading them when it only needs the preview or the sizes behind it. INCREMENTAL
+//   keeps the map without ever moving pages on its own.
+// Files made before keep their layout: these settings cannot change once a table exists, and they
+// are not tried then.
+constexpr const char* kNewFileLayout = "PRAGMA page_size=65536; PRAGMA auto_vacuum=INCREMENTAL;";
 
 constexpr const char* kInsertFavorite =
     "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?, ?, ?, ?, ?, ?);";
@@ -147,6 +165,20 @@ void CFavoriteDB::OpenFile()
     // wait a little for it instead of failing at once. Long enough for a short transaction, short
     // enough that the window does not seem to hang.
     sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+    ConfigureNewFile();
+}
+
+void CFavoriteDB::ConfigureNewFile()
+{
+    // Only speed depends on this: when the file cannot be read here, the steps after OpenFile report
+    // it as they always do, so failures are left to them.
+    sqlite3_stmt* statement = nullptr;
+    int pages = -1;
+    if (sqlite3_prepare_v2(connection, "PRAGMA page_count;", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        pages = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    if (pages == 0) sqlite3_exec(connection, kNewFileLayout, nullptr, nullptr, nullptr);
 }
 
 void CFavoriteDB::CreateFavoriteTable()

@@ -103,6 +103,8 @@ public:
     std::wstring lastError;
 
 private:
+    // Gives a new, empty file the page size and auto-vacuum that suit large blobs.
+    void ConfigureNewFile();
     void Exec(const char* sql);
 
     sqlite3* connection = nullptr;  // owned; closed by the destructor

@@ -103,11 +103,16 @@ void CFavoriteList::FillFromDatabase()
 void CFavoriteList::SyncItems()
 {
     const int wanted = static_cast<int>(store.entries.size());
+    // Every insertion into an auto-arranged list view arranges and invalidates all its items, which is
+    // quadratic in the number of favorites (half a million invalidations for a thousand). With drawing
+    // held back the items end up exactly the same, and the list is invalidated once at the end.
+    SendMessage(WM_SETREDRAW, FALSE);
     for (int count = ItemCount(); count > wanted; --count) SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(count - 1));
     for (int count = ItemCount(); count < wanted; ++count) {
+        // Appended rather than put in front: the items are all alike until the loop below labels them.
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE;
-        item.iItem = 0;
+        item.iItem = count;
         item.pszText = const_cast<wchar_t*>(L"");
         SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
@@ -120,6 +125,8 @@ void CFavoriteList::SyncItems()
         item.pszText = const_cast<wchar_t*>(store.entries[static_cast<size_t>(i)].time.c_str());
         SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
+    SendMessage(WM_SETREDRAW, TRUE);
+    Invalidate(true);
 }
 
 void CFavoriteList::OpenFavorite()

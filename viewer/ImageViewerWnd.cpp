@@ -49,6 +49,10 @@ bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp,
         OnMouseWheel(wp);
         result = 0;
         return true;
+    case WM_TIMER:
+        OnTimer(static_cast<UINT_PTR>(wp));
+        result = 0;
+        return true;
     case WM_DESTROY:
         OnDestroy();
         result = 0;
@@ -69,6 +73,7 @@ SIZE CImageViewerWnd::ClientSize() const
 void CImageViewerWnd::ShowCurrentImage()
 {
     image = frame->CurrentImage();
+    CancelQualityTimer();
     Render(false);
     frame->ToolWnd().EnableImageButtons();
     Invalidate(false);
@@ -77,15 +82,44 @@ void CImageViewerWnd::ShowCurrentImage()
 void CImageViewerWnd::ZoomIn()
 {
     if (image == nullptr) return;
-    image->zoomPercent = viewer::ZoomedIn(image->zoomPercent);
-    Render(false);
-    Invalidate(false);
+    ZoomTo(viewer::ZoomedIn(image->zoomPercent), false);
 }
 
 void CImageViewerWnd::ZoomOut()
 {
     if (image == nullptr || image->zoomPercent <= viewer::kMinimumZoom) return;
-    image->zoomPercent = viewer::ZoomedOut(image->zoomPercent);
+    ZoomTo(viewer::ZoomedOut(image->zoomPercent), false);
+}
+
+void CImageViewerWnd::ZoomTo(int zoomPercent, bool fast)
+{
+    image->zoomPercent = zoomPercent;
+    if (fast) {
+        // The halftone stretch of a large image takes longer than the gap between wheel steps: the
+        // steps show the plain stretch, and the timer renders the resting picture once they stop.
+        Render(true);
+        qualityPending = true;
+        ::SetTimer(hwnd, kQualityTimer, kQualityDelayMs, nullptr);
+    } else {
+        CancelQualityTimer();
+        Render(false);
+    }
+    Invalidate(false);
+}
+
+void CImageViewerWnd::CancelQualityTimer()
+{
+    if (!qualityPending) return;
+    qualityPending = false;
+    ::KillTimer(hwnd, kQualityTimer);
+}
+
+void CImageViewerWnd::OnTimer(UINT_PTR id)
+{
+    if (id != kQualityTimer) return;
+    CancelQualityTimer();
+    // A pan in progress ends with its own quality rendering on release.
+    if (image == nullptr || dragging) return;
     Render(false);
     Invalidate(false);
 }
@@ -98,28 +132,47 @@ void CImageViewerWnd::Render(bool fast)
     if (image == nullptr) return;
 
     kit::WindowDC windowDC(hwnd);
-    backBuffer.Create(windowDC.get(), client.cx, client.cy);
+    // A back buffer of the right size is kept: every pixel of it is drawn again below, so the picture
+    // is the one a new buffer would get, without allocating and clearing megabytes per pan step.
+    if (!backBuffer || backBufferSize.cx != client.cx || backBufferSize.cy != client.cy) {
+        backBuffer.Create(windowDC.get(), client.cx, client.cy);
+        backBufferSize = client;
+        if (backBuffer) defaultStretchMode = ::GetStretchBltMode(backBuffer.get());
+    }
     if (!backBuffer) return;
-    kit::UniqueBrush background(::CreateSolidBrush(kBackground));
-    const RECT whole{0, 0, client.cx, client.cy};
-    ::FillRect(backBuffer.get(), &whole, background.get());
 
     BITMAP description{};
-    if (!image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description)) return;
+    const bool hasBitmap = image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description);
+    viewer::RenderPlan plan;
+    if (hasBitmap) {
+        plan = viewer::PlanRender(
+            client, SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent, image->scrollPos);
+    }
+    const RECT& dst = plan.destination;
+    const SIZE bitmapSize{description.bmWidth, description.bmHeight};
+    const bool sourceInside = hasBitmap && viewer::SourceInsideBitmap(plan, bitmapSize);
+    // Where the image covers the whole buffer the background would be overwritten at once.
+    if (!(sourceInside && viewer::CoversClient(plan, client))) {
+        kit::UniqueBrush background(::CreateSolidBrush(kBackground));
+        const RECT whole{0, 0, client.cx, client.cy};
+        ::FillRect(backBuffer.get(), &whole, background.get());
+    }
+    if (!hasBitmap) return;
+
     kit::UniqueDC source(::CreateCompatibleDC(windowDC.get()));
     kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
-
-    const viewer::RenderPlan plan = viewer::PlanRender(
-        client, SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent, image->scrollPos);
     scaledSize = plan.scaled;
     image->scrollPos = plan.scrollPos;
 
-    // A fresh memory DC starts in the plain stretching mode, which is what panning wants.
-    if (!fast) {
-        ::SetStretchBltMode(backBuffer.get(), HALFTONE);
-        ::SetBrushOrgEx(backBuffer.get(), 0, 0, nullptr);
+    // The plain stretch (the context's own mode) is what panning wants; halftone for the rest.
+    ::SetStretchBltMode(backBuffer.get(), fast ? defaultStretchMode : HALFTONE);
+    ::SetBrushOrgEx(backBuffer.get(), 0, 0, nullptr);
+    if (sourceInside && viewer::IsOneToOne(plan)) {
+        // Nothing to stretch (100 percent): a copy gives the same pixels in either mode.
+        ::BitBlt(backBuffer.get(), dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, source.get(),
+            plan.sourceOrigin.x, plan.sourceOrigin.y, SRCCOPY);
+        return;
     }
-    const RECT& dst = plan.destination;
     ::StretchBlt(backBuffer.get(), dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, source.get(),
         plan.sourceOrigin.x, plan.sourceOrigin.y, plan.sourceSize.cx, plan.sourceSize.cy, SRCCOPY);
 }
@@ -186,10 +239,12 @@ void CImageViewerWnd::OnMouseMove(POINT pt)
 
 void CImageViewerWnd::OnMouseWheel(WPARAM wp)
 {
-    if (GET_WHEEL_DELTA_WPARAM(wp) > 0) {
-        ZoomIn();
-    } else {
-        ZoomOut();
+    if (image != nullptr) {
+        if (GET_WHEEL_DELTA_WPARAM(wp) > 0) {
+            ZoomTo(viewer::ZoomedIn(image->zoomPercent), true);
+        } else if (image->zoomPercent > viewer::kMinimumZoom) {
+            ZoomTo(viewer::ZoomedOut(image->zoomPercent), true);
+        }
     }
     SetHoverCursor();
 }
@@ -205,6 +260,7 @@ void CImageViewerWnd::SetHoverCursor()
 
 void CImageViewerWnd::OnDestroy()
 {
+    CancelQualityTimer();
     closedHandCursor.reset();
     openHandCursor.reset();
 }

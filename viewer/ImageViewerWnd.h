@@ -14,6 +14,10 @@ public:
     KIT_WINDOW_CLASS(CImageViewerWnd)
 
     static constexpr COLORREF kBackground = RGB(245, 245, 245);
+    // Wheel steps render with the plain stretch; the halftone picture follows once no step has come
+    // for this long.
+    static constexpr UINT_PTR kQualityTimer = 1;
+    static constexpr UINT kQualityDelayMs = 150;
 
     explicit CImageViewerWnd(CKVFrameWnd* frame) : frame(frame) {}
 
@@ -33,6 +37,8 @@ public:
     HDC BackBuffer() const { return backBuffer.get(); }
     SIZE ScaledSize() const { return scaledSize; }
     bool IsDragging() const { return dragging != 0; }
+    // Whether the halftone picture is still to come after wheel steps.
+    bool IsQualityPending() const { return qualityPending; }
 
 private:
     void OnPaint();
@@ -42,6 +48,10 @@ private:
     void OnLButtonUp();
     void OnMouseMove(POINT pt);
     void OnDestroy();
+    void OnTimer(UINT_PTR id);
+    // One zoom step to `zoomPercent`; `fast` renders without smoothing and schedules the quality picture.
+    void ZoomTo(int zoomPercent, bool fast);
+    void CancelQualityTimer();
     LRESULT OnEraseBackground(HDC dc);
     // The cursor of a mouse that moves without dragging: the open hand over a pannable image, otherwise
     // whatever the frame chooses.
@@ -49,6 +59,8 @@ private:
     SIZE ClientSize() const;
 
     kit::MemoryCanvas backBuffer;
+    SIZE backBufferSize{0, 0};
+    int defaultStretchMode = 0; // of the back buffer's context when it was made
     CKVFrameWnd* frame; // not owned
     kit::UniqueCursor openHandCursor;
     kit::UniqueCursor closedHandCursor;
@@ -56,4 +68,5 @@ private:
     SIZE scaledSize{0, 0};
     POINT lastMousePos{0, 0};
     BOOL dragging = 0;
+    bool qualityPending = false;
 };

@@ -61,6 +61,24 @@ RenderPlan PlanRender(SIZE client, SIZE bitmap, int zoomPercent, POINT scrollPos
     return plan;
 }
 
+bool SourceInsideBitmap(const RenderPlan& plan, SIZE bitmap)
+{
+    return plan.sourceOrigin.x >= 0 && plan.sourceOrigin.y >= 0 && plan.sourceSize.cx > 0 && plan.sourceSize.cy > 0 &&
+        plan.sourceOrigin.x + plan.sourceSize.cx <= bitmap.cx && plan.sourceOrigin.y + plan.sourceSize.cy <= bitmap.cy;
+}
+
+bool CoversClient(const RenderPlan& plan, SIZE client)
+{
+    return plan.destination.left <= 0 && plan.destination.top <= 0 && plan.destination.right >= client.cx &&
+        plan.destination.bottom >= client.cy;
+}
+
+bool IsOneToOne(const RenderPlan& plan)
+{
+    return plan.destination.right - plan.destination.left == plan.sourceSize.cx &&
+        plan.destination.bottom - plan.destination.top == plan.sourceSize.cy;
+}
+
 int ZoomedIn(int zoomPercent) { return zoomPercent + kZoomStep; }
 
 int ZoomedOut(int zoomPercent) { return zoomPercent > kMinimumZoom ? zoomPercent - kZoomStep : zoomPercent; }

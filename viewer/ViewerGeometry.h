@@ -31,6 +31,13 @@ struct RenderPlan {
 
 RenderPlan PlanRender(SIZE client, SIZE bitmap, int zoomPercent, POINT scrollPos);
 
+// Whether the source rectangle lies within the bitmap, so that every destination pixel gets an image pixel.
+bool SourceInsideBitmap(const RenderPlan& plan, SIZE bitmap);
+// Whether the destination is the whole client area.
+bool CoversClient(const RenderPlan& plan, SIZE client);
+// Whether source and destination have the same size: the stretch is a plain copy.
+bool IsOneToOne(const RenderPlan& plan);
+
 // The zoom after one step in or out; zooming out stops at kMinimumZoom, zooming in never stops.
 int ZoomedIn(int zoomPercent);
 int ZoomedOut(int zoomPercent);

@@ -159,6 +159,61 @@ TEST_F(FavoriteDBTest, ExistingFileIsOpenedUnchanged)
     EXPECT_EQ(read(), before);
 }
 
+TEST_F(FavoriteDBTest, NewFilesGetLargePagesAndAutoVacuumOlderFilesKeepTheirLayoutAndWork)
+{
+    // A blob of several pages in either layout, with a preview behind it, as the real rows have.
+    std::vector<unsigned char> image(300000);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    const std::vector<unsigned char> preview(90040, 0x5A);
+    struct Case {
+        const char* what;
+        bool madeBefore; // the file exists already, made with SQLite's defaults
+        const char* pageSize;
+        const char* autoVacuum;
+    };
+    const Case cases[] = {
+        {"new file", false, "65536", "2"},
+        {"file made with the defaults", true, "4096", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("imagedata.db");
+        if (c.madeBefore) {
+            RawDb raw;
+            raw.Exec(CFavoriteDB::kCreateFavoriteTable);
+            raw.Exec(CFavoriteDB::kCreateHotkeyTable);
+            raw.Exec("INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) "
+                     "VALUES('old', '2015-7-3 09:05:01', zeroblob(200000), x'0405', 1, 2);");
+        }
+        int64_t id = 0;
+        {
+            CFavoriteDB db;
+            ASSERT_TRUE(db.Open());
+            id = db.InsertFavorite(L"new", L"2015-7-4 09:05:01", image.data(), static_cast<int>(image.size()),
+                preview.data(), static_cast<int>(preview.size()), 640, 480);
+        }
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(id)), image);
+        std::vector<std::wstring> names;
+        std::vector<std::vector<unsigned char>> previews;
+        db.SelectFavorites([&](const FavoriteRow& row) {
+            names.push_back(row.name);
+            previews.emplace_back(row.previewBytes, row.previewBytes + row.previewLength);
+        });
+        const std::vector<std::wstring> expectedNames =
+            c.madeBefore ? std::vector<std::wstring>{L"new", L"old"} : std::vector<std::wstring>{L"new"};
+        EXPECT_EQ(names, expectedNames);
+        ASSERT_FALSE(previews.empty());
+        EXPECT_EQ(previews[0], preview);
+        if (c.madeBefore) EXPECT_EQ(previews[1], (std::vector<unsigned char>{4, 5}));
+        RawDb raw;
+        EXPECT_EQ(raw.Column("PRAGMA page_size;"), std::vector<std::string>{c.pageSize});
+        EXPECT_EQ(raw.Column("PRAGMA auto_vacuum;"), std::vector<std::string>{c.autoVacuum});
+        EXPECT_EQ(raw.Column("PRAGMA integrity_check;"), std::vector<std::string>{"ok"});
+    }
+}
+
 TEST_F(FavoriteDBTest, FileThatCannotBeUsedMakesOpenFalseWithTheReason)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "res/resource.h"
 #include "tests/app/ShownFrame.h"
+#include "viewer/ViewerGeometry.h"
 
 namespace {
 
@@ -168,6 +169,109 @@ TEST_F(ImageViewer, ResizingRendersAgainAndKeepsThePanInRange)
     const test::Pixels buffer = BackBuffer();
     EXPECT_EQ(size.cx, buffer.width);
     EXPECT_EQ(test::PatternAt(0, 0), buffer.At(size.cx / 2 - 500, size.cy / 2 - 175));
+}
+
+// The picture of one rendering made the long way: a new buffer filled with the background and the
+// image stretched onto it, in the halftone mode unless fast. The viewer's shortcuts must give exactly this.
+test::Pixels DescribedPicture(HWND viewer, const ImageRecord& image, bool fast)
+{
+    RECT rc{};
+    ::GetClientRect(viewer, &rc);
+    HDC window = ::GetDC(viewer);
+    kit::MemoryCanvas buffer(window, rc.right, rc.bottom);
+    kit::UniqueBrush grey(::CreateSolidBrush(CImageViewerWnd::kBackground));
+    ::FillRect(buffer.get(), &rc, grey.get());
+    BITMAP bm{};
+    ::GetObjectW(image.bitmap.get(), sizeof(bm), &bm);
+    const viewer::RenderPlan plan = viewer::PlanRender(
+        SIZE{rc.right, rc.bottom}, SIZE{bm.bmWidth, bm.bmHeight}, image.zoomPercent, image.scrollPos);
+    kit::UniqueDC source(::CreateCompatibleDC(window));
+    {
+        kit::SelectObjectGuard select(source.get(), image.bitmap.get());
+        if (!fast) {
+            ::SetStretchBltMode(buffer.get(), HALFTONE);
+            ::SetBrushOrgEx(buffer.get(), 0, 0, nullptr);
+        }
+        const RECT& d = plan.destination;
+        ::StretchBlt(buffer.get(), d.left, d.top, d.right - d.left, d.bottom - d.top, source.get(),
+            plan.sourceOrigin.x, plan.sourceOrigin.y, plan.sourceSize.cx, plan.sourceSize.cy, SRCCOPY);
+    }
+    ::ReleaseDC(viewer, window);
+    return test::ReadDC(buffer.get(), rc);
+}
+
+TEST_F(ImageViewer, EveryRenderingGivesThePictureOfANewBufferAndAStretch)
+{
+    struct Case {
+        int width, height, zoom, panX, panY;
+        bool fast;
+    };
+    // One viewer for the whole table, so that each rendering reuses the buffer and the stretching
+    // mode the one before left behind.
+    const Case cases[] = {
+        {1000, 700, 100, 50, 30, false}, // 100 percent, panned: a plain copy
+        {1000, 700, 100, 120, 10, true},
+        {1000, 700, 105, 40, 20, false}, // enlarged
+        {1000, 700, 105, 40, 20, true},
+        {1000, 700, 100, 0, 0, true},    // the plain mode again after halftone
+        {1000, 700, 90, 30, 0, false},   // reduced, pannable across only
+        {1000, 700, 45, 0, 0, true},     // reduced, centred both ways
+        {1000, 700, 45, 0, 0, false},
+        {100, 50, 100, 0, 0, false},     // smaller than the window: centred on the background
+        {300, 900, 150, 0, 500, false},  // taller than wide
+        {300, 900, 100, 0, 9999, true},  // panned beyond the end: pulled back
+    };
+    int previousWidth = 0, previousHeight = 0;
+    for (const Case& c : cases) {
+        if (c.width != previousWidth || c.height != previousHeight) ShowImage(c.width, c.height);
+        previousWidth = c.width;
+        previousHeight = c.height;
+        ImageRecord* image = frame.CurrentImage();
+        image->zoomPercent = c.zoom;
+        image->scrollPos = POINT{c.panX, c.panY};
+        Viewer().Render(c.fast);
+        const test::Pixels expected = DescribedPicture(Viewer().Handle(), *image, c.fast);
+        EXPECT_EQ(0, test::CountDifferences(expected, BackBuffer()))
+            << c.width << "x" << c.height << " at " << c.zoom << "%" << (c.fast ? " fast" : " quality");
+    }
+}
+
+TEST_F(ImageViewer, WheelStepsShowThePlainStretchAndTheHalftonePictureOnceTheyStop)
+{
+    ShowImage(1000, 700);
+    ImageRecord* image = frame.CurrentImage();
+    for (int i = 0; i < 3; ++i) frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    ASSERT_EQ(85, image->zoomPercent);
+    const test::Pixels plain = DescribedPicture(Viewer().Handle(), *image, true);
+    const test::Pixels halftone = DescribedPicture(Viewer().Handle(), *image, false);
+    ASSERT_NE(0, test::CountDifferences(plain, halftone)) << "the two modes must differ for this check";
+
+    EXPECT_TRUE(Viewer().IsQualityPending());
+    EXPECT_EQ(0, test::CountDifferences(plain, BackBuffer()));
+    const DWORD start = ::GetTickCount();
+    while (Viewer().IsQualityPending() && ::GetTickCount() - start < 5000) test::PumpMessages(20);
+    EXPECT_FALSE(Viewer().IsQualityPending());
+    EXPECT_EQ(0, test::CountDifferences(halftone, BackBuffer()));
+    test::PumpMessages(50);
+    EXPECT_EQ(0, test::CountDifferences(halftone, test::ReadWindow(Viewer().Handle())));
+
+    // The zoom buttons render the resting picture at once, and a wheel step just before does not
+    // bring the plain stretch back later.
+    frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    frame.ZoomOut();
+    EXPECT_FALSE(Viewer().IsQualityPending());
+    EXPECT_EQ(0, test::CountDifferences(halftone, BackBuffer()));
+    test::PumpMessages(2 * CImageViewerWnd::kQualityDelayMs);
+    EXPECT_EQ(0, test::CountDifferences(halftone, BackBuffer()));
+
+    // A step during a pan leaves the halftone picture to the button's release.
+    Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+    frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    test::PumpMessages(2 * CImageViewerWnd::kQualityDelayMs);
+    EXPECT_FALSE(Viewer().IsQualityPending());
+    EXPECT_EQ(0, test::CountDifferences(DescribedPicture(Viewer().Handle(), *image, true), BackBuffer()));
+    Mouse(WM_LBUTTONUP, 300, 200);
+    EXPECT_EQ(0, test::CountDifferences(DescribedPicture(Viewer().Handle(), *image, false), BackBuffer()));
 }
 
 TEST(HandCursors, AreThirtyTwoSquareMonochromeWithTheHotSpotAtTheFingers)
