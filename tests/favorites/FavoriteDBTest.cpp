@@ -206,7 +206,9 @@ TEST_F(FavoriteDBTest, NewFilesGetLargePagesAndAutoVacuumOlderFilesKeepTheirLayo
         EXPECT_EQ(names, expectedNames);
         ASSERT_FALSE(previews.empty());
         EXPECT_EQ(previews[0], preview);
-        if (c.madeBefore) EXPECT_EQ(previews[1], (std::vector<unsigned char>{4, 5}));
+        if (c.madeBefore) {
+            EXPECT_EQ(previews[1], (std::vector<unsigned char>{4, 5}));
+        }
         RawDb raw;
         EXPECT_EQ(raw.Column("PRAGMA page_size;"), std::vector<std::string>{c.pageSize});
         EXPECT_EQ(raw.Column("PRAGMA auto_vacuum;"), std::vector<std::string>{c.autoVacuum});
