@@ -125,8 +125,8 @@ class HotkeyHolder:
         self.proc.stdout.close()
 
 
-class Hotkeys(kvtest.TestCase):
-    # --- steps ----------------------------------------------------------------------------------------
+class AppSteps(kvtest.TestCase):
+    """Steps with the real application, shared with the clipboard test."""
 
     def start(self):
         app = self.start_app()
@@ -146,8 +146,16 @@ class Hotkeys(kvtest.TestCase):
     def park_mouse(self):
         """Over the frame's title band, away from the buttons and the viewer."""
         left, top = frame_state()["rect"][:2]
-        kvtest.mouse_move(left + 300, top + 10)
+        # Not synchronous: that waits for a motion, which never comes when the pointer is there already.
+        kvtest.run(["xdotool", "mousemove", str(left + 300), str(top + 10)])
         time.sleep(0.3)
+
+    def settle(self):
+        """Parks the pointer and waits for every tooltip to go: one still up when a capture starts would
+        be in the picture (under Wine a button's tooltip outlives the pointer's leaving by a moment)."""
+        self.park_mouse()
+        kvtest.wait_until(lambda: not [w for w in kvtest.win_windows() if w.cls == "tooltips_class32" and w.visible],
+                          10, "no tooltip on the screen", interval=0.2)
 
     def open_settings(self):
         self.click_tool("CEnvironmentButton")
@@ -155,6 +163,7 @@ class Hotkeys(kvtest.TestCase):
 
     def press_in_frame(self, keys):
         """Gives the frame X focus (hotkeys arrive only while a window of the prefix has it) and presses."""
+        self.settle()
         kvtest.activate(kvtest.find_win_window(cls="CKVFrameWnd").xid)
         kvtest.key(keys)
 
@@ -194,7 +203,8 @@ class Hotkeys(kvtest.TestCase):
         kvtest.wait_until(lambda: (frame_state() or {}).get("visible"), 15, "the frame shown after the notice")
         time.sleep(0.5)
 
-    # --- tests ----------------------------------------------------------------------------------------
+
+class Hotkeys(AppSteps):
 
     def test_set_in_dialog_pressed_stored_and_registered_again(self):
         pattern = Image.pattern(*kvtest.screen_size())
