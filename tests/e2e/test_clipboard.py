@@ -6,7 +6,7 @@ import subprocess
 
 import kvtest
 from kvtest import Image
-from test_hotkeys import AppSteps, frame_state, inverted
+from appsteps import AppSteps, frame_state, inverted
 
 
 def clipboard_image(work):
