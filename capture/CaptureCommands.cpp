@@ -14,7 +14,27 @@ void CKVFrameWnd::CaptureWindow() { OpenCaptureOverlay(CaptureMode::Window); }
 
 void CKVFrameWnd::CaptureRegion() { OpenCaptureOverlay(CaptureMode::Region); }
 
-void CKVFrameWnd::OpenCaptureOverlay(CaptureMode) {}
+void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
+{
+    // An overlay still open (its hotkey pressed again) is closed first, with the frame left minimised, so
+    // that its object is never discarded under a live window and the new snapshot shows the screen rather
+    // than the old overlay.
+    if (captureOverlay) captureOverlay->CloseForReplacement();
+
+    ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd);
+    snapshot.DeselectBitmap();
+
+    captureOverlay = std::make_unique<CTemparyScreenWnd>(this);
+    // The mode comes first: creating the window already picks the help text by it.
+    captureOverlay->mode = mode;
+    // Not owned by the frame: window managers keep the transients of a minimised window hidden, and the
+    // frame is minimised now. A tool window, so that it gets no task-bar button of its own either.
+    captureOverlay->Create(nullptr, snapshot.monitor, nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+    if (mode == CaptureMode::Window) captureOverlay->CollectWindows();
+    captureOverlay->SetScreenImage(snapshot.bitmap.get());
+    captureOverlay->Redraw();
+    ::SetForegroundWindow(captureOverlay->Handle());
+}
 
 void CKVFrameWnd::SetCurrentImage(HBITMAP bitmap, bool fromFavorites)
 {

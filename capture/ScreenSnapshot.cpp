@@ -1,5 +1,7 @@
 #include "capture/ScreenSnapshot.h"
 
+DWORD g_snapshotWaitMs = 100;
+
 void ScreenSnapshot::DeselectBitmap()
 {
     if (previousBitmap != nullptr) ::SelectObject(memoryDC.get(), previousBitmap);
@@ -9,7 +11,7 @@ void ScreenSnapshot::DeselectBitmap()
 ScreenSnapshot TakeScreenSnapshot(HWND mainWindow)
 {
     ::ShowWindow(mainWindow, SW_MINIMIZE);
-    ::Sleep(100); // lets the minimised window vanish from the screen
+    ::Sleep(g_snapshotWaitMs); // lets the minimised window vanish from the screen
 
     ScreenSnapshot snapshot;
     snapshot.displayDC.reset(::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));

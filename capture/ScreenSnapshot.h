@@ -13,4 +13,8 @@ struct ScreenSnapshot {
     void DeselectBitmap();
 };
 
+// How long TakeScreenSnapshot waits for the minimised frame to leave the screen. Only the benchmark
+// changes it (to 0), so that it measures the capture's own cost.
+extern DWORD g_snapshotWaitMs;
+
 ScreenSnapshot TakeScreenSnapshot(HWND mainWindow);

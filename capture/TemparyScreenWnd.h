@@ -1,8 +1,17 @@
-// The full-screen overlay on which window and region captures are finished.
+// The full-screen overlay on which window and region captures are finished: the frozen snapshot of the
+// monitor, darkened, with the selection shown undimmed in a black frame, a magnifier next to the cursor
+// (Region mode) and a tracking help tip.
 #pragma once
 
+#include "capture/OverlayGeometry.h"
+#include "capture/WindowPicking.h"
+#include "kit/Handles.h"
 #include "kit/MessageLoop.h"
 #include "kit/WindowImpl.h"
+
+#include <commctrl.h>
+
+#include <vector>
 
 class CKVFrameWnd;
 
@@ -12,12 +21,104 @@ class CTemparyScreenWnd : public kit::WindowImpl<CTemparyScreenWnd>, public kit:
 public:
     KIT_WINDOW_CLASS(CTemparyScreenWnd)
 
-    explicit CTemparyScreenWnd(CKVFrameWnd* frame) : frame(frame) {}
-    bool ProcessWindowMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&) override { return false; }
+    static constexpr UINT_PTR kTipTimer = 1;
+    static constexpr UINT kTipDelay = 100;
+
+    explicit CTemparyScreenWnd(CKVFrameWnd* frame);
+    ~CTemparyScreenWnd() override;
+
+    bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     BOOL PreTranslateMessage(MSG*) override { return FALSE; }
 
-    CaptureMode mode = CaptureMode::Region;
+    // Keeps a copy of `bitmap` as the frozen snapshot; a bitmap that cannot be queried changes nothing.
+    void SetScreenImage(HBITMAP bitmap);
+    // Composes the whole picture and invalidates the whole window.
+    void Redraw();
+    // Rebuilds the whole back buffer: dimmed snapshot, undimmed selection in its frame, magnifier.
+    void Compose();
+    // Brings the back buffer to the same picture Compose would give, touching only what changed since the
+    // last picture, and invalidates only that. Falls back to Redraw when there is no picture yet.
+    void UpdateChanged();
+    // Mouse moves and wheel steps use UpdateChanged (the default) or Redraw.
+    void SetIncrementalRepaint(bool incremental);
+
+    // Fills the window list; runs once the window exists, so that the overlay leaves itself out.
+    void CollectWindows();
+
+    // The magnifier: lens and size line next to the cursor, drawn into `target` (the back buffer).
+    void DrawMagnifier(HDC target);
+    void PlaceLens();
+    void MagnifyMore();
+    void MagnifyLess();
+
+    // Closes a window that a new capture replaces, leaving the main frame minimised for the new snapshot.
+    void CloseForReplacement();
+
+    // For the tests: the picture and the state behind it.
+    HDC BackBuffer() const { return backBuffer.get(); }
+    HBITMAP BackBufferBitmap() const { return backBuffer.bitmapHandle(); }
+    HBITMAP ScreenBitmap() const { return screenBitmap.get(); }
+    RECT Selection() const { return capture::NormalizeSelection(selectionStart, selectionEnd); }
+    bool IsDragging() const { return dragging != 0; }
+    bool IsEscapePressed() const { return escapePressed != 0; }
+    RECT LensRect() const { return lensRect; }
+    int MagnifierZoom() const { return magnifierZoom; }
+    HWND HelpTip() const { return helpTip; }
+    const WindowList& Windows() const { return windowList; }
+
+    CaptureMode mode = CaptureMode::Region; // set before the window is created
+
+protected:
+    // Whether Escape is held at this moment.
+    virtual bool IsEscapeDown() const;
 
 private:
+    LRESULT OnCreate();
+    void OnPaint();
+    void OnMouseMove(POINT p);
+    void OnTimer();
+    void OnLButtonDown(POINT p);
+    void FinishCapture(POINT p);
+    void OnKeyDown(UINT key);
+    void OnDestroy();
+    void OnMouseWheel(int delta);
+
+    POINT CursorClientPos() const;
+    POINT ClientOrigin() const;
+    // The selection as the picture shows it: an empty rectangle when there is none.
+    RECT PaintedSelection() const;
+    // Draws the dimmed snapshot, the undimmed `selection` and its frame inside `area` of the back buffer.
+    void ComposeArea(const RECT& area, const RECT& selection);
+    void RecordPicture();
+    void ReleaseContexts();
+
     CKVFrameWnd* frame; // not owned
+    kit::MemoryCanvas backBuffer;
+    SIZE backBufferSize{};
+    kit::MemoryCanvas dimmedContext;
+    kit::UniqueDC magnifierContext;
+    kit::UniqueDC screenContext;      // has screenBitmap selected while it exists
+    HGDIOBJ screenContextPrevious = nullptr;
+    kit::UniqueBitmap screenBitmap;
+    POINT selectionStart{0, 0};
+    POINT selectionEnd{0, 0};
+    BOOL dragging = 0;
+    BOOL escapePressed = 0;
+    SIZE lensSize = capture::kLensSize;
+    RECT lensRect{};
+    int magnifierZoom = capture::kInitialMagnifierZoom;
+    const wchar_t* regionHelpText;
+    const wchar_t* windowHelpText;
+    HWND helpTip = nullptr; // destroyed with the overlay, its owner
+    TTTOOLINFOW helpTipInfo{};
+    POINT lastMousePos{0, 0};
+    WindowList windowList;
+
+    // What the back buffer shows, so that UpdateChanged knows what to take back.
+    bool incrementalRepaint = true;
+    bool pictureValid = false;
+    RECT pictureSelection{};
+    RECT pictureLens{};
+    std::vector<RECT> pendingAreas; // touched outside Compose (the Escape patch)
+    bool restoreOwner = true;
 };

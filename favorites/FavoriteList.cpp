@@ -169,8 +169,11 @@ void CFavoriteList::ReloadStore()
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         g_favoriteDB.lastError += e.message;
     }
-    SyncItems();
+    // Attached before the items are made, so that every item, the first one into an empty list
+    // included, gets the previews' size and spacing.
     SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
+    SyncItems();
+    Invalidate(true);
 }
 
 bool CFavoriteList::AddFavorite(HBITMAP image, const std::wstring& name)

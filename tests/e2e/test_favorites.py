@@ -170,16 +170,24 @@ class FavoritesPanel(kvtest.TestCase):
         press(*centre(child("CFavoriteButton")))
         dialog = kvtest.wait_until(lambda: probe("window", "#32770").strip(), 10, "the name dialog")
         left, top, right, bottom = (int(v) for v in dialog.split()[1:5])
-        press(left + (right - left) // 2, top + 20)  # into the edit field: the hint goes
+        time.sleep(0.5)  # the dialog takes clicks once its modal loop runs
+        # Into the edit field (dialog units 11 to 25 of 50 in height): the hint goes.
+        press(left + (right - left) // 2, top + (bottom - top) * 18 // 50)
+        time.sleep(0.3)
         kvtest.type_text("harbour")
         kvtest.key("Return")
         kvtest.wait_until(lambda: not probe("window", "#32770").strip(), 10, "the dialog closed")
-        self.assertEqual(0, child("CFavoriteButton")[4], "the favorite button is disabled once added")
+        # The button is disabled right after the dialog has ended, before the favorite is stored.
+        kvtest.wait_until(lambda: child("CFavoriteButton")[4] == 0, 10, "the favorite button disabled")
 
-        db = sqlite3.connect(os.path.join(self.work, "imagedata.db"))
-        rows = db.execute("SELECT name, imagecx, imagecy, length(image), length(previewimage), image "
-                          "FROM tbl_favorite").fetchall()
-        db.close()
+        def stored_rows():
+            db = sqlite3.connect(os.path.join(self.work, "imagedata.db"), timeout=10)
+            try:
+                return db.execute("SELECT name, imagecx, imagecy, length(image), length(previewimage), image "
+                                  "FROM tbl_favorite").fetchall()
+            finally:
+                db.close()
+        rows = kvtest.wait_until(stored_rows, 15, "the favorite row")
         self.assertEqual(1, len(rows))
         name, cx, cy, image_length, preview_length, image = rows[0]
         width, height = kvtest.screen_size()
@@ -190,8 +198,8 @@ class FavoritesPanel(kvtest.TestCase):
         self.assertIsNone(decoded.first_difference(pattern), "ImageMagick reads the captured pixels")
 
         lst = self.list_rect()
-        shot = kvtest.screenshot()
-        self.assertNotEqual(shot.pixel(lst[0] + 80, lst[1] + 75), (255, 255, 255), "the preview is shown")
+        kvtest.wait_until(lambda: kvtest.pixel_on_screen(lst[0] + 80, lst[1] + 75) != (255, 255, 255), 10,
+                          "the preview shown in the list")
 
         # Restart in the same folder: listed again; a click opens it and frames it in lilac.
         app.kill()

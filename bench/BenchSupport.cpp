@@ -1,0 +1,193 @@
+#include "bench/BenchSupport.h"
+
+#include "kit/Handles.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace bench {
+
+int64_t QpcNow()
+{
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+double QpcToMs(int64_t ticks)
+{
+    static const double frequency = [] {
+        LARGE_INTEGER f{};
+        ::QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    return static_cast<double>(ticks) * 1000.0 / frequency;
+}
+
+double NowMs() { return QpcToMs(QpcNow()); }
+
+double ProcessCpuMs()
+{
+    FILETIME creation{}, exit{}, kernel{}, user{};
+    ::GetProcessTimes(::GetCurrentProcess(), &creation, &exit, &kernel, &user);
+    auto ticks = [](const FILETIME& t) { return (uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0; // 100 ns units
+}
+
+MemoryUse ProcessMemory()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+        sizeof(counters));
+    return MemoryUse{counters.PrivateUsage, counters.WorkingSetSize};
+}
+
+std::string DescribeMemory(const MemoryUse& use)
+{
+    if (use.privateBytes != 0) return Format("private %.1f MB", use.privateBytes / 1048576.0);
+    return Format("working set %.1f MB (private n/a)", use.workingSet / 1048576.0);
+}
+
+Summary Summarize(std::vector<double> samples)
+{
+    Summary s;
+    if (samples.empty()) return s;
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    s.median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+    s.min = samples.front();
+    s.max = samples.back();
+    return s;
+}
+
+Row::Row(std::string figure, SIZE frame, double targetMs)
+    : figure(std::move(figure)), frame(frame), target(targetMs > 0 ? Format("<= %g", targetMs) : ""),
+      targetMs(targetMs)
+{
+}
+
+Summary MemcpyBaseline(SIZE size, int runs)
+{
+    static std::map<std::pair<LONG, LONG>, Summary> measured;
+    const auto key = std::make_pair(size.cx, size.cy);
+    if (auto found = measured.find(key); found != measured.end()) return found->second;
+
+    const size_t bytes = static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4;
+    // Both buffers are written once first, so that the copies measure copying, not page faults.
+    std::unique_ptr<unsigned char[]> source(new unsigned char[bytes]);
+    std::unique_ptr<unsigned char[]> target(new unsigned char[bytes]);
+    for (size_t i = 0; i < bytes; ++i) source[i] = static_cast<unsigned char>(i * 31);
+    std::memset(target.get(), 0, bytes);
+    std::vector<double> samples;
+    volatile unsigned char sink = 0;
+    for (int i = 0; i < std::max(runs, 5); ++i) {
+        const double start = NowMs();
+        std::memcpy(target.get(), source.get(), bytes);
+        samples.push_back(NowMs() - start);
+        sink = sink + target[static_cast<size_t>(i) % bytes];
+    }
+    return measured[key] = Summarize(samples);
+}
+
+SIZE ScreenSize() { return SIZE{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}; }
+
+void PumpPending()
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+bool PaintAndSync(HWND window)
+{
+    ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::GdiFlush();
+    // A one-pixel read from the display waits until the X server has everything drawn before it.
+    RECT rc{};
+    ::GetWindowRect(window, &rc);
+    static HDC display = ::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    ::GetPixel(display, rc.left, rc.top);
+    return ::GetUpdateRect(window, nullptr, FALSE) == FALSE;
+}
+
+WorkDir::WorkDir(const std::wstring& name)
+{
+    wchar_t current[MAX_PATH] = L"";
+    ::GetCurrentDirectoryW(MAX_PATH, current);
+    previous = current;
+    wchar_t temp[MAX_PATH] = L"";
+    ::GetTempPathW(MAX_PATH, temp);
+    path = std::wstring(temp) + L"kestrava-bench-" + name + L"-" + std::to_wstring(::GetCurrentProcessId());
+    RemoveTree(path);
+    ::CreateDirectoryW(path.c_str(), nullptr);
+    ::SetCurrentDirectoryW(path.c_str());
+}
+
+WorkDir::~WorkDir()
+{
+    ::SetCurrentDirectoryW(previous.c_str());
+    RemoveTree(path);
+}
+
+void RemoveTree(const std::wstring& path)
+{
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring full = path + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(full);
+            } else {
+                ::DeleteFileW(full.c_str());
+            }
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(path.c_str());
+}
+
+HBITMAP MakePatternBitmap(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            pixels[static_cast<size_t>(y) * width + x] =
+                (static_cast<uint32_t>(x * 7) & 0xFF) << 16 | (static_cast<uint32_t>(y * 5) & 0xFF) << 8 |
+                (static_cast<uint32_t>((x ^ y) * 3) & 0xFF);
+        }
+    }
+    kit::WindowDC screen(nullptr);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen.get(), width, height);
+    ::SetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+    return bitmap;
+}
+
+std::string Format(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return buffer;
+}
+
+} // namespace bench

@@ -1,0 +1,91 @@
+// The benchmark's measuring tools: clocks, samples and their summary, the memcpy baseline, process
+// memory, painting until the screen shows the result, and a private working directory.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Options {
+    int runs = 7;           // samples per figure
+    bool quick = false;     // few samples and small workloads: checks that every scenario runs
+    int moves = 500;        // mouse moves per overlay drag
+    int favorites = 1000;   // favorites in the database of the start-up and add figures
+    std::wstring dataDir;   // where the large database fixture is kept between runs
+    std::wstring exePath;   // this program, for the scenarios that start it again as a child
+};
+
+// Wall clock in milliseconds, from QueryPerformanceCounter.
+double NowMs();
+int64_t QpcNow();
+double QpcToMs(int64_t ticks);
+// User + kernel time of the whole process, in milliseconds.
+double ProcessCpuMs();
+// Private bytes of the process (PROCESS_MEMORY_COUNTERS_EX::PrivateUsage), and its working set. Wine
+// fills PrivateUsage from the process's swap use, so there it reads 0 and the working set (the
+// resident size) is the figure that means something.
+struct MemoryUse {
+    size_t privateBytes = 0;
+    size_t workingSet = 0;
+};
+MemoryUse ProcessMemory();
+// "private 12.3 MB" where the system reports private bytes, else "working set 45.6 MB".
+std::string DescribeMemory(const MemoryUse& use);
+
+struct Summary {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+Summary Summarize(std::vector<double> samples);
+
+// One line of the table.
+struct Row {
+    // `targetMs` 0: the figure is only reported.
+    Row(std::string figure, SIZE frame, double targetMs = 0);
+
+    std::string figure;
+    SIZE frame{0, 0};          // the frame the memcpy baseline copies (W x H x 4 bytes)
+    std::vector<double> samples; // milliseconds
+    std::string target;         // e.g. "<= 1.0"; empty when the figure is only reported
+    double targetMs = 0;        // 0: no target
+    std::string notes;          // extra measures (CPU, memory, late moves)
+};
+
+// The median time of copying one frame of `size` with memcpy, measured now (cached per size).
+Summary MemcpyBaseline(SIZE size, int runs);
+
+SIZE ScreenSize();
+
+// Paints the window and its children now, then reads one pixel of it back from the display, so that
+// what was drawn has reached the X server. False when an update region is left.
+bool PaintAndSync(HWND window);
+// Dispatches whatever is queued, without waiting.
+void PumpPending();
+
+// A fresh directory made the working directory for the object's lifetime.
+class WorkDir {
+public:
+    explicit WorkDir(const std::wstring& name);
+    ~WorkDir();
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+    const std::wstring& Path() const { return path; }
+
+private:
+    std::wstring path;
+    std::wstring previous;
+};
+void RemoveTree(const std::wstring& path);
+
+// A screen-compatible bitmap of the given size with a pattern that differs from pixel to pixel.
+HBITMAP MakePatternBitmap(int width, int height);
+
+std::string Format(const char* format, ...);
+
+} // namespace bench

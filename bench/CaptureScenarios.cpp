@@ -1,0 +1,182 @@
+// Capture figures: the snapshot itself, the full-screen capture command, opening the region overlay and
+// dragging on it with the magnifier.
+#include "bench/Scenario.h"
+#include "capture/ScreenSnapshot.h"
+
+#include <stdexcept>
+
+#if __has_include("capture/OverlayGeometry.h")
+#define KESTRAVA_BENCH_HAS_OVERLAY 1
+#endif
+
+namespace bench {
+namespace {
+
+// The figures measure the capture's own cost, so the wait for the minimised frame is left out.
+struct NoSnapshotWait {
+    DWORD saved = g_snapshotWaitMs;
+    NoSnapshotWait() { g_snapshotWaitMs = 0; }
+    ~NoSnapshotWait() { g_snapshotWaitMs = saved; }
+};
+
+void RestoreFrame(CKVFrameWnd& frame)
+{
+    frame.ShowWindow(SW_RESTORE);
+    ::SetForegroundWindow(frame.Handle());
+    PumpPending();
+    PaintAndSync(frame.Handle());
+}
+
+std::vector<Row> RunSnapshot(const Options& options)
+{
+    NoSnapshotWait noWait;
+    FrameFixture fixture(L"snapshot");
+    Row row{"snapshot (TakeScreenSnapshot)", ScreenSize()};
+    for (int i = 0; i < options.runs; ++i) {
+        RestoreFrame(fixture.Frame());
+        const double start = NowMs();
+        ScreenSnapshot snapshot = TakeScreenSnapshot(fixture.Handle());
+        row.samples.push_back(NowMs() - start);
+        if (!snapshot.bitmap) throw std::runtime_error("no snapshot bitmap");
+    }
+    RestoreFrame(fixture.Frame());
+    return {row};
+}
+
+std::vector<Row> RunCaptureFullScreen(const Options& options)
+{
+    NoSnapshotWait noWait;
+    FrameFixture fixture(L"fullscreen");
+    Row row{"full-screen capture to painted", ScreenSize()};
+    for (int i = 0; i < options.runs; ++i) {
+        RestoreFrame(fixture.Frame());
+        const double start = NowMs();
+        fixture.Frame().CaptureFullScreen();
+        PumpPending();
+        PaintAndSync(fixture.Handle());
+        row.samples.push_back(NowMs() - start);
+        if (fixture.Frame().CurrentImage() == nullptr) throw std::runtime_error("no current image");
+    }
+    return {row};
+}
+
+#ifdef KESTRAVA_BENCH_HAS_OVERLAY
+
+bool IsLarge(SIZE screen) { return screen.cx * screen.cy > 1920 * 1080; }
+
+HWND OpenRegionOverlay(CKVFrameWnd& frame)
+{
+    frame.CaptureRegion();
+    CTemparyScreenWnd* overlay = frame.CaptureOverlay();
+    if (overlay == nullptr || !::IsWindow(overlay->Handle())) throw std::runtime_error("no overlay window");
+    PaintAndSync(overlay->Handle());
+    return overlay->Handle();
+}
+
+void CloseOverlay(CKVFrameWnd& frame, HWND overlay)
+{
+    ::ReleaseCapture();
+    if (::IsWindow(overlay)) ::DestroyWindow(overlay);
+    RestoreFrame(frame);
+}
+
+std::vector<Row> RunOverlayOpen(const Options& options)
+{
+    NoSnapshotWait noWait;
+    FrameFixture fixture(L"overlay-open");
+    const SIZE screen = ScreenSize();
+    Row row{"overlay open to first paint", screen, IsLarge(screen) ? 250.0 : 100.0};
+    MemoryUse memory;
+    for (int i = 0; i < options.runs; ++i) {
+        RestoreFrame(fixture.Frame());
+        const double start = NowMs();
+        HWND overlay = OpenRegionOverlay(fixture.Frame());
+        row.samples.push_back(NowMs() - start);
+        memory = ProcessMemory();
+        CloseOverlay(fixture.Frame(), overlay);
+    }
+    row.notes = DescribeMemory(memory) + " while open";
+    return {row};
+}
+
+// A drag back and forth across most of the monitor, so that the selection grows and shrinks and the lens
+// flips sides near the edges.
+POINT DragPoint(int move, SIZE screen)
+{
+    const int spanX = screen.cx - 40;
+    const int spanY = screen.cy - 40;
+    auto bounce = [](int value, int span) {
+        const int period = 2 * span;
+        const int at = value % period;
+        return at < span ? at : period - at;
+    };
+    return POINT{20 + bounce(100 + move * 7, spanX), 20 + bounce(80 + move * 4, spanY)};
+}
+
+std::vector<Row> RunOverlayDrag(const Options& options)
+{
+    NoSnapshotWait noWait;
+    FrameFixture fixture(L"overlay-drag");
+    const SIZE screen = ScreenSize();
+    const double target = IsLarge(screen) ? 2.0 : 1.0;
+    Row wall{"overlay drag: wall per move", screen, target};
+    Row cpu{"overlay drag: CPU per move", screen, target};
+    // At 125 moves per second a move that is not on the screen within 8 ms meets the next one queued.
+    int late = 0;
+    int total = 0;
+    double worst = 0;
+    for (int run = 0; run < options.runs; ++run) {
+        RestoreFrame(fixture.Frame());
+        HWND overlay = OpenRegionOverlay(fixture.Frame());
+        POINT p = DragPoint(0, screen);
+        ::SetCursorPos(p.x, p.y);
+        ::SendMessageW(overlay, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        ::SendMessageW(overlay, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        PaintAndSync(overlay);
+
+        double wallSum = 0;
+        const double cpuStart = ProcessCpuMs();
+        for (int move = 1; move <= options.moves; ++move) {
+            p = DragPoint(move, screen);
+            ::SetCursorPos(p.x, p.y);
+            const double start = NowMs();
+            ::SendMessageW(overlay, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+            if (!PaintAndSync(overlay)) throw std::runtime_error("overlay left unpainted after a move");
+            const double spent = NowMs() - start;
+            wallSum += spent;
+            worst = std::max(worst, spent);
+            if (spent > 8.0) ++late;
+            ++total;
+        }
+        cpu.samples.push_back((ProcessCpuMs() - cpuStart) / options.moves);
+        wall.samples.push_back(wallSum / options.moves);
+        CloseOverlay(fixture.Frame(), overlay);
+    }
+    wall.notes = Format("%d moves per run; over 8 ms: %d of %d; slowest %.2f ms", options.moves, late, total, worst);
+    cpu.notes = "process CPU over the drag / moves (includes SetCursorPos)";
+    return {wall, cpu};
+}
+
+#endif
+
+} // namespace
+
+void AddCaptureScenarios(std::vector<Scenario>& list)
+{
+    list.push_back({"snapshot", "TakeScreenSnapshot of the monitor, without the 100 ms wait", "", RunSnapshot});
+    list.push_back({"capture-full", "CaptureFullScreen until the frame shows the capture, without the wait", "",
+        RunCaptureFullScreen});
+#ifdef KESTRAVA_BENCH_HAS_OVERLAY
+    list.push_back({"overlay-open", "CaptureRegion until the overlay's first picture is on the screen", "",
+        RunOverlayOpen});
+    list.push_back({"overlay-drag", "per mouse move while dragging a region with the magnifier", "",
+        RunOverlayDrag});
+#else
+    list.push_back({"overlay-open", "CaptureRegion until the overlay's first picture is on the screen",
+        "the capture overlay (CTemparyScreenWnd) is not in this build", nullptr});
+    list.push_back({"overlay-drag", "per mouse move while dragging a region with the magnifier",
+        "the capture overlay (CTemparyScreenWnd) is not in this build", nullptr});
+#endif
+}
+
+} // namespace bench

@@ -1,0 +1,336 @@
+// Database and favorites figures: blob insert and read at the stored sizes, the start-up of a fresh
+// process to its first painted frame (empty database and one with many favorites), saving, opening and
+// adding a favorite.
+#include "bench/Scenario.h"
+#include "favorites/BlobLayout.h"
+#include "favorites/FavoriteDB.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#if __has_include("favorites/FavoriteCodec.h")
+#include "favorites/FavoriteCodec.h"
+#define KESTRAVA_BENCH_HAS_FAVORITES 1
+#endif
+
+namespace bench {
+namespace {
+
+constexpr SIZE kFavoriteImage{1920, 1080};
+constexpr int kPreviewSide = 150;
+
+// A blob as the database stores it: a 32-bit device-independent bitmap, rows bottom-up.
+std::vector<uint8_t> MakeBlob(int width, int height, int seed)
+{
+    std::vector<uint8_t> blob(BlobSize(width, height, 32));
+    BlobHeader header;
+    header.headerSize = kBlobHeaderSize;
+    header.width = width;
+    header.height = height;
+    header.planes = 1;
+    header.bitsPerPixel = 32;
+    header.imageSize = static_cast<uint32_t>(blob.size() - kBlobHeaderSize);
+    WriteBlobHeader(header, blob.data());
+    for (size_t i = kBlobHeaderSize; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>(i * 13 + seed);
+    return blob;
+}
+
+std::wstring NameOf(int i) { return L"bench favorite " + std::to_wstring(i); }
+
+std::vector<Row> RunDatabaseBlobs(const Options& options)
+{
+    WorkDir dir(L"db");
+    CFavoriteDB db;
+    if (!db.Open()) throw std::runtime_error("the database does not open");
+    const std::vector<uint8_t> image = MakeBlob(kFavoriteImage.cx, kFavoriteImage.cy, 1);
+    const std::vector<uint8_t> preview = MakeBlob(kPreviewSide, kPreviewSide, 2);
+    const std::wstring time = FormatFavoriteTimeText(DateTimeFields{2026, 1, 2, 3, 4, 5});
+
+    Row insert{"db insert 1920x1080 blob+preview", kFavoriteImage};
+    std::vector<int64_t> ids;
+    for (int i = 0; i < options.runs; ++i) {
+        const double start = NowMs();
+        ids.push_back(db.InsertFavorite(NameOf(i), time, image.data(), static_cast<int>(image.size()), preview.data(),
+            static_cast<int>(preview.size()), kFavoriteImage.cx, kFavoriteImage.cy));
+        insert.samples.push_back(NowMs() - start);
+    }
+    Row select{"db select 1920x1080 image blob", kFavoriteImage};
+    for (int i = 0; i < options.runs; ++i) {
+        const double start = NowMs();
+        const std::vector<unsigned char> bytes = db.SelectFavoriteImage(static_cast<int>(ids[i % ids.size()]));
+        select.samples.push_back(NowMs() - start);
+        if (bytes.size() != image.size()) throw std::runtime_error("the image blob came back with another size");
+    }
+    Row list{"db list previews", SIZE{kPreviewSide, kPreviewSide}};
+    for (int i = 0; i < options.runs; ++i) {
+        int rows = 0;
+        const double start = NowMs();
+        db.SelectFavorites([&rows](const FavoriteRow&) { ++rows; });
+        list.samples.push_back(NowMs() - start);
+        if (rows != static_cast<int>(ids.size())) throw std::runtime_error("the listing missed rows");
+    }
+    list.notes = Format("%d rows", static_cast<int>(ids.size()));
+    insert.notes = Format("%zu + %zu bytes", image.size(), preview.size());
+    return {insert, select, list};
+}
+
+// One start of a fresh process in `folder`, from CreateProcess to its first painted frame.
+void RunStartupOnce(const Options& options, const std::wstring& folder, const wchar_t* mode, double& ms,
+    MemoryUse& memory)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) throw std::runtime_error("no pipe");
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring command = L"\"" + options.exePath + L"\" " + mode;
+    PROCESS_INFORMATION process{};
+    const int64_t start = QpcNow();
+    const BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+        &startup, &process);
+    ::CloseHandle(writeEnd);
+    if (!started) {
+        ::CloseHandle(readEnd);
+        throw std::runtime_error("the start-up child does not start");
+    }
+    std::string output;
+    char buffer[256];
+    DWORD read = 0;
+    while (::ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) output.append(buffer, read);
+    ::CloseHandle(readEnd);
+    ::WaitForSingleObject(process.hProcess, 60000);
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    long long paintedAt = 0;
+    unsigned long long privateBytes = 0;
+    unsigned long long workingSet = 0;
+    if (exitCode != 0 || std::sscanf(output.c_str(), "%lld %llu %llu", &paintedAt, &privateBytes, &workingSet) != 3)
+        throw std::runtime_error("the start-up child did not report a painted frame");
+    ms = QpcToMs(paintedAt - start);
+    memory = MemoryUse{static_cast<size_t>(privateBytes), static_cast<size_t>(workingSet)};
+}
+
+Row MeasureStartup(const Options& options, const std::wstring& folder, const std::string& figure,
+    const wchar_t* mode = L"--startup-child")
+{
+    Row row{figure, ScreenSize()};
+    MemoryUse largest;
+    for (int i = 0; i < options.runs; ++i) {
+        double ms = 0;
+        MemoryUse memory;
+        RunStartupOnce(options, folder, mode, ms, memory);
+        row.samples.push_back(ms);
+        largest.privateBytes = std::max(largest.privateBytes, memory.privateBytes);
+        largest.workingSet = std::max(largest.workingSet, memory.workingSet);
+    }
+    row.notes = "largest " + DescribeMemory(largest) + " at first paint";
+    return row;
+}
+
+std::vector<Row> RunStartupEmpty(const Options& options)
+{
+    WorkDir dir(L"startup");
+    Row process = MeasureStartup(options, dir.Path(), "process start (no window)", L"--process-child");
+    process.notes = "CreateProcess to the child's first line: part of every start-up";
+    return {process, MeasureStartup(options, dir.Path(), "start-up, empty database")};
+}
+
+#ifdef KESTRAVA_BENCH_HAS_FAVORITES
+
+void Check(int result, sqlite3* db, const char* what)
+{
+    if (result != SQLITE_OK && result != SQLITE_DONE && result != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string narrow;
+    for (wchar_t c : text) narrow += static_cast<char>(c);
+    return narrow;
+}
+
+int CountFavorites(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM tbl_favorite;", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// The folder holding an imagedata.db with `count` favorites of 1920 x 1080, made once and kept in the
+// data folder (it is large: 8.3 MB per favorite), so that later runs reuse it.
+std::wstring FavoritesFixture(const Options& options, int count)
+{
+    std::wstring base = options.dataDir;
+    if (base.empty()) {
+        wchar_t current[MAX_PATH] = L"";
+        ::GetCurrentDirectoryW(MAX_PATH, current);
+        base = std::wstring(current) + L"\\bench-data";
+    }
+    ::CreateDirectoryW(base.c_str(), nullptr);
+    const std::wstring folder = base + L"\\favorites-" + std::to_wstring(count);
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    const std::string file = Narrow(folder) + "\\" + CFavoriteDB::kFileName;
+    if (CountFavorites(file) == count) return folder;
+
+    std::fprintf(stderr, "kestrava-bench: making %d favorites in %s\n", count, file.c_str());
+    ::DeleteFileA(file.c_str());
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(file.c_str(), &db), db, "open fixture");
+    Check(sqlite3_exec(db, CFavoriteDB::kCreateFavoriteTable, nullptr, nullptr, nullptr), db, "create");
+    Check(sqlite3_exec(db, CFavoriteDB::kCreateHotkeyTable, nullptr, nullptr, nullptr), db, "create");
+    Check(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr), db, "begin");
+    sqlite3_stmt* insert = nullptr;
+    Check(sqlite3_prepare_v2(db,
+              "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?,?,?,?,?,?);", -1,
+              &insert, nullptr),
+        db, "prepare");
+    std::vector<uint8_t> image = MakeBlob(kFavoriteImage.cx, kFavoriteImage.cy, 3);
+    std::vector<uint8_t> preview = MakeBlob(kPreviewSide, kPreviewSide, 4);
+    for (int i = 0; i < count; ++i) {
+        // Each row's pixels differ a little, as real captures do.
+        image[kBlobHeaderSize + static_cast<size_t>(i) % (image.size() - kBlobHeaderSize)] ^= 0x5A;
+        preview[kBlobHeaderSize + static_cast<size_t>(i) % (preview.size() - kBlobHeaderSize)] ^= 0x5A;
+        const std::string name = Narrow(NameOf(i));
+        const std::string time = FormatFavoriteTimeTextA(DateTimeFields{2026, 1 + i % 12, 1 + i % 28, i % 24, i % 60, 0});
+        sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, time.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 3, image.data(), static_cast<int>(image.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 4, preview.data(), static_cast<int>(preview.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert, 5, kFavoriteImage.cx);
+        sqlite3_bind_int(insert, 6, kFavoriteImage.cy);
+        Check(sqlite3_step(insert), db, "insert");
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+    return folder;
+}
+
+std::vector<Row> RunStartupFavorites(const Options& options)
+{
+    const std::wstring folder = FavoritesFixture(options, options.favorites);
+    Row row = MeasureStartup(options, folder, Format("start-up, %d favorites", options.favorites));
+    row.targetMs = 2000;
+    row.target = "<= 2000";
+    row.notes += "; target <= 140 MB";
+    return {row};
+}
+
+std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
+{
+    FrameFixture fixture(L"favorite-save");
+    kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
+
+    Row save{"favorite save 1920x1080", kFavoriteImage, 60};
+    for (int i = 0; i < options.runs; ++i) {
+        const double start = NowMs();
+        kit::UniqueBitmap preview(MakePreview(image.get()));
+        const int64_t id = g_favoriteDB.SaveFavorite(image.get(), preview.get(), NameOf(i));
+        save.samples.push_back(NowMs() - start);
+        if (id < 0) throw std::runtime_error("SaveFavorite failed");
+    }
+    save.notes = "encode, preview and insert (SaveFavorite + MakePreview)";
+
+    CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
+    list.FillFromDatabase();
+    PumpPending();
+    PaintAndSync(fixture.Handle());
+    if (list.ItemCount() < 2) throw std::runtime_error("the panel lists too few favorites");
+
+    Row open{"favorite open 1920x1080", kFavoriteImage, 40};
+    for (int i = 0; i < options.runs; ++i) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        list.SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(i % 2), reinterpret_cast<LPARAM>(&state));
+        PumpPending();
+        PaintAndSync(fixture.Handle());
+        const double start = NowMs();
+        list.OpenFavorite();
+        PaintAndSync(fixture.Handle());
+        open.samples.push_back(NowMs() - start);
+        if (list.CurrentIndex() != i % 2) throw std::runtime_error("the favorite did not open");
+    }
+    open.notes = "OpenFavorite until the frame is painted";
+    return {save, open};
+}
+
+void DeleteFavoritesAbove(int count)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(CFavoriteDB::kFileName, &db) == SQLITE_OK) {
+        const std::string sql = "DELETE FROM tbl_favorite WHERE id > " + std::to_string(count) + ";";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
+std::vector<Row> RunFavoriteAdd(const Options& options)
+{
+    const std::wstring folder = FavoritesFixture(options, options.favorites);
+    wchar_t previous[MAX_PATH] = L"";
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ::SetCurrentDirectoryW(folder.c_str());
+    Row add{Format("favorite add, %d present", options.favorites), kFavoriteImage, 1000};
+    {
+        FrameFixture fixture(L"favorite-add", false);
+        CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
+        kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
+        for (int i = 0; i < options.runs; ++i) {
+            const double start = NowMs();
+            const bool added = list.AddFavorite(image.get(), NameOf(options.favorites + i));
+            PaintAndSync(fixture.Handle());
+            add.samples.push_back(NowMs() - start);
+            if (!added || list.ItemCount() != options.favorites + 1) throw std::runtime_error("the favorite was not added");
+            // Back to the fixture's rows for the next run and the next benchmark.
+            DeleteFavoritesAbove(options.favorites);
+        }
+        add.notes = "AddFavorite (preview, save, list read again) until painted";
+    }
+    ::SetCurrentDirectoryW(previous);
+    return {add};
+}
+
+#endif
+
+} // namespace
+
+void AddFavoriteScenarios(std::vector<Scenario>& list)
+{
+    list.push_back({"db", "insert and read blobs of a 1920 x 1080 favorite, list the previews", "", RunDatabaseBlobs});
+    list.push_back({"startup", "a fresh process to its first painted frame, empty database", "", RunStartupEmpty});
+#ifdef KESTRAVA_BENCH_HAS_FAVORITES
+    list.push_back({"startup-favorites", "a fresh process to its first painted frame with the favorites present", "",
+        RunStartupFavorites});
+    list.push_back({"favorite-save-open", "save a 1920 x 1080 favorite; open one from the panel", "",
+        RunFavoriteSaveAndOpen});
+    list.push_back({"favorite-add", "add a favorite with the favorites present", "", RunFavoriteAdd});
+#else
+    const std::string reason = "the favorites panel and blob encoding are not in this build";
+    list.push_back({"startup-favorites", "a fresh process to its first painted frame with the favorites present",
+        reason, nullptr});
+    list.push_back({"favorite-save-open", "save a 1920 x 1080 favorite; open one from the panel", reason, nullptr});
+    list.push_back({"favorite-add", "add a favorite with the favorites present", reason, nullptr});
+#endif
+}
+
+} // namespace bench

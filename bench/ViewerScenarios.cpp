@@ -1,0 +1,88 @@
+// Viewer figures: one wheel zoom step and one pan step on a maximized frame showing a 3840 x 2160 image,
+// and the quality picture once the pan ends.
+#include "bench/Scenario.h"
+
+#include <stdexcept>
+
+#if __has_include("viewer/ViewerGeometry.h")
+#define KESTRAVA_BENCH_HAS_VIEWER 1
+#endif
+
+namespace bench {
+namespace {
+
+#ifdef KESTRAVA_BENCH_HAS_VIEWER
+
+constexpr SIZE kImage{3840, 2160};
+
+std::vector<Row> RunViewer(const Options& options)
+{
+    FrameFixture fixture(L"viewer");
+    CKVFrameWnd& frame = fixture.Frame();
+    frame.ShowWindow(SW_SHOWMAXIMIZED);
+    PumpPending();
+    {
+        kit::UniqueBitmap image(MakePatternBitmap(kImage.cx, kImage.cy));
+        frame.SetCurrentImage(image.get(), false);
+    }
+    PumpPending();
+    PaintAndSync(frame.Handle());
+    HWND viewer = frame.ViewerWnd().Handle();
+    if (!frame.ViewerWnd().IsPannable()) throw std::runtime_error("the 3840 x 2160 image is not pannable");
+
+    RECT client{};
+    ::GetClientRect(viewer, &client);
+    POINT centre{client.right / 2, client.bottom / 2};
+    POINT screenCentre = centre;
+    ::ClientToScreen(viewer, &screenCentre);
+    ::SetCursorPos(screenCentre.x, screenCentre.y);
+
+    Row zoom{"viewer wheel zoom step", kImage, 50};
+    for (int i = 0; i < options.runs; ++i) {
+        // In and out by turns, so that every step works on about the same zoom.
+        const short delta = (i % 2 == 0) ? WHEEL_DELTA : -WHEEL_DELTA;
+        const double start = NowMs();
+        ::SendMessageW(viewer, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
+            MAKELPARAM(screenCentre.x, screenCentre.y));
+        PaintAndSync(viewer);
+        zoom.samples.push_back(NowMs() - start);
+    }
+    zoom.notes = Format("viewer %ldx%ld, zoom %d%% after the steps", client.right, client.bottom,
+        frame.CurrentImage()->zoomPercent);
+
+    Row pan{"viewer pan step (drag move)", kImage, 8};
+    Row release{"viewer pan end (quality)", kImage};
+    for (int i = 0; i < options.runs; ++i) {
+        ::SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+        PaintAndSync(viewer);
+        // Back and forth, so that the pan position never reaches an edge.
+        const int dx = (i % 2 == 0) ? 12 : -12;
+        const int dy = (i % 2 == 0) ? 7 : -7;
+        const double start = NowMs();
+        ::SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(centre.x + dx, centre.y + dy));
+        PaintAndSync(viewer);
+        pan.samples.push_back(NowMs() - start);
+        const double releaseStart = NowMs();
+        ::SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(centre.x + dx, centre.y + dy));
+        PaintAndSync(viewer);
+        release.samples.push_back(NowMs() - releaseStart);
+    }
+    release.notes = "button release: the halftone picture";
+    return {zoom, pan, release};
+}
+
+#endif
+
+} // namespace
+
+void AddViewerScenarios(std::vector<Scenario>& list)
+{
+#ifdef KESTRAVA_BENCH_HAS_VIEWER
+    list.push_back({"viewer", "wheel zoom step and pan step, maximized frame, 3840 x 2160 image", "", RunViewer});
+#else
+    list.push_back({"viewer", "wheel zoom step and pan step, maximized frame, 3840 x 2160 image",
+        "the image viewer's zoom and pan are not in this build", nullptr});
+#endif
+}
+
+} // namespace bench

@@ -1,0 +1,98 @@
+#include "capture/OverlayGeometry.h"
+
+#include <algorithm>
+
+namespace capture {
+
+namespace {
+
+// x87 code keeps intermediates in extended precision; a store through a volatile rounds to single.
+float Single(float value)
+{
+    volatile float stored = value;
+    return stored;
+}
+
+bool IsEmpty(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
+
+} // namespace
+
+RECT NormalizeSelection(POINT start, POINT end)
+{
+    return RECT{std::min(start.x, end.x), std::min(start.y, end.y), std::max(start.x, end.x),
+        std::max(start.y, end.y)};
+}
+
+bool IsSelectionEmpty(const RECT& selection)
+{
+    return !(selection.right - selection.left > 0 && selection.bottom - selection.top > 0);
+}
+
+RECT PlaceLens(POINT cursor, SIZE lens, SIZE windowSize)
+{
+    const LONG left = cursor.x + lens.cx > windowSize.cx ? cursor.x - kLensGap - lens.cx : cursor.x + kLensGap;
+    const LONG top = cursor.y + lens.cy > windowSize.cy ? cursor.y - kLensGap - lens.cy : cursor.y + kLensGap;
+    return RECT{left, top, left + lens.cx, top + lens.cy};
+}
+
+RECT SizeLineRect(const RECT& lens) { return RECT{lens.left, lens.bottom + 5, lens.right, lens.bottom + 25}; }
+
+RECT SourceSquare(POINT cursor, int zoomPercent)
+{
+    const float scale = Single(static_cast<float>(zoomPercent) / 100.0f);
+    const float half = Single(100.0f / scale);
+    const float x = static_cast<float>(cursor.x);
+    const float y = static_cast<float>(cursor.y);
+    return RECT{static_cast<LONG>(Single(x - half)), static_cast<LONG>(Single(y - half)),
+        static_cast<LONG>(Single(x + half)), static_cast<LONG>(Single(y + half))};
+}
+
+int MagnifiedMore(int zoomPercent) { return zoomPercent + kMagnifierZoomStep; }
+
+int MagnifiedLess(int zoomPercent) { return std::max(zoomPercent - kMagnifierZoomStep, kMinMagnifierZoom); }
+
+POINT ClientToScreenPoint(POINT client, POINT origin) { return POINT{client.x + origin.x, client.y + origin.y}; }
+
+POINT ScreenToClientPoint(POINT screen, POINT origin) { return POINT{screen.x - origin.x, screen.y - origin.y}; }
+
+RECT ScreenToClientRect(const RECT& screen, POINT origin)
+{
+    return RECT{screen.left - origin.x, screen.top - origin.y, screen.right - origin.x, screen.bottom - origin.y};
+}
+
+std::vector<RECT> RectDifference(const RECT& a, const RECT& b)
+{
+    std::vector<RECT> parts;
+    if (IsEmpty(a)) return parts;
+    RECT inner{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom)};
+    if (IsEmpty(b) || IsEmpty(inner)) {
+        parts.push_back(a);
+        return parts;
+    }
+    // Bands above and below the overlap span the full width; the sides fill in between.
+    if (a.top < inner.top) parts.push_back(RECT{a.left, a.top, a.right, inner.top});
+    if (inner.bottom < a.bottom) parts.push_back(RECT{a.left, inner.bottom, a.right, a.bottom});
+    if (a.left < inner.left) parts.push_back(RECT{a.left, inner.top, inner.left, inner.bottom});
+    if (inner.right < a.right) parts.push_back(RECT{inner.right, inner.top, a.right, inner.bottom});
+    return parts;
+}
+
+std::vector<RECT> FrameEdges(const RECT& rc)
+{
+    if (IsEmpty(rc)) return {};
+    return {RECT{rc.left, rc.top, rc.right, rc.top + 1}, RECT{rc.left, rc.bottom - 1, rc.right, rc.bottom},
+        RECT{rc.left, rc.top, rc.left + 1, rc.bottom}, RECT{rc.right - 1, rc.top, rc.right, rc.bottom}};
+}
+
+std::vector<RECT> ChangedSelectionAreas(const RECT& before, const RECT& after)
+{
+    std::vector<RECT> areas;
+    if (::EqualRect(&before, &after) || (IsEmpty(before) && IsEmpty(after))) return areas;
+    for (const auto& parts : {RectDifference(before, after), RectDifference(after, before), FrameEdges(before),
+             FrameEdges(after)})
+        areas.insert(areas.end(), parts.begin(), parts.end());
+    return areas;
+}
+
+} // namespace capture

@@ -1,0 +1,48 @@
+// The capture overlay's arithmetic as plain functions: the selection, the magnifier's lens and source
+// square, zoom steps, coordinate translation for monitors away from the desktop origin, and the areas
+// a change of the picture touches.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+namespace capture {
+
+constexpr SIZE kLensSize{200, 200};
+constexpr int kLensGap = 30;           // between the cursor and the lens
+constexpr int kInitialMagnifierZoom = 400;
+constexpr int kMagnifierZoomStep = 50;
+constexpr int kMinMagnifierZoom = 50;
+
+// The rectangle spanned by two corners, whichever way it was dragged.
+RECT NormalizeSelection(POINT start, POINT end);
+// A selection counts only when it is at least one pixel wide and high.
+bool IsSelectionEmpty(const RECT& selection);
+
+// Where the lens goes for a cursor in client coordinates over a window `windowSize` large: 30 pixels
+// right of and below the cursor, flipped to the left (above) once cursor + lens would pass the edge.
+RECT PlaceLens(POINT cursor, SIZE lens, SIZE windowSize);
+// The strip under the lens that carries the size line.
+RECT SizeLineRect(const RECT& lens);
+// The snapshot square the lens enlarges: half the lens over the scale on each side, computed in single
+// precision and truncated toward zero.
+RECT SourceSquare(POINT cursor, int zoomPercent);
+int MagnifiedMore(int zoomPercent);
+int MagnifiedLess(int zoomPercent);
+
+// The overlay's client coordinates equal the snapshot's pixels; `origin` is the monitor's top-left corner
+// in screen coordinates, which is (0, 0) only on the primary monitor.
+POINT ClientToScreenPoint(POINT client, POINT origin);
+POINT ScreenToClientPoint(POINT screen, POINT origin);
+RECT ScreenToClientRect(const RECT& screen, POINT origin);
+
+// The parts of `a` outside `b` (at most four rectangles).
+std::vector<RECT> RectDifference(const RECT& a, const RECT& b);
+// The four one-pixel lines that Rectangle draws with a one-pixel pen on `rc`.
+std::vector<RECT> FrameEdges(const RECT& rc);
+// Every pixel that differs between a picture showing the selection `before` and one showing `after`
+// (each an empty rectangle when there is no selection): the areas that changed sides and both frames.
+std::vector<RECT> ChangedSelectionAreas(const RECT& before, const RECT& after);
+
+} // namespace capture

@@ -1,0 +1,282 @@
+// The overlay's state and input: creation with the help tip, mouse, keys, timer and the capture itself.
+#include "capture/TemparyScreenWnd.h"
+
+#include "app/KVFrameWnd.h"
+
+#include <windowsx.h>
+
+namespace {
+
+const wchar_t kRegionHelpText[] = L"1. To move your mouse cursor, Press Arrow key\r\n2. To zoom in and out, Use Mouse "
+                                  L"wheel\r\n3. To cancel capturing or close window, Press 'ESC' key";
+const wchar_t kWindowHelpText[] = L"1. To move your mouse cursor, Press Arrow key\r\n2. To close window, Press 'ESC' key";
+
+POINT PointOf(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
+
+struct WindowCollector {
+    WindowList* list; // not owned
+    HWND overlay;     // not owned
+};
+
+BOOL CALLBACK VisitTopLevelWindow(HWND window, LPARAM param)
+{
+    auto* collector = reinterpret_cast<WindowCollector*>(param);
+    VisitWindow(*collector->list, window, collector->overlay);
+    return TRUE; // never stops early
+}
+
+} // namespace
+
+CTemparyScreenWnd::CTemparyScreenWnd(CKVFrameWnd* frame)
+    : frame(frame), regionHelpText(kRegionHelpText), windowHelpText(kWindowHelpText)
+{
+}
+
+CTemparyScreenWnd::~CTemparyScreenWnd()
+{
+    // The window goes before the drawing surfaces it paints from; its destruction restores the frame.
+    if (hwnd != nullptr && ::IsWindow(hwnd)) ::DestroyWindow(hwnd);
+    ReleaseContexts();
+}
+
+void CTemparyScreenWnd::ReleaseContexts()
+{
+    backBuffer.Reset();
+    dimmedContext.Reset();
+    magnifierContext.reset();
+    // The snapshot must leave its DC before it can be deleted.
+    if (screenContext && screenContextPrevious) ::SelectObject(screenContext.get(), screenContextPrevious);
+    screenContextPrevious = nullptr;
+    screenContext.reset();
+    screenBitmap.reset();
+}
+
+bool CTemparyScreenWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
+{
+    switch (msg) {
+    case WM_CREATE:
+        result = OnCreate();
+        return true;
+    case WM_PAINT:
+        OnPaint();
+        result = 0;
+        return true;
+    case WM_MOUSEMOVE:
+        OnMouseMove(PointOf(lp));
+        result = 0;
+        return true;
+    case WM_LBUTTONUP:
+        FinishCapture(PointOf(lp));
+        result = 0;
+        return true;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(PointOf(lp));
+        result = 0;
+        return true;
+    case WM_KEYDOWN:
+        OnKeyDown(static_cast<UINT>(wp));
+        result = 0;
+        return true;
+    case WM_DESTROY:
+        OnDestroy();
+        result = 0;
+        return true;
+    case WM_SETCURSOR:
+        ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
+        result = 0;
+        return true;
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wp));
+        result = 0;
+        return true;
+    case WM_SIZE:
+        result = 0;
+        return true;
+    case WM_TIMER:
+        OnTimer();
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
+LRESULT CTemparyScreenWnd::OnCreate()
+{
+    // The start-up registers only the list-view classes; the tip's class may not be there yet.
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    helpTip = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr, WS_POPUP, 0, 0, 0, 0,
+        hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    helpTipInfo = TTTOOLINFOW{};
+    helpTipInfo.cbSize = sizeof(helpTipInfo);
+    helpTipInfo.uFlags = TTF_TRACK;
+    helpTipInfo.hwnd = hwnd;
+    helpTipInfo.uId = 0;
+    helpTipInfo.lpszText = const_cast<wchar_t*>(mode == CaptureMode::Region ? regionHelpText : windowHelpText);
+    ::SendMessageW(helpTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&helpTipInfo));
+    ::SendMessageW(helpTip, TTM_SETMAXTIPWIDTH, 0, 300);
+    return 0;
+}
+
+void CTemparyScreenWnd::CollectWindows()
+{
+    WindowCollector collector{&windowList, hwnd};
+    ::EnumWindows(&VisitTopLevelWindow, reinterpret_cast<LPARAM>(&collector));
+}
+
+POINT CTemparyScreenWnd::ClientOrigin() const
+{
+    POINT origin{0, 0};
+    ::ClientToScreen(hwnd, &origin);
+    return origin;
+}
+
+POINT CTemparyScreenWnd::CursorClientPos() const
+{
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    ::ScreenToClient(hwnd, &cursor);
+    return cursor;
+}
+
+void CTemparyScreenWnd::OnMouseMove(POINT p)
+{
+    // The tip is a top-level window: it is placed in screen coordinates.
+    const POINT tip = capture::ClientToScreenPoint(POINT{p.x + 10, p.y - 20}, ClientOrigin());
+    ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(tip.x, tip.y));
+    if (p.x != lastMousePos.x || p.y != lastMousePos.y) {
+        ::KillTimer(hwnd, kTipTimer);
+        ::SetTimer(hwnd, kTipTimer, kTipDelay, nullptr);
+        ::SendMessageW(helpTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&helpTipInfo));
+    } else if (!dragging) {
+        ::SendMessageW(helpTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&helpTipInfo));
+    }
+    lastMousePos = p;
+
+    if (mode == CaptureMode::Region) {
+        if (dragging) selectionEnd = p;
+    } else {
+        const WindowItem* item = FindItemAt(windowList, capture::ClientToScreenPoint(p, ClientOrigin()));
+        if (item == nullptr) return; // the previous highlight stays
+        const RECT rc = capture::ScreenToClientRect(item->rectangle, ClientOrigin());
+        selectionStart = POINT{rc.left, rc.top};
+        selectionEnd = POINT{rc.right, rc.bottom};
+    }
+    if (incrementalRepaint) {
+        UpdateChanged();
+    } else {
+        Redraw();
+    }
+}
+
+void CTemparyScreenWnd::OnTimer()
+{
+    const POINT cursor = CursorClientPos();
+    lastMousePos = cursor;
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
+    ::KillTimer(hwnd, kTipTimer);
+}
+
+void CTemparyScreenWnd::OnLButtonDown(POINT p)
+{
+    if (mode == CaptureMode::Window) return;
+    selectionStart = p;
+    dragging = 1;
+    ::SetCapture(hwnd);
+}
+
+void CTemparyScreenWnd::FinishCapture(POINT p)
+{
+    if (mode == CaptureMode::Region) {
+        selectionEnd = p;
+        dragging = 0;
+        if (escapePressed) {
+            // The release that ends a cancelled drag is swallowed; the overlay stays open.
+            selectionStart = selectionEnd = POINT{0, 0};
+            escapePressed = 0;
+            return;
+        }
+    }
+    const RECT selection = Selection();
+    if (!capture::IsSelectionEmpty(selection) && screenContext) {
+        const int width = selection.right - selection.left;
+        const int height = selection.bottom - selection.top;
+        kit::WindowDC windowDC(hwnd);
+        kit::UniqueDC memory(::CreateCompatibleDC(nullptr));
+        kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(windowDC.get(), width, height));
+        {
+            kit::SelectObjectGuard select(memory.get(), bitmap.get());
+            // Only the part that lies on the snapshot is copied; the rest keeps the new bitmap's black.
+            BITMAP snapshot{};
+            ::GetObjectW(screenBitmap.get(), sizeof(snapshot), &snapshot);
+            const RECT bounds{0, 0, snapshot.bmWidth, snapshot.bmHeight};
+            RECT source{};
+            if (::IntersectRect(&source, &selection, &bounds)) {
+                ::BitBlt(memory.get(), source.left - selection.left, source.top - selection.top,
+                    source.right - source.left, source.bottom - source.top, screenContext.get(), source.left,
+                    source.top, SRCCOPY);
+            }
+        }
+        frame->SetCurrentImage(bitmap.get(), false);
+    }
+    ::DestroyWindow(hwnd);
+}
+
+void CTemparyScreenWnd::OnKeyDown(UINT key)
+{
+    POINT q = CursorClientPos();
+    if (IsEscapeDown()) {
+        // Whatever key this message is about: while Escape is held, it acts as Escape.
+        escapePressed = 1;
+        if (mode == CaptureMode::Region && dragging) {
+            dragging = 0;
+            ::ReleaseCapture();
+            selectionEnd = q;
+            const RECT selection = Selection();
+            if (!capture::IsSelectionEmpty(selection)) {
+                ::BitBlt(backBuffer.get(), selection.left, selection.top, selection.right - selection.left,
+                    selection.bottom - selection.top, dimmedContext.get(), selection.left, selection.top, SRCCOPY);
+                pendingAreas.push_back(selection);
+            }
+            selectionStart = selectionEnd = POINT{0, 0};
+            ::InvalidateRect(hwnd, nullptr, FALSE);
+        } else {
+            ::DestroyWindow(hwnd);
+        }
+        return;
+    }
+    switch (key) {
+    case VK_LEFT: --q.x; break;
+    case VK_UP: --q.y; break;
+    case VK_RIGHT: ++q.x; break;
+    case VK_DOWN: ++q.y; break;
+    default: return;
+    }
+    const POINT screen = capture::ClientToScreenPoint(q, ClientOrigin());
+    ::SetCursorPos(screen.x, screen.y);
+}
+
+bool CTemparyScreenWnd::IsEscapeDown() const { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+
+void CTemparyScreenWnd::OnDestroy()
+{
+    ::KillTimer(hwnd, kTipTimer);
+    if (restoreOwner && frame != nullptr) frame->ShowWindow(SW_RESTORE);
+}
+
+void CTemparyScreenWnd::CloseForReplacement()
+{
+    if (hwnd == nullptr || !::IsWindow(hwnd)) return;
+    restoreOwner = false;
+    ::DestroyWindow(hwnd);
+}
+
+void CTemparyScreenWnd::OnMouseWheel(int delta)
+{
+    if (mode != CaptureMode::Region) return;
+    if (delta > 0) {
+        MagnifyMore();
+    } else {
+        MagnifyLess();
+    }
+}

@@ -1,0 +1,172 @@
+#include "capture/OverlayGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace capture;
+
+bool Same(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
+
+::testing::AssertionResult RectIs(const RECT& actual, const RECT& expected)
+{
+    if (Same(actual, expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.left << ", " << actual.top << ", " << actual.right << ", "
+                                         << actual.bottom << ") instead of (" << expected.left << ", " << expected.top
+                                         << ", " << expected.right << ", " << expected.bottom << ")";
+}
+
+TEST(OverlayGeometry, SelectionIsTheSameWhicheverWayItIsDragged)
+{
+    const struct {
+        POINT a, b;
+        RECT expected;
+        bool empty;
+    } cases[] = {
+        {{10, 20}, {110, 70}, {10, 20, 110, 70}, false},
+        {{0, 0}, {0, 0}, {0, 0, 0, 0}, true},           // a click without a drag
+        {{5, 5}, {6, 6}, {5, 5, 6, 6}, false},          // one pixel
+        {{40, 10}, {40, 90}, {40, 10, 40, 90}, true},   // zero width
+        {{10, 30}, {90, 30}, {10, 30, 90, 30}, true},   // zero height
+        {{-50, -20}, {30, 10}, {-50, -20, 30, 10}, false},
+    };
+    for (const auto& c : cases) {
+        const POINT corners[][2] = {{c.a, c.b}, {c.b, c.a}, {{c.a.x, c.b.y}, {c.b.x, c.a.y}}, {{c.b.x, c.a.y}, {c.a.x, c.b.y}}};
+        for (const auto& pair : corners) {
+            const RECT selection = NormalizeSelection(pair[0], pair[1]);
+            EXPECT_TRUE(RectIs(selection, c.expected));
+            EXPECT_EQ(c.empty, IsSelectionEmpty(selection));
+        }
+    }
+}
+
+TEST(OverlayGeometry, LensStandsBesideTheCursorAndFlipsNearTheFarEdges)
+{
+    const SIZE monitor{1920, 1080};
+    const struct {
+        POINT cursor;
+        RECT expected;
+    } cases[] = {
+        {{0, 0}, {30, 30, 230, 230}},                   // top-left corner
+        {{500, 400}, {530, 430, 730, 630}},
+        {{1720, 400}, {1750, 430, 1950, 630}},          // cursor + lens exactly at the edge: not flipped yet
+        {{1721, 400}, {1491, 430, 1691, 630}},          // one further: to the left
+        {{500, 880}, {530, 910, 730, 1110}},
+        {{500, 881}, {530, 651, 730, 851}},             // above
+        {{1919, 1079}, {1689, 849, 1889, 1049}},        // bottom-right corner: both
+        {{0, 1079}, {30, 849, 230, 1049}},              // bottom-left
+        {{1919, 0}, {1689, 30, 1889, 230}},             // top-right
+    };
+    for (const auto& c : cases) EXPECT_TRUE(RectIs(PlaceLens(c.cursor, kLensSize, monitor), c.expected));
+    EXPECT_TRUE(RectIs(SizeLineRect(RECT{530, 430, 730, 630}), RECT{530, 635, 730, 655}));
+}
+
+TEST(OverlayGeometry, SourceSquareShrinksWithTheZoom)
+{
+    const struct {
+        POINT cursor;
+        int zoom;
+        RECT expected;
+    } cases[] = {
+        {{500, 400}, 400, {475, 375, 525, 425}},        // 50 x 50 pixels
+        {{500, 400}, 100, {400, 300, 600, 500}},        // 200 x 200
+        {{500, 400}, 50, {300, 200, 700, 600}},         // 400 x 400
+        {{500, 400}, 350, {471, 371, 528, 428}},        // 100 / 3.5 = 28.57: truncated on both sides
+        {{500, 400}, 300, {466, 366, 533, 433}},
+        {{10, 5}, 400, {-15, -20, 35, 30}},             // past the top-left edge: truncated toward zero
+        {{10, 5}, 350, {-18, -23, 38, 33}},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(RectIs(SourceSquare(c.cursor, c.zoom), c.expected)) << c.zoom;
+}
+
+TEST(OverlayGeometry, ZoomStepsByFiftyDownToFiftyWithoutUpperBound)
+{
+    int zoom = kInitialMagnifierZoom;
+    std::vector<int> down;
+    for (int i = 0; i < 9; ++i) down.push_back(zoom = MagnifiedLess(zoom));
+    EXPECT_EQ((std::vector<int>{350, 300, 250, 200, 150, 100, 50, 50, 50}), down);
+    for (int i = 0; i < 40; ++i) zoom = MagnifiedMore(zoom);
+    EXPECT_EQ(2050, zoom);
+}
+
+TEST(OverlayGeometry, TranslatesBetweenClientAndScreenByTheMonitorOrigin)
+{
+    const struct {
+        POINT origin, client, screen;
+    } cases[] = {
+        {{0, 0}, {15, 25}, {15, 25}},
+        {{1920, 0}, {15, 25}, {1935, 25}},
+        {{-1280, -24}, {15, 25}, {-1265, 1}},
+        {{-1280, 0}, {1279, 0}, {-1, 0}},
+    };
+    for (const auto& c : cases) {
+        const POINT screen = ClientToScreenPoint(c.client, c.origin);
+        EXPECT_EQ(c.screen.x, screen.x);
+        EXPECT_EQ(c.screen.y, screen.y);
+        const POINT back = ScreenToClientPoint(screen, c.origin);
+        EXPECT_EQ(c.client.x, back.x);
+        EXPECT_EQ(c.client.y, back.y);
+        const RECT rc = ScreenToClientRect(RECT{c.screen.x, c.screen.y, c.screen.x + 7, c.screen.y + 9}, c.origin);
+        EXPECT_TRUE(RectIs(rc, RECT{c.client.x, c.client.y, c.client.x + 7, c.client.y + 9}));
+    }
+}
+
+// Checks the set of pixels, not the way it is cut into rectangles.
+std::vector<bool> Cover(const std::vector<RECT>& parts, int size)
+{
+    std::vector<bool> covered(static_cast<size_t>(size) * size);
+    for (const RECT& rc : parts)
+        for (int y = std::max(0L, rc.top); y < std::min<LONG>(size, rc.bottom); ++y)
+            for (int x = std::max(0L, rc.left); x < std::min<LONG>(size, rc.right); ++x) covered[y * size + x] = true;
+    return covered;
+}
+
+TEST(OverlayGeometry, DifferenceCoversExactlyThePixelsOutsideTheOtherRectangle)
+{
+    const int size = 40;
+    const RECT a{5, 5, 30, 25};
+    const RECT others[] = {{10, 10, 20, 15}, {0, 0, 40, 40}, {20, 0, 40, 10}, {31, 0, 35, 40}, {5, 5, 30, 25},
+        {0, 10, 12, 40}, {}};
+    for (const RECT& b : others) {
+        const std::vector<bool> covered = Cover(RectDifference(a, b), size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const POINT p{x, y};
+                const bool expected = ::PtInRect(&a, p) && !::PtInRect(&b, p);
+                ASSERT_EQ(expected, covered[y * size + x]) << x << "," << y << " minus " << b.left << "," << b.top;
+            }
+        EXPECT_LE(RectDifference(a, b).size(), 4u);
+    }
+}
+
+TEST(OverlayGeometry, ChangedAreasHoldBothFramesAndWhatChangedSides)
+{
+    const int size = 40;
+    auto edge = [](const RECT& rc, int x, int y) {
+        return ::PtInRect(&rc, POINT{x, y}) && (x == rc.left || x == rc.right - 1 || y == rc.top || y == rc.bottom - 1);
+    };
+    const struct {
+        RECT before, after;
+    } cases[] = {
+        {{5, 5, 20, 20}, {5, 5, 24, 22}},   // the corner moves outward
+        {{5, 5, 20, 20}, {5, 5, 12, 9}},    // inward
+        {{}, {3, 3, 10, 10}},               // first selection
+        {{3, 3, 10, 10}, {}},               // cancelled
+        {{20, 20, 30, 30}, {2, 2, 8, 8}},   // dragged across the start corner: a new rectangle elsewhere
+    };
+    for (const auto& c : cases) {
+        const std::vector<bool> covered = Cover(ChangedSelectionAreas(c.before, c.after), size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const POINT p{x, y};
+                const bool changed = (::PtInRect(&c.before, p) != ::PtInRect(&c.after, p)) || edge(c.before, x, y) ||
+                    edge(c.after, x, y);
+                ASSERT_EQ(changed, covered[y * size + x]) << x << "," << y;
+            }
+    }
+    EXPECT_TRUE(ChangedSelectionAreas(RECT{5, 5, 20, 20}, RECT{5, 5, 20, 20}).empty());
+}
+
+} // namespace

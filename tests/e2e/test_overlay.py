@@ -1,0 +1,312 @@
+"""Region and window capture on the running kestrava.exe, driven with real X input (xdotool).
+
+Needs a display with a window manager and a running Wine server (DISPLAY, WINEPREFIX in the
+environment; scripts/with-test-env.sh provides them), and the build directory (KV_BUILD_DIR, default ./build) with kestrava.exe,
+kvprobe.exe and kvpattern.exe. Captures are started the way a hotkey starts them: WM_HOTKEY with
+the capture's id posted to the main frame. What a capture produced is read from the screen: the
+viewer shows the current image at 100 percent.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import kvtest
+import unittest
+
+BUILD = os.path.abspath(os.environ.get("KV_BUILD_DIR") or os.environ.get("KESTRAVA_BUILD_DIR", "build"))
+WINE = os.environ.get("KV_WINE", shutil.which("wine") or "wine")
+WM_HOTKEY = 0x0312
+HOTKEY_WINDOW, HOTKEY_REGION = 1, 2
+
+
+def exe(name):
+    return os.path.join(BUILD, name)
+
+
+def probe(*args):
+    result = subprocess.run([WINE, exe("kvprobe.exe"), *args], capture_output=True, text=True, timeout=30)
+    return result.returncode, result.stdout.replace("\r", "")
+
+
+def window_info(cls):
+    """(left, top, right, bottom, visible, iconic) of a top-level window, or None."""
+    code, out = probe("window", cls)
+    if code != 0 or not out.strip():
+        return None
+    fields = [int(v) for v in out.split()]
+    return tuple(fields[1:7])
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=30)
+
+
+def wait_for(condition, timeout=10.0, step=0.1):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return condition()
+
+
+class Screen:
+    """The whole X screen as RGB bytes."""
+
+    def __init__(self):
+        size = subprocess.run(["xdpyinfo"], capture_output=True, text=True, check=True).stdout
+        dims = next(line for line in size.splitlines() if "dimensions:" in line).split()[1]
+        self.width, self.height = (int(v) for v in dims.split("x"))
+        self.data = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], capture_output=True,
+                                   check=True, timeout=60).stdout
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def crop(self, left, top, right, bottom):
+        return [self.data[(y * self.width + left) * 3:(y * self.width + right) * 3] for y in range(top, bottom)]
+
+    def save_png(self, path):
+        subprocess.run(["convert", "-size", f"{self.width}x{self.height}", "-depth", "8", "rgb:-", path],
+                       input=self.data, check=True)
+
+    def find(self, rows, area):
+        """Top-left corner of the rows of pixels inside area (left, top, right, bottom), or None."""
+        left, top, right, bottom = area
+        height = len(rows)
+        for y in range(top, bottom - height + 1):
+            line = self.data[(y * self.width + left) * 3:(y * self.width + right) * 3]
+            start = 0
+            while True:
+                at = line.find(rows[0], start)
+                if at < 0:
+                    break
+                if at % 3 == 0:
+                    x = left + at // 3
+                    if all(self.crop(x, y + i, x + len(rows[0]) // 3, y + i + 1)[0] == rows[i] for i in range(height)):
+                        return x, y
+                start = at + 1
+        return None
+
+
+def dimmed(rgb):
+    return tuple(c * 200 // 255 for c in rgb)
+
+
+def near(a, b):
+    """Equal within the rounding of the darkening."""
+    return all(abs(x - y) <= 1 for x, y in zip(a, b))
+
+
+def pattern(x, y):
+    return ((x * 7) & 0xFF, (y * 3) & 0xFF, 200 if ((x // 64 + y // 64) & 1) else 40)
+
+
+class OverlayEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.workdir = tempfile.mkdtemp(prefix="kv-overlay-")
+        subprocess.run(["xset", "r", "off"], check=False)
+        cls.app = subprocess.Popen([WINE, exe("kestrava.exe")], cwd=cls.workdir, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        if not wait_for(lambda: window_info("CKVFrameWnd"), 20):
+            raise RuntimeError("kestrava.exe did not open its window")
+
+    @classmethod
+    def tearDownClass(cls):
+        probe("post", "CKVFrameWnd", "0x10", "0", "0")  # WM_CLOSE
+        try:
+            cls.app.wait(15)
+        except subprocess.TimeoutExpired:
+            cls.app.kill()
+        shutil.rmtree(cls.workdir, ignore_errors=True)
+
+    def setUp(self):
+        self.pattern = subprocess.Popen([WINE, exe("kvpattern.exe")], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.assertTrue(wait_for(lambda: window_info("KvPattern"), 20))
+        time.sleep(0.5)
+        self.screen = Screen()
+
+    def tearDown(self):
+        subprocess.run(["xdotool", "mouseup", "1"], check=False)
+        subprocess.run(["xdotool", "keyup", "Escape"], check=False)
+        self.pattern.kill()
+        self.pattern.wait(10)
+        if window_info("CTemparyScreenWnd") and window_info("CTemparyScreenWnd")[4]:
+            xdotool("key", "Escape")
+        wait_for(lambda: not self.overlay_open(), 5)
+        wait_for(lambda: window_info("KvPattern") is None, 5)
+
+    # --- helpers ---------------------------------------------------------------------------------------
+
+    def overlay_open(self):
+        info = window_info("CTemparyScreenWnd")
+        return bool(info and info[4])
+
+    def frame_restored(self):
+        info = window_info("CKVFrameWnd")
+        return bool(info and info[4] and not info[5])
+
+    def open_overlay(self, hotkey_id):
+        xdotool("mousemove", 5, 5)
+        code, _ = probe("post", "CKVFrameWnd", hex(WM_HOTKEY), str(hotkey_id), "0")
+        self.assertEqual(0, code)
+        self.assertTrue(wait_for(self.overlay_open, 15), "the overlay did not open")
+        info = window_info("CTemparyScreenWnd")
+        self.assertEqual((0, 0, self.screen.width, self.screen.height), info[:4])
+        self.assertTrue(window_info("CKVFrameWnd")[5], "the frame should stay minimised")
+        time.sleep(0.3)
+
+    def wait_closed_and_restored(self):
+        self.assertTrue(wait_for(lambda: not self.overlay_open(), 10), "the overlay did not close")
+        self.assertTrue(wait_for(self.frame_restored, 10), "the frame was not restored")
+        time.sleep(0.5)
+
+    def viewer_area(self):
+        code, out = probe("children", "CKVFrameWnd")
+        for line in out.splitlines():
+            parts = line.split()
+            if len(parts) >= 6 and parts[1] == "CImageViewerWnd":
+                return tuple(int(v) for v in parts[2:6])
+        self.fail("no viewer")
+
+    def assert_current_image(self, rows, origin):
+        """The viewer shows exactly `rows` (one bytes object per row), cut at `origin` of the screen."""
+        shown = Screen()
+        area = self.viewer_area()
+        at = shown.find(rows, area)
+        self.assertIsNotNone(at, "the viewer does not show the expected image")
+        x, y = at
+        width, height = len(rows[0]) // 3, len(rows)
+        # Exactly that size: the pixels just right of and below it are not the capture's continuation.
+        if x + width < area[2]:
+            self.assertNotEqual(self.screen.pixel(origin[0] + width, origin[1]), shown.pixel(x + width, y))
+        if y + height < area[3]:
+            self.assertNotEqual(self.screen.pixel(origin[0], origin[1] + height), shown.pixel(x, y + height))
+
+    def assert_same_picture(self, before, area):
+        """The viewer still shows what it showed before: nothing was captured."""
+        after = Screen()
+        rows = after.crop(*area)
+        if before != rows:
+            after.save_png(os.path.join(BUILD, "e2e-unexpected-viewer.png"))
+            y = next(i for i in range(len(rows)) if rows[i] != before[i])
+            x = next(i for i in range(0, len(rows[y]), 3) if rows[y][i:i + 3] != before[y][i:i + 3]) // 3
+            self.fail(f"the viewer changed at ({area[0] + x}, {area[1] + y}): {tuple(before[y][x * 3:x * 3 + 3])} "
+                      f"became {tuple(rows[y][x * 3:x * 3 + 3])} (see e2e-unexpected-viewer.png)")
+
+    def drag(self, start, end, steps=6):
+        xdotool("mousemove", *start)
+        time.sleep(0.1)
+        xdotool("mousedown", 1)
+        for i in range(1, steps + 1):
+            xdotool("mousemove", start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+            time.sleep(0.03)
+        time.sleep(0.1)
+
+    # --- tests -----------------------------------------------------------------------------------------
+
+    def test_region_drag_in_both_directions_captures_exactly_the_dragged_pixels(self):
+        left, top, right, bottom = 700, 420, 940, 570
+        self.assertEqual(pattern(left, top), self.screen.pixel(left, top))
+        expected = self.screen.crop(left, top, right, bottom)
+        for start, end in (((left, top), (right, bottom)), ((right, bottom), (left, top))):
+            with self.subTest(start=start):
+                self.open_overlay(HOTKEY_REGION)
+                self.drag(start, end)
+                shot = Screen()
+                xdotool("mouseup", 1)
+                if start == (left, top):
+                    shot.save_png(os.path.join(BUILD, "overlay-region.png"))
+                # The overlay showed the selection undimmed and the rest darkened.
+                self.assertEqual(self.screen.pixel(left + 10, bottom - 10), shot.pixel(left + 10, bottom - 10))
+                self.assertTrue(near(dimmed(self.screen.pixel(300, 200)), shot.pixel(300, 200)))
+                self.wait_closed_and_restored()
+                self.assert_current_image(expected, (left, top))
+
+    def capture_something(self):
+        """A first region capture, which leaves the frame restored on top with an image to keep."""
+        self.open_overlay(HOTKEY_REGION)
+        self.drag((300, 300), (420, 380))
+        xdotool("mouseup", 1)
+        self.wait_closed_and_restored()
+        return Screen().crop(*self.viewer_area())
+
+    def test_click_without_drag_keeps_the_previous_image(self):
+        before = self.capture_something()
+        area = self.viewer_area()
+        self.open_overlay(HOTKEY_REGION)
+        xdotool("mousemove", 800, 500)
+        xdotool("click", 1)
+        self.wait_closed_and_restored()
+        self.assert_same_picture(before, area)
+
+    def test_escape_during_a_drag_cancels_and_a_second_escape_closes(self):
+        before = self.capture_something()
+        area = self.viewer_area()
+        self.open_overlay(HOTKEY_REGION)
+        self.drag((600, 400), (900, 650))
+        xdotool("keydown", "Escape")
+        time.sleep(0.2)
+        xdotool("keyup", "Escape")
+        time.sleep(0.2)
+        self.assertTrue(self.overlay_open(), "Escape during a drag must keep the overlay open")
+        shot = Screen()
+        self.assertTrue(near(dimmed(self.screen.pixel(700, 450)), shot.pixel(700, 450)),
+                        "the cancelled selection is dimmed again")
+        xdotool("mouseup", 1)
+        time.sleep(0.5)
+        self.assertTrue(self.overlay_open(), "the release after Escape is swallowed")
+        self.assertTrue(window_info("CKVFrameWnd")[5])
+        xdotool("key", "Escape")
+        self.wait_closed_and_restored()
+        self.assert_same_picture(before, area)
+
+    def test_arrow_keys_move_the_pointer_one_pixel(self):
+        self.capture_something()
+        self.open_overlay(HOTKEY_REGION)
+        # Under openbox SetForegroundWindow does not hand the overlay the keyboard (on Windows it does);
+        # a press on the overlay does, so the keys are tried during a drag, which they also steer.
+        xdotool("mousemove", 500, 400)
+        time.sleep(0.2)
+        xdotool("mousedown", 1)
+        time.sleep(0.2)
+        for key, expected in (("Right", (501, 400)), ("Down", (501, 401)), ("Left", (500, 401)), ("Up", (500, 400)),
+                              ("shift+Right", (501, 400))):
+            xdotool("key", key)
+            time.sleep(0.15)
+            out = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True).stdout.split()
+            self.assertEqual(expected, (int(out[0].split(":")[1]), int(out[1].split(":")[1])), key)
+        xdotool("mouseup", 1)  # a selection of zero height: nothing is captured
+        self.wait_closed_and_restored()
+
+    def test_window_mode_picks_a_control_of_another_window_and_captures_its_full_rectangle(self):
+        code, out = probe("children", "KvPattern")
+        button = next(line.split() for line in out.splitlines() if line.split()[1] == "Button")
+        left, top, right, bottom = (int(v) for v in button[2:6])
+        self.assertEqual((140, 50), (right - left, bottom - top))
+        expected = self.screen.crop(left, top, right, bottom)
+        self.open_overlay(HOTKEY_WINDOW)
+        xdotool("mousemove", left + 20, top + 10)
+        time.sleep(0.2)
+        xdotool("mousemove", left + 21, top + 11)
+        time.sleep(0.3)
+        shot = Screen()
+        shot.save_png(os.path.join(BUILD, "overlay-window.png"))
+        self.assertEqual((0, 0, 0), shot.pixel(left, top), "the picked control is framed")
+        self.assertEqual(self.screen.pixel(left + 30, top + 30), shot.pixel(left + 30, top + 30))
+        xdotool("mousedown", 1)  # a press does nothing in this mode
+        time.sleep(0.2)
+        self.assertTrue(self.overlay_open())
+        xdotool("mouseup", 1)
+        self.wait_closed_and_restored()
+        self.assert_current_image(expected, (left, top))
+
+
+if __name__ == "__main__":
+    unittest.main()
