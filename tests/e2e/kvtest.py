@@ -486,8 +486,10 @@ class TestCase(unittest.TestCase):
         return app.start(timeout=timeout, frame_class=frame_class)
 
     def _screenshot_on_failure(self):
-        outcome = getattr(self, "_outcome", None)
-        if outcome is not None and not getattr(outcome, "success", True):
+        # Each cleanup runs with the outcome's success flag set afresh, so the result's lists tell.
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        failed = result is not None and any(test is self for test, _ in result.failures + result.errors)
+        if failed:
             try:
                 screenshot(os.path.join(self.work, "failure.png"))
             except HarnessError:

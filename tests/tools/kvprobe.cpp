@@ -5,6 +5,11 @@
 //   kvprobe children CLASS             one line per descendant: "HWND class left top right bottom enabled"
 //   kvprobe post CLASS MSG WPARAM LPARAM
 //   kvprobe workarea                   prints the primary monitor's work area
+//   kvprobe controls CLASS             the first visible top-level window of CLASS (a dialog: "#32770"), one
+//                                      line per child: "HWND id class left top right bottom enabled checked"
+//                                      then a tab and the text (a combo box's selected item; checked is -1
+//                                      for controls other than buttons)
+//   kvprobe items CLASS ID             the items of list box or combo box ID in that window, one per line
 // Exit code 0 on success, 1 when the window is not found, 2 on bad arguments.
 #include <windows.h>
 
@@ -31,6 +36,69 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM)
 }
 
 unsigned long Number(const wchar_t* text) { return std::wcstoul(text, nullptr, 0); }
+
+struct VisibleSearch {
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK MatchVisible(HWND window, LPARAM lp)
+{
+    auto* search = reinterpret_cast<VisibleSearch*>(lp);
+    wchar_t name[128] = L"";
+    ::GetClassNameW(window, name, 128);
+    if (!::IsWindowVisible(window) || std::wcscmp(name, search->className) != 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// Hidden dialogs of the same class may exist (Wine keeps some), so only a visible one counts.
+HWND FindVisibleTopLevel(const wchar_t* className)
+{
+    VisibleSearch search{className, nullptr};
+    ::EnumWindows(&MatchVisible, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool IsClass(HWND window, const wchar_t* className)
+{
+    wchar_t name[128] = L"";
+    ::GetClassNameW(window, name, 128);
+    return ::lstrcmpiW(name, className) == 0;
+}
+
+std::wstring ItemText(HWND control, UINT lengthMsg, UINT textMsg, WPARAM index)
+{
+    const LRESULT length = ::SendMessageW(control, lengthMsg, index, 0);
+    if (length < 0) return std::wstring();
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    ::SendMessageW(control, textMsg, index, reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(std::wcslen(text.c_str()));
+    return text;
+}
+
+BOOL CALLBACK PrintControl(HWND child, LPARAM)
+{
+    wchar_t name[128] = L"";
+    ::GetClassNameW(child, name, 128);
+    RECT rc{};
+    ::GetWindowRect(child, &rc);
+    std::wstring text;
+    if (IsClass(child, L"ComboBox")) {
+        const LRESULT selected = ::SendMessageW(child, CB_GETCURSEL, 0, 0);
+        if (selected >= 0) text = ItemText(child, CB_GETLBTEXTLEN, CB_GETLBTEXT, static_cast<WPARAM>(selected));
+    } else {
+        wchar_t buffer[512] = L"";
+        ::GetWindowTextW(child, buffer, 512);
+        text = buffer;
+    }
+    const int checked = IsClass(child, L"Button") ? static_cast<int>(::SendMessageW(child, BM_GETCHECK, 0, 0)) : -1;
+    std::wprintf(L"%lu %d %ls", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(child)),
+        ::GetDlgCtrlID(child), name);
+    PrintRect(rc);
+    std::wprintf(L" %d %d\t%ls\n", ::IsWindowEnabled(child) ? 1 : 0, checked, text.c_str());
+    return TRUE;
+}
 
 } // namespace
 
@@ -59,6 +127,25 @@ int wmain(int argc, wchar_t** argv)
         HWND window = FindTopLevel(argv[2], nullptr);
         if (!window) return 1;
         return ::PostMessageW(window, Number(argv[3]), Number(argv[4]), static_cast<LPARAM>(Number(argv[5]))) ? 0 : 1;
+    }
+    if (command == L"controls" && argc >= 3) {
+        HWND window = FindVisibleTopLevel(argv[2]);
+        if (!window) return 1;
+        ::EnumChildWindows(window, &PrintControl, 0);
+        return 0;
+    }
+    if (command == L"items" && argc >= 4) {
+        HWND window = FindVisibleTopLevel(argv[2]);
+        HWND control = window ? ::GetDlgItem(window, static_cast<int>(Number(argv[3]))) : nullptr;
+        if (!control) return 1;
+        const bool combo = IsClass(control, L"ComboBox");
+        const LRESULT count = ::SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            const std::wstring text = combo ? ItemText(control, CB_GETLBTEXTLEN, CB_GETLBTEXT, static_cast<WPARAM>(i))
+                                            : ItemText(control, LB_GETTEXTLEN, LB_GETTEXT, static_cast<WPARAM>(i));
+            std::wprintf(L"%ls\n", text.c_str());
+        }
+        return 0;
     }
     if (command == L"workarea") {
         RECT work{};

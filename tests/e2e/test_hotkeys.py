@@ -1,0 +1,82 @@
+"""Global hotkeys of the real kestrava.exe with real X input: set in the settings dialog, pressed with
+xdotool, stored in tbl_hotkey and registered again at the next start; no capture while the settings
+dialog is open."""
+
+import time
+
+import kvtest
+from kvtest import Image
+from appsteps import (CTRL_FULLSCREEN, DIALOG, ENABLE_FULLSCREEN, ERROR_HOTKEY_ALREADY_REGISTERED, KEY_FULLSCREEN,
+                      KEY_INDEX, MOD_CONTROL, VK_F5, AppSteps, HotkeyHolder, centre, controls, frame_state, inverted,
+                      press, seed_hotkeys, stored_hotkeys)
+
+
+class Hotkeys(AppSteps):
+    def test_set_in_dialog_pressed_stored_and_registered_again(self):
+        pattern = Image.pattern(*kvtest.screen_size())
+        kvtest.show_on_root(pattern, self.work)
+        self.addCleanup(kvtest.clear_root)
+        app = self.start()
+
+        # First start: everything off, each key list on "0".
+        dialog = self.open_settings()
+        self.assertEqual((0, 0, "0"), (dialog[ENABLE_FULLSCREEN]["checked"], dialog[CTRL_FULLSCREEN]["checked"],
+                                       dialog[KEY_FULLSCREEN]["text"]))
+        press(*centre(dialog[ENABLE_FULLSCREEN]["rect"]))
+        press(*centre(dialog[CTRL_FULLSCREEN]["rect"]))
+        kvtest.activate(kvtest.find_win_window(cls=DIALOG).xid)
+        press(*centre(dialog[KEY_FULLSCREEN]["rect"]))
+        kvtest.wait_until(lambda: [w for w in kvtest.win_windows() if w.cls == "ComboLBox" and w.visible], 5,
+                          "the key list dropped down")
+        kvtest.key(*["Down"] * KEY_INDEX["F5"])
+        kvtest.key("Return")
+        kvtest.wait_until(lambda: controls().get(KEY_FULLSCREEN, {}).get("text") == "F5", 5, "F5 chosen in the key list")
+        chosen = controls()
+        self.assertEqual((1, 1), (chosen[ENABLE_FULLSCREEN]["checked"], chosen[CTRL_FULLSCREEN]["checked"]))
+        press(*centre(chosen[1]["rect"]))  # OK
+        kvtest.wait_until(lambda: not controls(), 10, "the settings dialog closed by OK")
+
+        self.assertFalse(self.has_image())
+        self.press_in_frame("ctrl+F5")
+        self.assert_captured(pattern)
+
+        self.close(app)
+        self.assertEqual((1, 1, 0, 0, 0, KEY_INDEX["F5"]), stored_hotkeys(self.work)[0])
+
+        # The next start registers it again: a new pattern proves a new capture.
+        pattern = inverted(pattern)
+        kvtest.show_on_root(pattern, self.work)
+        app = self.start()
+        self.assertFalse(self.has_image())
+        self.press_in_frame("ctrl+F5")
+        self.assert_captured(pattern)
+        self.close(app)
+
+    def test_hotkey_does_nothing_while_settings_are_open(self):
+        seed_hotkeys(self.work, [(0, 1, 1, 0, 0, 0, KEY_INDEX["F5"]), (1, 0, 0, 0, 0, 0, -1),
+                                 (2, 0, 0, 0, 0, 0, -1)])
+        app = self.start()
+        self.open_settings()
+        # Still registered while the dialog is up: another program cannot take it.
+        holder = HotkeyHolder(MOD_CONTROL, VK_F5)
+        holder.close()
+        self.assertEqual(f"failed {ERROR_HOTKEY_ALREADY_REGISTERED}", holder.answer)
+
+        kvtest.activate(kvtest.find_win_window(cls=DIALOG).xid)
+        kvtest.key("ctrl+F5")
+        time.sleep(1.5)
+        self.assertFalse(frame_state()["iconic"], "the frame was not minimised for a capture")
+        self.assertFalse(self.has_image(), "no capture while the settings dialog is open")
+        dialog = controls()
+        self.assertIn(ENABLE_FULLSCREEN, dialog, "the settings dialog stays open")
+
+        # After OK the same press captures.
+        press(*centre(dialog[1]["rect"]))
+        kvtest.wait_until(lambda: not controls(), 10, "the settings dialog closed by OK")
+        self.press_in_frame("ctrl+F5")
+        self.assert_captured()
+        self.close(app)
+
+
+if __name__ == "__main__":
+    kvtest.main()
