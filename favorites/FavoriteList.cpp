@@ -103,6 +103,10 @@ void CFavoriteList::FillFromDatabase()
 void CFavoriteList::SyncItems()
 {
     const int wanted = static_cast<int>(store.entries.size());
+    // Auto-arrange would place every item again after each insert and each text, which makes filling
+    // the list quadratic (minutes for a thousand favorites); the items are arranged once at the end.
+    const DWORD style = Style();
+    if (style & LVS_AUTOARRANGE) ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style & ~LVS_AUTOARRANGE));
     for (int count = ItemCount(); count > wanted; --count) SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(count - 1));
     for (int count = ItemCount(); count < wanted; ++count) {
         LVITEMW item{};
@@ -119,6 +123,10 @@ void CFavoriteList::SyncItems()
         item.iImage = i;
         item.pszText = const_cast<wchar_t*>(store.entries[static_cast<size_t>(i)].time.c_str());
         SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    if (style & LVS_AUTOARRANGE) {
+        ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style));
+        SendMessage(LVM_ARRANGE, LVA_DEFAULT);
     }
 }
 

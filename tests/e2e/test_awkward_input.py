@@ -69,7 +69,7 @@ class AwkwardInput(kvtest.TestCase):
         kv.make_db(os.path.join(self.work, "imagedata.db"), rows)
 
         started = time.monotonic()
-        app = self.start_app(timeout=240)
+        app = self.start_app(timeout=180)
         kvtest.wait_until(lambda: item_count() == count, 120, f"{count} favorites listed")
         elapsed = time.monotonic() - started
         time.sleep(1.0)

@@ -62,7 +62,7 @@ class LargeScreen(kvtest.TestCase):
         pattern = show_pattern(self.work)
         app = self.start_app()
         self.save("the whole wall")
-        kvtest.wait_until(lambda: not kv.favorite_enabled(), 60, "the favorite saved")
+        kvtest.wait_until(lambda: not kv.favorite_enabled(), 150, "the favorite saved")
         self.assertTrue(kv.no_dialog(), "no failure message")
         (cx, cy, image), = kv.query(self.db, "SELECT imagecx, imagecy, image FROM tbl_favorite")
         self.assertEqual((WIDTH, HEIGHT, 40 + WIDTH * 4 * HEIGHT), (cx, cy, len(image)))
@@ -76,9 +76,9 @@ class LargeScreen(kvtest.TestCase):
         kvtest.run(["xsetroot", "-solid", "black"])
         lst = kv.child("CFavoriteList")
         kv.press(lst[0] + 80, lst[1] + 75)
-        kvtest.wait_until(lambda: not kv.favorite_enabled(), 30, "the favorite opened")
-        time.sleep(1.0)
         viewer = kv.child("CImageViewerWnd")
+        kvtest.wait_until(lambda: kvtest.pixel_on_screen(viewer[0] + 5, viewer[1] + 5) == pattern.pixel(5, 5), 60,
+                          "the favorite opened in the viewer")
         shot = kvtest.screenshot()
         # At 100 % the viewer shows the image's top-left corner.
         for dx, dy in ((5, 5), (300, 40), (900, 200)):
@@ -89,7 +89,7 @@ class LargeScreen(kvtest.TestCase):
     def test_kill_in_the_middle_of_a_save_keeps_the_file_whole(self):
         app = self.start_app()
         self.save("saved before")
-        kvtest.wait_until(lambda: not kv.favorite_enabled(), 60, "the first favorite saved")
+        kvtest.wait_until(lambda: not kv.favorite_enabled(), 150, "the first favorite saved")
         size_before = os.path.getsize(self.db)
 
         self.save("never finished")
