@@ -82,7 +82,8 @@ class AwkwardInput(kvtest.TestCase):
         shot = kvtest.screenshot()
         self.assertNotEqual((255, 255, 255), shot.pixel(lst[0] + 100, lst[1] + 75), "previews are drawn")
         self.assertLess(memory["RssAnon"], MEMORY_LIMIT_KB,
-                        f"private (anonymous resident) memory {memory['RssAnon'] // 1024} MB")
+                        f"private (anonymous resident) memory {memory['RssAnon'] // 1024} MB after start-up "
+                        f"(peak resident {memory['VmHWM'] // 1024} MB)")
         kv.close_app(app, self)
 
 
