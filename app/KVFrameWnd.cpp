@@ -70,6 +70,9 @@ LRESULT CKVFrameWnd::OnCreate()
     // The panel reads the favorites and the hotkeys are read from the same file, so it comes first.
     const size_t knownErrors = g_favoriteDB.lastError.size();
     const bool databaseOpen = g_favoriteDB.Open();
+    // Only the reason the file could not be opened: the panel and the hotkeys fail on it again
+    // below, and those consequences would repeat it.
+    const std::wstring openError = g_favoriteDB.lastError.substr(knownErrors);
 
     ::SetMenu(hwnd, nullptr);
     ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(Style() & ~WS_CAPTION));
@@ -96,7 +99,7 @@ LRESULT CKVFrameWnd::OnCreate()
 
     CenterWindow();
     // The application works without the file, but the user must know that nothing will be kept.
-    if (!databaseOpen) ShowDatabaseUnavailableNotice(hwnd, g_favoriteDB.lastError.substr(knownErrors));
+    if (!databaseOpen) ShowDatabaseUnavailableNotice(hwnd, openError);
 
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) {
         loop->AddMessageFilter(this);

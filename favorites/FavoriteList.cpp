@@ -104,8 +104,11 @@ void CFavoriteList::SyncItems()
 {
     const int wanted = static_cast<int>(store.entries.size());
     // Every insertion into an auto-arranged list view arranges and invalidates all its items, which is
-    // quadratic in the number of favorites (half a million invalidations for a thousand). With drawing
-    // held back the items end up exactly the same, and the list is invalidated once at the end.
+    // quadratic in the number of favorites (minutes for a thousand). With auto-arrange off and drawing
+    // held back the items end up exactly the same once they are arranged at the end, and the list is
+    // invalidated once.
+    const DWORD style = Style();
+    if (style & LVS_AUTOARRANGE) ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style & ~LVS_AUTOARRANGE));
     SendMessage(WM_SETREDRAW, FALSE);
     for (int count = ItemCount(); count > wanted; --count) SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(count - 1));
     for (int count = ItemCount(); count < wanted; ++count) {
@@ -124,6 +127,10 @@ void CFavoriteList::SyncItems()
         item.iImage = i;
         item.pszText = const_cast<wchar_t*>(store.entries[static_cast<size_t>(i)].time.c_str());
         SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    if (style & LVS_AUTOARRANGE) {
+        ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style));
+        SendMessage(LVM_ARRANGE, LVA_DEFAULT);
     }
     SendMessage(WM_SETREDRAW, TRUE);
     Invalidate(true);

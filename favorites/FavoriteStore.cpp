@@ -9,12 +9,25 @@ FavoriteStore::FavoriteStore()
 {
 }
 
+namespace {
+
+// The image list cuts a wider bitmap into several images and takes none from a narrower one, so only
+// a preview of exactly the list's size keeps image i with entry i.
+bool IsPreviewSized(HBITMAP bitmap)
+{
+    BITMAP description{};
+    return bitmap != nullptr && ::GetObjectW(bitmap, sizeof(description), &description) != 0 &&
+           description.bmWidth == PreviewSize && description.bmHeight == PreviewSize;
+}
+
+} // namespace
+
 void FavoriteStore::Append(FavoriteEntry entry, HBITMAP preview)
 {
-    if (preview != nullptr) {
+    if (IsPreviewSized(preview)) {
         ::ImageList_Add(previews.get(), preview, nullptr);
     } else {
-        // A missing or damaged preview: an empty square of the panel's grey, so that image i still
+        // A missing, damaged or wrongly sized preview: an empty square of the panel's grey, so that image i still
         // belongs to entry i.
         kit::WindowDC screen(nullptr);
         kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));

@@ -24,7 +24,8 @@ public:
     FavoriteStore(const FavoriteStore&) = delete;
     FavoriteStore& operator=(const FavoriteStore&) = delete;
 
-    // Adds an entry and its preview; without a preview a blank square keeps the indices in step.
+    // Adds an entry and its preview; without a preview, or with one that is not 150 x 150, a blank
+    // square keeps the indices in step.
     void Append(FavoriteEntry entry, HBITMAP preview);
     // Removes every entry and every preview.
     void Clear();

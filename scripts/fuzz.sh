@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets natively (clang, AddressSanitizer, UndefinedBehaviorSanitizer) into
-# build-fuzz/ and runs each for SECONDS (default 30). Fails when a target crashes or finds a fault;
-# the input that did it is left in build-fuzz/artifacts/.
+# build-fuzz/ (or KV_FUZZ_OUT) and runs each for SECONDS (default 30). Fails when a target crashes or
+# finds a fault; the input that did it is left in <out>/artifacts/.
 #
 # Seeds are kept in fuzz/corpus/<name>/ and are only read; what a run discovers goes to
-# build-fuzz/corpus/<name>/.
+# <out>/corpus/<name>/. The test command runs this as the CTest test "fuzz".
 set -euo pipefail
 
 seconds=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
-out="$root/build-fuzz"
+out="${KV_FUZZ_OUT:-$root/build-fuzz}"
 cxx=${CXX_FUZZ:-clang++}
 flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root")
 

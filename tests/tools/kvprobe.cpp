@@ -4,12 +4,17 @@
 //   kvprobe window CLASS [TITLE]       prints "HWND left top right bottom visible iconic maximized"
 //   kvprobe children CLASS             one line per descendant: "HWND class left top right bottom enabled"
 //   kvprobe post CLASS MSG WPARAM LPARAM
+//   kvprobe settext HWND HEX           WM_SETTEXT with the UTF-16LE text given as hex digits (any
+//                                      character, whatever the console's code page)
 //   kvprobe workarea                   prints the primary monitor's work area
 //   kvprobe controls CLASS             the first visible top-level window of CLASS (a dialog: "#32770"), one
 //                                      line per child: "HWND id class left top right bottom enabled checked"
 //                                      then a tab and the text (a combo box's selected item; checked is -1
 //                                      for controls other than buttons)
 //   kvprobe items CLASS ID             the items of list box or combo box ID in that window, one per line
+//   kvprobe texts CLASS                the texts of the window and its descendants, one line each as
+//                                      "class<TAB>text" in UTF-8, line breaks in a text shown as \n
+//   kvprobe send HWND MSG WPARAM LPARAM  sends the message (no pointers) and prints the result
 // Exit code 0 on success, 1 when the window is not found, 2 on bad arguments.
 #include <windows.h>
 
@@ -32,6 +37,46 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM)
     std::wprintf(L"%lu %ls", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(child)), name);
     PrintRect(rc);
     std::wprintf(L" %d\n", ::IsWindowEnabled(child) ? 1 : 0);
+    return TRUE;
+}
+
+void PrintUtf8(const wchar_t* text)
+{
+    std::string out;
+    for (const wchar_t* c = text; *c; ++c) {
+        if (*c == L'\r') continue;
+        if (*c == L'\n') { out += "\\n"; continue; }
+        const wchar_t* end = c + 1;
+        if (*c >= 0xD800 && *c < 0xDC00 && *end >= 0xDC00 && *end < 0xE000) ++end;
+        char bytes[8];
+        const int length = ::WideCharToMultiByte(CP_UTF8, 0, c, static_cast<int>(end - c), bytes, sizeof bytes, nullptr, nullptr);
+        out.append(bytes, length > 0 ? static_cast<size_t>(length) : 0);
+        c = end - 1;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void PrintText(HWND window)
+{
+    wchar_t name[128] = L"";
+    ::GetClassNameW(window, name, 128);
+    // WM_GETTEXT itself: GetWindowText does not ask a window of another process for its text, so an edit
+    // field would seem empty.
+    DWORD_PTR length = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+        5000, &copied);
+    PrintUtf8(name);
+    std::fputs("\t", stdout);
+    PrintUtf8(text.c_str());
+    std::fputs("\n", stdout);
+}
+
+BOOL CALLBACK PrintChildText(HWND child, LPARAM)
+{
+    PrintText(child);
     return TRUE;
 }
 
@@ -146,6 +191,36 @@ int wmain(int argc, wchar_t** argv)
             std::wprintf(L"%ls\n", text.c_str());
         }
         return 0;
+    }
+    if (command == L"texts" && argc >= 3) {
+        HWND window = FindTopLevel(argv[2], nullptr);
+        if (!window) return 1;
+        PrintText(window);
+        std::fflush(stdout);
+        ::EnumChildWindows(window, &PrintChildText, 0);
+        return 0;
+    }
+    if (command == L"send" && argc >= 6) {
+        HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(Number(argv[2])));
+        DWORD_PTR answer = 0;
+        if (!::SendMessageTimeoutW(window, Number(argv[3]), Number(argv[4]), static_cast<LPARAM>(Number(argv[5])),
+                SMTO_ABORTIFHUNG, 5000, &answer))
+            return 1;
+        std::wprintf(L"%ld\n", static_cast<long>(answer));
+        return 0;
+    }
+    if (command == L"settext" && argc >= 4) {
+        HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(Number(argv[2])));
+        const std::wstring hex = argv[3];
+        std::wstring text;
+        for (size_t i = 0; i + 4 <= hex.size(); i += 4) {
+            const unsigned low = std::wcstoul(hex.substr(i, 2).c_str(), nullptr, 16);
+            const unsigned high = std::wcstoul(hex.substr(i + 2, 2).c_str(), nullptr, 16);
+            text += static_cast<wchar_t>(low | (high << 8));
+        }
+        DWORD_PTR answer = 0;
+        return ::SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                   5000, &answer) ? 0 : 1;
     }
     if (command == L"workarea") {
         RECT work{};

@@ -1,0 +1,91 @@
+"""Awkward input for the real executable: names that are long or full of quotes, percent signs, SQL
+and characters outside the Basic Multilingual Plane, entered in the name dialog, are stored exactly
+(the first 511 characters of a longer one) and drawn; and 1,000 favorites start up within the memory
+budget.
+"""
+
+import colorsys
+import os
+import time
+
+import kvtest
+import kvfixtures as kv
+
+LVM_GETITEMCOUNT = 0x1004
+MEMORY_LIMIT_KB = 140 * 1024
+LONG = "".join(chr(ord("a") + i % 26) for i in range(600))
+# (how it is entered, the name)
+NAMES = [
+    ("typed", LONG),
+    ("typed", "O'Brien said \"50% off\" %s %d %n %%"),
+    ("typed", "'); DROP TABLE tbl_favorite; -- SELECT * FROM tbl_hotkey"),
+    ("set", "smile \U0001F600 clef \U0001D11E end"),
+]
+
+
+def item_count():
+    return int(kv.probe("send", kv.child("CFavoriteList")[5], LVM_GETITEMCOUNT, 0, 0).strip() or -1)
+
+
+class AwkwardInput(kvtest.TestCase):
+    def test_names_are_stored_exactly_and_drawn(self):
+        db = os.path.join(self.work, "imagedata.db")
+        app = self.start_app()
+        for how, name in NAMES:
+            kv.capture_full_screen()
+            kv.name_favorite(name if how == "typed" else None, set_text=name if how == "set" else None)
+            kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, f"the favorite {name[:20]!r} saved")
+            self.assertTrue(kv.no_dialog(), "no failure message")
+
+        stored = [row[0] for row in kv.query(db, "SELECT name FROM tbl_favorite ORDER BY id")]
+        expected = [LONG[:511]] + [name for _, name in NAMES[1:]]
+        self.assertEqual(expected, stored)
+        self.assertEqual(["tbl_favorite", "tbl_hotkey"],
+                         sorted(r[0] for r in kv.query(db, "SELECT name FROM sqlite_master WHERE type='table'")))
+
+        # Each item draws its name in the line under its preview.
+        self.assertEqual(len(NAMES), item_count())
+        lst = kv.child("CFavoriteList")
+        kvtest.mouse_move(5, 5)
+        time.sleep(0.5)
+        shot = kvtest.screenshot(os.path.join(self.work, "panel.png"))
+        row = shot.crop(lst[0], lst[1], lst[2] - lst[0], lst[3] - lst[1])
+        starts = [x for x in range(1, row.width) if row.pixel(x, 75) != (255, 255, 255)
+                  and row.pixel(x - 1, 75) == (255, 255, 255)]
+        self.assertGreaterEqual(len(starts), 3, "the previews are drawn")
+        for x in starts:
+            label = row.crop(x, 152, 150, 16)
+            dark = sum(1 for i in range(0, len(label.data), 3) if sum(label.data[i:i + 3]) < 384)
+            self.assertGreater(dark, 20, f"a name is drawn under the preview at x={x}")
+        kv.close_app(app, self)
+
+    def test_a_thousand_favorites_start_within_the_memory_budget(self):
+        count = 1000
+        rows = []
+        for i in range(count):
+            r, g, b = (int(c * 255) for c in colorsys.hsv_to_rgb(i / count, 0.8, 0.9))
+            rows.append((f"favorite {i}", f"2016-{1 + i // 28 % 12}-{1 + i % 28} {i % 24:02d}:{i % 60:02d}:00",
+                         kv.blob(32, 24, (b, g, r, 0)), kv.blob(150, 150, (b, g, r, 0)), 32, 24))
+        kv.make_db(os.path.join(self.work, "imagedata.db"), rows)
+
+        started = time.monotonic()
+        app = self.start_app(timeout=180)
+        kvtest.wait_until(lambda: item_count() == count, 120, f"{count} favorites listed")
+        elapsed = time.monotonic() - started
+        time.sleep(1.0)
+        memory = kv.process_memory(app.proc.pid)
+        print(f"start-up with {count} favorites: {elapsed:.1f} s, memory {memory}")
+
+        lst = kv.child("CFavoriteList")
+        kvtest.mouse_move(5, 5)
+        time.sleep(0.3)
+        shot = kvtest.screenshot()
+        self.assertNotEqual((255, 255, 255), shot.pixel(lst[0] + 100, lst[1] + 75), "previews are drawn")
+        self.assertLess(memory["RssAnon"], MEMORY_LIMIT_KB,
+                        f"private (anonymous resident) memory {memory['RssAnon'] // 1024} MB after start-up "
+                        f"(peak resident {memory['VmHWM'] // 1024} MB)")
+        kv.close_app(app, self)
+
+
+if __name__ == "__main__":
+    kvtest.main()

@@ -1,0 +1,84 @@
+"""Faults while Kestrava works, with the real executable: the database locked by another process while
+a favorite is saved, and the clipboard held open by another program while the image is copied.
+(The kill in the middle of a save needs a large screen and lives in test_large_screen.py.)
+"""
+
+import os
+import sqlite3
+import subprocess
+import time
+
+import kvtest
+import kvfixtures as kv
+
+HOLDER = os.path.join(kvtest.BUILD_DIR, "ClipboardHolder.exe")
+
+
+def clipboard_targets():
+    return kvtest.run(["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"], check=False, timeout=10).split()
+
+
+def clipboard_bmp_size(work):
+    path = os.path.join(work, "clipboard.bmp")
+    with open(path, "wb") as f:
+        done = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/bmp", "-o"], stdout=f,
+                              stderr=subprocess.DEVNULL, timeout=20)
+    if done.returncode != 0 or os.path.getsize(path) == 0:
+        return None
+    return kvtest.Image.load(path).size
+
+
+class Faults(kvtest.TestCase):
+    def test_locked_database_save_fails_visibly_and_can_be_retried(self):
+        db_path = os.path.join(self.work, "imagedata.db")
+        app = self.start_app()
+        kv.capture_full_screen()
+
+        # Another process takes the file: no reader or writer gets in until it ends the transaction.
+        other = sqlite3.connect(db_path, isolation_level=None, timeout=1)
+        other.execute("BEGIN EXCLUSIVE")
+        try:
+            kv.name_favorite("while locked")
+            texts = kv.wait_message_box(timeout=20)
+            message = " ".join(texts)
+            self.assertIn("The favorite could not be saved.", message)
+            self.assertIn("SQLITE_BUSY", message, "the reason is given")
+            kv.dismiss_message_box()
+            self.assertTrue(kv.favorite_enabled(), "the image is still unsaved: the user may try again")
+        finally:
+            other.execute("ROLLBACK")
+            other.close()
+        self.assertEqual([], kv.query(db_path, "SELECT name FROM tbl_favorite"), "nothing was half-written")
+
+        kv.name_favorite("after the lock")
+        kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, "the favorite button disabled once saved")
+        self.assertTrue(kv.no_dialog(), "no message this time")
+        self.assertEqual([("after the lock",)], kv.query(db_path, "SELECT name FROM tbl_favorite"))
+        self.assertEqual("ok", kv.integrity(db_path))
+        kv.close_app(app, self)
+
+    def test_clipboard_held_by_another_program_copy_fails_quietly_then_works(self):
+        app = self.start_app()
+        kv.capture_full_screen()
+        width, height = kvtest.screen_size()
+
+        holder = subprocess.Popen(kvtest.wine_command(HOLDER, "release"), cwd=self.work, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(lambda: holder.poll() is None and holder.kill())
+        self.assertIn(b"held", holder.stdout.readline(), "the other program holds the clipboard")
+        kv.press(*kv.tool_button(kv.COPY))
+        time.sleep(1.0)
+        self.assertTrue(app.running())
+        self.assertTrue(kv.no_dialog(), "copying fails quietly")
+        open(os.path.join(self.work, "release"), "w").close()
+        self.assertEqual(0, holder.wait(timeout=20))
+        self.assertNotIn("image/bmp", clipboard_targets(), "nothing was copied while the clipboard was held")
+
+        kv.press(*kv.tool_button(kv.COPY))
+        size = kvtest.wait_until(lambda: clipboard_bmp_size(self.work), 20, "the image on the clipboard")
+        self.assertEqual((width, height), size, "copying works again once the clipboard is free")
+        kv.close_app(app, self)
+
+
+if __name__ == "__main__":
+    kvtest.main()
