@@ -67,9 +67,9 @@ def bmp_from_blob(blob):
     return b"BM" + struct.pack("<IHHI", 14 + len(blob), 0, 0, offset) + blob
 
 
-def imagemagick_blob(work, name, width, height, spec):
+def imagemagick_blob(work, name, width, height, source):
     path = os.path.join(work, name + ".bmp")
-    kvtest.run(["convert", "-size", f"{width}x{height}", spec, "-type", "TrueColor", "bmp3:" + path])
+    kvtest.run(["convert", "-size", f"{width}x{height}", source, "-type", "TrueColor", "bmp3:" + path])
     return blob_from_bmp(path)
 
 
