@@ -400,6 +400,18 @@ def type_text(text, delay_ms=20):
     run(["xdotool", "type", "--delay", str(delay_ms), text])
 
 
+def own_clipboard_with_text(test):
+    """Makes a native X client the clipboard's owner with text only, until the test ends, so that an image
+    found on the clipboard later was put there by the program under test."""
+    owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet", "-i"], stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    test.addCleanup(lambda: (owner.poll() is None and owner.kill(), owner.wait(timeout=10)))
+    owner.stdin.write(b"not an image")
+    owner.stdin.close()
+    wait_until(lambda: run(["xclip", "-selection", "clipboard", "-o"], check=False) == "not an image",
+               10, "xclip owning the clipboard")
+
+
 # --- the application --------------------------------------------------------------------------------
 
 class App:

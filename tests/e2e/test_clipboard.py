@@ -31,14 +31,7 @@ def set_root_pattern(image, work):
 
 class Clipboard(AppSteps):
     def take_text_clipboard(self):
-        """A native owner with text only, so that an image found later is the application's."""
-        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet", "-i"], stdin=subprocess.PIPE,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        self.addCleanup(lambda: (owner.poll() is None and owner.kill(), owner.wait(timeout=10)))
-        owner.stdin.write(b"not an image")
-        owner.stdin.close()
-        kvtest.wait_until(lambda: kvtest.run(["xclip", "-selection", "clipboard", "-o"], check=False) == "not an image",
-                          10, "xclip owning the clipboard")
+        kvtest.own_clipboard_with_text(self)
 
     def zoom(self, button, clicks):
         before = self.viewer_image()

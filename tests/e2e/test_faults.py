@@ -58,6 +58,7 @@ class Faults(kvtest.TestCase):
         kv.close_app(app, self)
 
     def test_clipboard_held_by_another_program_copy_fails_quietly_then_works(self):
+        kvtest.own_clipboard_with_text(self)  # an image left by an earlier test must not count
         app = self.start_app()
         kv.capture_full_screen()
         width, height = kvtest.screen_size()
