@@ -25,6 +25,10 @@ def clipboard_bmp_size(work):
                               stderr=subprocess.DEVNULL, timeout=20)
     if done.returncode != 0 or os.path.getsize(path) == 0:
         return None
+    # A text owner answers every target with its text: only a BMP counts.
+    with open(path, "rb") as f:
+        if f.read(2) != b"BM":
+            return None
     return kvtest.Image.load(path).size
 
 
