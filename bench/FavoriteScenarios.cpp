@@ -368,21 +368,21 @@ std::vector<Row> RunFavoriteAdd(const Options& options)
     ::GetCurrentDirectoryW(MAX_PATH, previous);
     ::SetCurrentDirectoryW(folder.c_str());
     Row add{Format("favorite add, %d present", options.favorites), kFavoriteImage, 1000};
-    {
+    kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
+    for (int i = 0; i < options.runs; ++i) {
+        // A fresh frame each time: the panel keeps what it has read, and the row added by the run before
+        // is deleted behind its back.
         FrameFixture fixture(L"favorite-add", false);
         CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
-        kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
-        for (int i = 0; i < options.runs; ++i) {
-            const double start = NowMs();
-            const bool added = list.AddFavorite(image.get(), NameOf(options.favorites + i));
-            PaintAndSync(fixture.Handle());
-            add.samples.push_back(NowMs() - start);
-            if (!added || list.ItemCount() != options.favorites + 1) throw std::runtime_error("the favorite was not added");
-            // Back to the fixture's rows for the next run and the next benchmark.
-            DeleteFavoritesAbove(options.favorites);
-        }
-        add.notes = "AddFavorite (preview, save, list read again) until painted";
+        const double start = NowMs();
+        const bool added = list.AddFavorite(image.get(), NameOf(options.favorites + i));
+        PaintAndSync(fixture.Handle());
+        add.samples.push_back(NowMs() - start);
+        if (!added || list.ItemCount() != options.favorites + 1) throw std::runtime_error("the favorite was not added");
+        // Back to the fixture's rows for the next run and the next benchmark.
+        DeleteFavoritesAbove(options.favorites);
     }
+    add.notes = "AddFavorite (preview, save, new row put in its place) until painted";
     ::SetCurrentDirectoryW(previous);
     return {add};
 }

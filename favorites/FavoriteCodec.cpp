@@ -71,6 +71,28 @@ HBITMAP DecodeBitmapBlob(HDC screen, const uint8_t* data, size_t size)
     return ::CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, data + layout->pixelOffset, info, DIB_RGB_COLORS);
 }
 
+HBITMAP PreviewDecoder::Decode(const uint8_t* data, size_t size)
+{
+    single.reset();
+    if (data == nullptr) return nullptr;
+    const std::optional<BlobInfo> layout = ValidateBlob(data, size);
+    if (!layout) return nullptr;
+    const BlobHeader& header = layout->header;
+    // CreateDIBitmap makes a compatible bitmap and sets the bits into it; for a preview-sized blob that
+    // is done here into the one bitmap. Two-colour blobs are left to CreateDIBitmap, which may make a
+    // monochrome bitmap of them.
+    if (header.width == PreviewSize && header.height == PreviewSize && header.bitsPerPixel > 1) {
+        if (!reused) reused.reset(::CreateCompatibleBitmap(screen, PreviewSize, PreviewSize));
+        const auto* info = reinterpret_cast<const BITMAPINFO*>(data);
+        if (reused && ::SetDIBits(screen, reused.get(), 0, PreviewSize, data + layout->pixelOffset, info,
+                          DIB_RGB_COLORS) == PreviewSize)
+            return reused.get();
+        return nullptr;
+    }
+    single.reset(DecodeBitmapBlob(screen, data, size));
+    return single.get();
+}
+
 HBITMAP MakePreview(HBITMAP image)
 {
     BITMAP description{};

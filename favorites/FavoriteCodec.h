@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "kit/Handles.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +35,25 @@ std::vector<uint8_t> EncodeBitmapBlob(HDC screen, HBITMAP bitmap);
 // A new screen-compatible bitmap made from a blob, owned by the caller. Null when the blob is not one
 // that can be decoded without reading beyond its end (see ValidateBlob).
 HBITMAP DecodeBitmapBlob(HDC screen, const uint8_t* data, size_t size);
+
+// Decodes many preview blobs one after another, as the panel reads them. A blob of the preview size
+// goes into one bitmap used again for every such blob (the same pixels a new bitmap from
+// DecodeBitmapBlob would get); any other blob gets a bitmap of its own.
+class PreviewDecoder {
+public:
+    explicit PreviewDecoder(HDC screen) : screen(screen) {}
+    PreviewDecoder(const PreviewDecoder&) = delete;
+    PreviewDecoder& operator=(const PreviewDecoder&) = delete;
+
+    // The decoded bitmap, owned by the decoder and valid until the next call; null as for
+    // DecodeBitmapBlob.
+    HBITMAP Decode(const uint8_t* data, size_t size);
+
+private:
+    HDC screen; // not owned
+    kit::UniqueBitmap reused; // PreviewSize x PreviewSize, compatible with the screen
+    kit::UniqueBitmap single; // the latest blob of another size
+};
 
 // A new 150 x 150 bitmap compatible with the image, owned by the caller.
 HBITMAP MakePreview(HBITMAP image);

@@ -73,22 +73,54 @@ void BindText(sqlite3_stmt* statement, int index, const std::wstring& text)
 // remainder after the separator before it. A text that does not have this form still gets a key
 // (zero for what is missing) and is listed, after the well-formed ones in most cases.
 //
-// The rows are sorted without their previews, and each preview is read by its row id as its row is
-// handed over: a sort that carried them would collect every preview of the table in SQLite's sorter
-// (spilling to temporary files beyond a few megabytes) before the first row came out. OFFSET 0 keeps
-// SQLite from merging the sorted subquery into the outer query, which would bring the previews back
-// into the sort; the outer query only walks the sorted rows in their order.
-constexpr const char* kSelectFavorites =
-    "SELECT id, name, time, imagecx, imagecy, (SELECT previewimage FROM tbl_favorite AS stored WHERE stored.id = "
-    "listed.id) FROM ("
-    "SELECT id, name, time, imagecx, imagecy FROM ("
-    "SELECT id, name, time, imagecx, imagecy, datepart, clock, substr(clock, instr(clock, ':') + 1) AS minsec FROM ("
-    "SELECT id, name, time, imagecx, imagecy, substr(time, instr(time, '-') + 1) AS datepart, "
-    "substr(time, instr(time, ' ') + 1) AS clock FROM tbl_favorite)) "
-    "ORDER BY CAST(time AS INTEGER) DESC, CAST(datepart AS INTEGER) DESC, "
-    "CAST(substr(datepart, instr(datepart, '-') + 1) AS INTEGER) DESC, CAST(clock AS INTEGER) DESC, "
-    "CAST(minsec AS INTEGER) DESC, CAST(substr(minsec, instr(minsec, ':') + 1) AS INTEGER) DESC, id DESC "
-    "LIMIT -1 OFFSET 0) AS listed";
+// Every column these numbers need lies in front of the image, in the part of the row that sits in its
+// table page; the sizes and the preview lie behind the image's megabytes, at the end of its overflow
+// chain. The listing therefore sorts the front parts alone and then reads each row's end by its id,
+// once: a sort that carried the previews would collect every preview of the table in SQLite's sorter
+// before the first row came out, and one that carried the sizes would read every row's end twice.
+// The numbers come back with the rows, so that a favorite added later can find its place without
+// listing the table again. `%s` is the source of the rows.
+constexpr const char* kOrderedFavoritesPattern =
+    "SELECT id, name, time, k1, k2, k3, k4, k5, k6 FROM ("
+    "SELECT id, name, time, CAST(time AS INTEGER) AS k1, CAST(datepart AS INTEGER) AS k2, "
+    "CAST(substr(datepart, instr(datepart, '-') + 1) AS INTEGER) AS k3, CAST(clock AS INTEGER) AS k4, "
+    "CAST(minsec AS INTEGER) AS k5, CAST(substr(minsec, instr(minsec, ':') + 1) AS INTEGER) AS k6 FROM ("
+    "SELECT id, name, time, datepart, clock, substr(clock, instr(clock, ':') + 1) AS minsec FROM ("
+    "SELECT id, name, time, substr(time, instr(time, '-') + 1) AS datepart, "
+    "substr(time, instr(time, ' ') + 1) AS clock FROM %s))) "
+    "ORDER BY k1 DESC, k2 DESC, k3 DESC, k4 DESC, k5 DESC, k6 DESC, id DESC";
+constexpr const char* kAllFavorites = "tbl_favorite";
+constexpr const char* kOneFavorite = "tbl_favorite WHERE id = ?1";
+constexpr const char* kSelectFavoriteEnd = "SELECT imagecx, imagecy, previewimage FROM tbl_favorite WHERE id = ?1";
+
+std::string OrderedFavoritesSql(const char* source)
+{
+    char sql[1024];
+    std::snprintf(sql, sizeof sql, kOrderedFavoritesPattern, source);
+    return sql;
+}
+
+// One read transaction around statements that belong together: the rows stay as they were from the
+// first statement to the last, and the file is locked and checked for changes once instead of once per
+// statement. Does nothing inside a transaction that is already open.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* connection) : connection(connection)
+    {
+        if (sqlite3_get_autocommit(connection) && sqlite3_exec(connection, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK)
+            open = true;
+    }
+    ~ReadTransaction()
+    {
+        if (open) sqlite3_exec(connection, "COMMIT;", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* connection; // not owned
+    bool open = false;
+};
 
 // The file layout of a new, still empty file, set before the first table makes it permanent. Every
 // favorite is an overflow chain of megabytes, and every page read or written is a system call:
@@ -215,26 +247,77 @@ int64_t CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstring
     return sqlite3_last_insert_rowid(connection);
 }
 
-void CFavoriteDB::SelectFavorites(const RowHandler& handler)
+namespace {
+
+// The front part of a row from the ordered statement; the id as stored, for reading the row's end.
+struct ListedRow {
+    FavoriteRow row;
+    sqlite3_int64 id = 0;
+};
+
+ListedRow ReadListedRow(sqlite3_stmt* s)
 {
-    Statement statement = PrepareRead(connection, kSelectFavorites);
-    sqlite3_stmt* s = statement.get();
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        FavoriteRow row;
-        row.id = sqlite3_column_int(s, 0);
-        row.name = ColumnText(s, 1);
-        row.time = ColumnText(s, 2);
-        row.imagecx = sqlite3_column_int(s, 3);
-        row.imagecy = sqlite3_column_int(s, 4);
-        // Blob first, then its length, as SQLite advises: the length then describes those bytes.
-        auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, 5));
-        int length = sqlite3_column_bytes(s, 5);
-        if (bytes != nullptr && length > 0) {
-            row.previewBytes = bytes;
-            row.previewLength = length;
-        }
-        handler(row);
+    ListedRow listed;
+    listed.id = sqlite3_column_int64(s, 0);
+    listed.row.id = sqlite3_column_int(s, 0);
+    listed.row.name = ColumnText(s, 1);
+    listed.row.time = ColumnText(s, 2);
+    for (int i = 0; i < 6; ++i) {
+        if (sqlite3_column_type(s, 3 + i) != SQLITE_NULL) listed.row.order.time[i] = sqlite3_column_int64(s, 3 + i);
     }
+    listed.row.order.id = listed.id;
+    return listed;
+}
+
+// Reads the sizes and the preview of the row into `row` and hands it over. False when the row is gone or
+// the step fails.
+bool HandOverWithEnd(sqlite3_stmt* end, ListedRow& listed, const CFavoriteDB::RowHandler& handler)
+{
+    sqlite3_reset(end);
+    sqlite3_bind_int64(end, 1, listed.id);
+    if (sqlite3_step(end) != SQLITE_ROW) return false;
+    FavoriteRow& row = listed.row;
+    row.imagecx = sqlite3_column_int(end, 0);
+    row.imagecy = sqlite3_column_int(end, 1);
+    // Blob first, then its length, as SQLite advises: the length then describes those bytes.
+    auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(end, 2));
+    int length = sqlite3_column_bytes(end, 2);
+    if (bytes != nullptr && length > 0) {
+        row.previewBytes = bytes;
+        row.previewLength = length;
+    }
+    handler(row);
+    row.previewBytes = nullptr;
+    row.previewLength = 0;
+    return true;
+}
+
+} // namespace
+
+void CFavoriteDB::SelectFavorites(const RowHandler& handler, const CountHandler& countHandler)
+{
+    ReadTransaction transaction(connection);
+    Statement ordered = PrepareRead(connection, OrderedFavoritesSql(kAllFavorites).c_str());
+    Statement end = PrepareRead(connection, kSelectFavoriteEnd);
+    std::vector<ListedRow> rows;
+    while (sqlite3_step(ordered.get()) == SQLITE_ROW) rows.push_back(ReadListedRow(ordered.get()));
+    ordered.reset();
+    if (countHandler) countHandler(rows.size());
+    for (ListedRow& listed : rows) {
+        if (!HandOverWithEnd(end.get(), listed, handler)) break;
+    }
+}
+
+bool CFavoriteDB::SelectFavorite(int64_t id, const RowHandler& handler)
+{
+    ReadTransaction transaction(connection);
+    Statement ordered = PrepareRead(connection, OrderedFavoritesSql(kOneFavorite).c_str());
+    Statement end = PrepareRead(connection, kSelectFavoriteEnd);
+    sqlite3_bind_int64(ordered.get(), 1, id);
+    if (sqlite3_step(ordered.get()) != SQLITE_ROW) return false;
+    ListedRow listed = ReadListedRow(ordered.get());
+    ordered.reset();
+    return HandOverWithEnd(end.get(), listed, handler);
 }
 
 std::vector<unsigned char> CFavoriteDB::SelectFavoriteImage(int id)

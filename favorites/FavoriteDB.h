@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "favorites/FavoriteOrder.h"
 #include "hotkeys/HotkeySetting.h"
 #include "kit/Handles.h"
 
@@ -23,6 +24,7 @@ struct FavoriteRow {
     std::wstring time;
     int imagecx = 0;
     int imagecy = 0;
+    FavoriteOrderKey order; // where the row is listed
     // Not owned: the preview bytes belong to the statement and are valid only until the row handler
     // returns. Null with length 0 when the value is NULL or empty.
     const unsigned char* previewBytes = nullptr;
@@ -41,6 +43,7 @@ public:
     };
 
     using RowHandler = std::function<void(const FavoriteRow&)>;
+    using CountHandler = std::function<void(size_t)>;
 
     static constexpr const char* kFileName = "imagedata.db";
     static constexpr const char* kCreateFavoriteTable =
@@ -68,9 +71,13 @@ public:
     // The new row id.
     int64_t InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image, int imageLength,
                            const void* preview, int previewLength, int imagecx, int imagecy);
-    // Streams every favorite, newest first, to the handler while its row is current. A failing step
-    // ends the listing early without a report; a failing prepare raises.
-    void SelectFavorites(const RowHandler& handler);
+    // Streams every favorite, newest first, to the handler while its row is current; the count handler,
+    // when given, first learns how many rows follow. A failing step ends the listing early without a
+    // report; a failing prepare raises.
+    void SelectFavorites(const RowHandler& handler, const CountHandler& countHandler = nullptr);
+    // The one favorite with this id, as the listing hands it over. False when there is no such row or
+    // a step fails; a failing prepare raises.
+    bool SelectFavorite(int64_t id, const RowHandler& handler);
     // The full image bytes of the favorite; empty when there is no such row or the value is empty.
     std::vector<unsigned char> SelectFavoriteImage(int id);
 
@@ -92,6 +99,9 @@ public:
     // Appends every favorite, newest first, with its preview to the store. Raises when the listing
     // cannot be prepared.
     void LoadFavorites(FavoriteStore& store);
+    // Puts the favorite with this id into the store at its place in the listing order. Its index;
+    // -1 when there is no such row or it cannot be read. Raises when the statement cannot be prepared.
+    int LoadFavorite(int64_t id, FavoriteStore& store);
     // Decodes the favorite's full image into the holder. An empty value leaves the holder as it was
     // (Empty), and so does a value that is not a whole image (Damaged). Raises when the statement
     // cannot be prepared.

@@ -195,8 +195,26 @@ bool CFavoriteList::AddFavorite(HBITMAP image, const std::wstring& name)
     kit::UniqueBitmap preview(MakePreview(image));
     // The list is only touched once the favorite is stored, so a failure leaves no item without an
     // entry behind.
-    if (g_favoriteDB.SaveFavorite(image, preview.get(), name) < 0) return false;
-    ReloadStore();
+    const int64_t id = g_favoriteDB.SaveFavorite(image, preview.get(), name);
+    if (id < 0) return false;
+    // Only the new row is read and put in its place: the others are in the store already, in order.
+    int index = -1;
+    try {
+        index = g_favoriteDB.LoadFavorite(id, store);
+    } catch (const CFavoriteDB::CSQLite3Exception& e) {
+        g_favoriteDB.lastError += e.message;
+    }
+    if (index < 0) {
+        ReloadStore();
+        return true;
+    }
+    // The current and the hovered favorite keep their frame and tint where their items moved to.
+    if (currentIndex >= index) ++currentIndex;
+    if (hoverIndex >= index) ++hoverIndex;
+    // Attached before the items are made, so that the first one into an empty list gets the previews'
+    // size and spacing too.
+    SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
+    SyncItems();
     return true;
 }
 

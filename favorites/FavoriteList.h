@@ -40,8 +40,9 @@ public:
     // Makes the selected favorite current and shows its full image.
     void OpenFavorite();
     void ClearCurrentFavorite();
-    // Makes the preview, stores the favorite and reads the list again. False when it could not be
-    // stored; the list is then as it was.
+    // Makes the preview, stores the favorite and puts it in its place in the list (the whole list is
+    // read again only when the new row cannot be). False when it could not be stored; the list is
+    // then as it was.
     bool AddFavorite(HBITMAP image, const std::wstring& name);
 
     // The custom drawing; the panel hands the list view's NM_CUSTOMDRAW here.

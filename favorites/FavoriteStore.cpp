@@ -22,25 +22,47 @@ bool IsPreviewSized(HBITMAP bitmap)
 
 } // namespace
 
-void FavoriteStore::Append(FavoriteEntry entry, HBITMAP preview)
+void FavoriteStore::Append(FavoriteEntry entry, HBITMAP preview) { Insert(entries.size(), std::move(entry), preview); }
+
+void FavoriteStore::Insert(size_t index, FavoriteEntry entry, HBITMAP preview)
 {
-    if (IsPreviewSized(preview)) {
-        ::ImageList_Add(previews.get(), preview, nullptr);
-    } else {
+    if (index > entries.size()) index = entries.size();
+    kit::UniqueBitmap blank;
+    if (!IsPreviewSized(preview)) {
         // A missing, damaged or wrongly sized preview: an empty square of the panel's grey, so that image i still
         // belongs to entry i.
         kit::WindowDC screen(nullptr);
         kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));
         const RECT square{0, 0, PreviewSize, PreviewSize};
-        kit::UniqueBitmap square150(::CreateCompatibleBitmap(screen.get(), PreviewSize, PreviewSize));
+        blank.reset(::CreateCompatibleBitmap(screen.get(), PreviewSize, PreviewSize));
         {
             kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
-            kit::SelectObjectGuard select(dc.get(), square150.get());
+            kit::SelectObjectGuard select(dc.get(), blank.get());
             ::FillRect(dc.get(), &square, background.get());
         }
-        ::ImageList_Add(previews.get(), square150.get(), nullptr);
+        preview = blank.get();
     }
-    entries.push_back(std::move(entry));
+    HIMAGELIST list = previews.get();
+    const int last = ::ImageList_Add(list, preview, nullptr);
+    if (last >= 0 && index < entries.size()) {
+        // The image list only appends: the previews behind the place move up one by one, from the end.
+        for (int i = last; i > static_cast<int>(index); --i) ::ImageList_Copy(list, i, list, i - 1, ILCF_MOVE);
+        ::ImageList_Replace(list, static_cast<int>(index), preview, nullptr);
+    }
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+}
+
+size_t FavoriteStore::PlaceOf(const FavoriteOrderKey& order) const
+{
+    size_t place = 0;
+    while (place < entries.size() && ListsBefore(entries[place].order, order)) ++place;
+    return place;
+}
+
+void FavoriteStore::Reserve(size_t count)
+{
+    if (!entries.empty() || count <= static_cast<size_t>(kInitialImages)) return;
+    previews.reset(::ImageList_Create(PreviewSize, PreviewSize, ILC_COLORDDB, static_cast<int>(count), kGrowImages));
 }
 
 void FavoriteStore::Clear()
@@ -71,17 +93,37 @@ int64_t CFavoriteDB::SaveFavorite(HBITMAP image, HBITMAP preview, const std::wst
     return result;
 }
 
+namespace {
+
+FavoriteEntry EntryOf(const FavoriteRow& row)
+{
+    return FavoriteEntry{row.id, row.time, row.name, SIZE{row.imagecx, row.imagecy}, row.order};
+}
+
+} // namespace
+
 void CFavoriteDB::LoadFavorites(FavoriteStore& store)
 {
-    SelectFavorites([&store](const FavoriteRow& row) {
-        FavoriteEntry entry{row.id, row.time, row.name, SIZE{row.imagecx, row.imagecy}};
-        kit::UniqueBitmap preview;
-        if (row.previewLength > 0) {
-            kit::WindowDC screen(nullptr);
-            preview.reset(DecodeBitmapBlob(screen.get(), row.previewBytes, static_cast<size_t>(row.previewLength)));
-        }
-        store.Append(std::move(entry), preview.get());
+    kit::WindowDC screen(nullptr);
+    PreviewDecoder decoder(screen.get());
+    SelectFavorites(
+        [&](const FavoriteRow& row) {
+            store.Append(EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
+        },
+        [&](size_t count) { store.Reserve(count); });
+}
+
+int CFavoriteDB::LoadFavorite(int64_t id, FavoriteStore& store)
+{
+    kit::WindowDC screen(nullptr);
+    PreviewDecoder decoder(screen.get());
+    int index = -1;
+    SelectFavorite(id, [&](const FavoriteRow& row) {
+        const size_t place = store.PlaceOf(row.order);
+        store.Insert(place, EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
+        index = static_cast<int>(place);
     });
+    return index;
 }
 
 CFavoriteDB::ImageLoad CFavoriteDB::LoadFavoriteImage(int id, kit::UniqueBitmap& holder)

@@ -1,6 +1,7 @@
 // The favorites as the panel holds them: one entry per favorite and the previews in an image list.
 #pragma once
 
+#include "favorites/FavoriteOrder.h"
 #include "kit/Handles.h"
 
 #include <string>
@@ -12,6 +13,7 @@ struct FavoriteEntry {
     std::wstring time;
     std::wstring name;
     SIZE imageSize{0, 0}; // of the full image, from imagecx and imagecy
+    FavoriteOrderKey order; // where it is listed
 };
 
 // Entry i and preview i of the image list belong together.
@@ -27,6 +29,14 @@ public:
     // Adds an entry and its preview; without a preview, or with one that is not 150 x 150, a blank
     // square keeps the indices in step.
     void Append(FavoriteEntry entry, HBITMAP preview);
+    // The same at `index`: the entries and previews from there on move up by one.
+    void Insert(size_t index, FavoriteEntry entry, HBITMAP preview);
+    // Where an entry with this key belongs among the entries, which are in listing order.
+    size_t PlaceOf(const FavoriteOrderKey& order) const;
+    // Makes room for `count` previews in an empty store at once, instead of growing the image list
+    // step by step while they are added (each step copies every preview so far). The image list may be
+    // a new one afterwards: whoever shows it must be given it again.
+    void Reserve(size_t count);
     // Removes every entry and every preview.
     void Clear();
 
