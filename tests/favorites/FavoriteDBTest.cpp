@@ -298,6 +298,15 @@ TEST_F(FavoriteDBTest, InsertedFavoritesComeBackByIdAndInTheListing)
         EXPECT_EQ(std::vector<unsigned char>(row.previewBytes, row.previewBytes + row.previewLength), preview);
     });
     EXPECT_EQ(seen, 1);
+    // One row by its id: the same values, sizes and preview included.
+    EXPECT_TRUE(db.SelectFavorite(second, [&](const FavoriteRow& row) {
+        ++seen;
+        EXPECT_EQ(row.name, odd);
+        EXPECT_EQ(row.imagecx, 1920);
+        ASSERT_EQ(row.previewLength, 4);
+        EXPECT_EQ(std::vector<unsigned char>(row.previewBytes, row.previewBytes + row.previewLength), preview);
+    }));
+    EXPECT_EQ(seen, 2);
 
     // A deleted row's id is not handed out again while later rows exist.
     RawDb raw;
@@ -334,6 +343,29 @@ TEST_F(FavoriteDBTest, ListsNewestFirstByCalendarNotByText)
     ASSERT_EQ(listedIds.size(), 10u);
     EXPECT_EQ(listedIds[5], ids[6]);
     EXPECT_EQ(listedIds[6], ids[0]);
+    // The keys handed over with the rows give the same order, so a row put in by its key lands where
+    // the listing would show it; a single row comes with the key the listing gives it.
+    auto rowsInOrder = [](const std::vector<FavoriteRow>& rows) {
+        for (size_t i = 1; i < rows.size(); ++i) {
+            if (!ListsBefore(rows[i - 1].order, rows[i].order) || ListsBefore(rows[i].order, rows[i - 1].order))
+                return testing::AssertionFailure() << "rows " << i - 1 << " and " << i;
+        }
+        return testing::AssertionSuccess();
+    };
+    raw.Exec("INSERT INTO tbl_favorite(name, time) VALUES('far', '99999999999999999999-1-1 00:00:00'), "
+             "('negative', '-5-3-1 1:2:3'), ('blob time', x'323031352d31302d31')");
+    const std::vector<FavoriteRow> odd = List(db);
+    ASSERT_EQ(odd.size(), 13u);
+    EXPECT_EQ(odd.front().name, L"far");
+    EXPECT_TRUE(rowsInOrder(odd));
+    for (const FavoriteRow& row : odd) {
+        FavoriteRow single;
+        EXPECT_TRUE(db.SelectFavorite(row.order.id, [&](const FavoriteRow& one) { single = one; }));
+        EXPECT_EQ(single.time, row.time);
+        EXPECT_EQ(single.order.time, row.order.time) << testing::PrintToString(row.time);
+        EXPECT_EQ(single.order.id, row.order.id);
+    }
+    EXPECT_FALSE(db.SelectFavorite(999999, [](const FavoriteRow&) { ADD_FAILURE() << "no such row"; }));
 
     // Property over many generated times: every well-formed time is listed no later than the next.
     std::string insert = "BEGIN; DELETE FROM tbl_favorite;";
@@ -350,6 +382,7 @@ TEST_F(FavoriteDBTest, ListsNewestFirstByCalendarNotByText)
     ASSERT_EQ(rows.size(), 200u);
     for (size_t i = 1; i < rows.size(); ++i)
         EXPECT_GE(key(rows[i - 1].time), key(rows[i].time)) << testing::PrintToString(rows[i].time);
+    EXPECT_TRUE(rowsInOrder(rows));
 }
 
 TEST_F(FavoriteDBTest, OddRowsAreListedWithoutPreviewOrWithClampedValues)

@@ -297,6 +297,59 @@ TEST_F(FavoritePanel, NameFieldEmptiesWheneverItGetsTheFocus)
     EXPECT_EQ(L"", afterRefocus);
 }
 
+TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
+{
+    {
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+    }
+    kit::UniqueBitmap stored[3] = {Pattern(30, 20, 1), Pattern(40, 20, 2), Pattern(50, 20, 3)};
+    {
+        // One row dated far ahead (a clock set wrong once), one in the past, one without a time.
+        RawDb raw;
+        const wchar_t* times[3] = {L"2999-1-1 00:00:00", L"2015-10-1 09:00:00", L""};
+        for (int i = 0; i < 3; ++i) {
+            kit::UniqueBitmap preview(MakePreview(stored[i].get()));
+            raw.Insert(L"n" + std::to_wstring(i), times[i], Blob(stored[i].get()), Blob(preview.get()), 30 + 10 * i, 20);
+        }
+        raw.Exec("UPDATE tbl_favorite SET time = NULL WHERE name = 'n2'");
+    }
+    CreateFrame();
+    ClickItem(2);
+    ASSERT_EQ(2, List().CurrentIndex());
+
+    kit::UniqueBitmap added = Pattern(70, 50, 4);
+    ASSERT_TRUE(List().AddFavorite(added.get(), L"new"));
+    ASSERT_EQ(4, List().ItemCount());
+    const auto& entries = List().Store().entries;
+    EXPECT_EQ(L"n0", entries[0].name);
+    EXPECT_EQ(L"new", entries[1].name) << "after the row dated ahead, before the older ones";
+    EXPECT_EQ(SIZE({70, 50}).cx, entries[1].imageSize.cx);
+    EXPECT_EQ(3, List().CurrentIndex()) << "the current favorite keeps its frame";
+
+    // Entries, previews and item labels as a fresh listing of the file gives them.
+    FavoriteStore fresh;
+    g_favoriteDB.LoadFavorites(fresh);
+    ASSERT_EQ(fresh.entries.size(), entries.size());
+    ASSERT_EQ(4, ::ImageList_GetImageCount(List().Store().previews.get()));
+    ScreenDC screen;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(fresh.entries[i].id, entries[i].id) << i;
+        EXPECT_EQ(fresh.entries[i].time, entries[i].time) << i;
+        kit::MemoryCanvas a(screen.dc, PreviewSize, PreviewSize), b(screen.dc, PreviewSize, PreviewSize);
+        ::ImageList_Draw(fresh.previews.get(), i, a.get(), 0, 0, ILD_IMAGE);
+        ::ImageList_Draw(List().Store().previews.get(), i, b.get(), 0, 0, ILD_IMAGE);
+        const RECT square{0, 0, PreviewSize, PreviewSize};
+        EXPECT_TRUE(test::ReadDC(a.get(), square).data == test::ReadDC(b.get(), square).data) << "preview " << i;
+        wchar_t label[64] = L"";
+        LVITEMW item{};
+        item.pszText = label;
+        item.cchTextMax = 64;
+        List().SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(entries[i].time, label) << i;
+    }
+}
+
 TEST_F(FavoritePanel, AFailedSaveLeavesTheImageUnsavedAndSaysWhy)
 {
     CreateFrame();
