@@ -320,18 +320,23 @@ bool CFavoriteDB::SelectFavorite(int64_t id, const RowHandler& handler)
     return HandOverWithEnd(end.get(), listed, handler);
 }
 
-std::vector<unsigned char> CFavoriteDB::SelectFavoriteImage(int id)
+bool CFavoriteDB::ReadFavoriteImage(int id, const ImageHandler& handler)
 {
     char sql[kSqlBufferSize];
     std::snprintf(sql, sizeof sql, kSelectFavoriteImage, id);
     Statement statement = PrepareRead(connection, sql);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW) return false;
+    auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 0));
+    int length = sqlite3_column_bytes(statement.get(), 0);
+    if (bytes == nullptr || length <= 0) return false;
+    handler(bytes, static_cast<size_t>(length));
+    return true;
+}
+
+std::vector<unsigned char> CFavoriteDB::SelectFavoriteImage(int id)
+{
     std::vector<unsigned char> image;
-    if (sqlite3_step(statement.get()) == SQLITE_ROW) {
-        auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 0));
-        int length = sqlite3_column_bytes(statement.get(), 0);
-        if (bytes != nullptr && length > 0)
-            image.assign(bytes, bytes + length);
-    }
+    ReadFavoriteImage(id, [&image](const unsigned char* bytes, size_t length) { image.assign(bytes, bytes + length); });
     return image;
 }
 

@@ -44,6 +44,7 @@ public:
 
     using RowHandler = std::function<void(const FavoriteRow&)>;
     using CountHandler = std::function<void(size_t)>;
+    using ImageHandler = std::function<void(const unsigned char* bytes, size_t length)>;
 
     static constexpr const char* kFileName = "imagedata.db";
     static constexpr const char* kCreateFavoriteTable =
@@ -80,6 +81,9 @@ public:
     bool SelectFavorite(int64_t id, const RowHandler& handler);
     // The full image bytes of the favorite; empty when there is no such row or the value is empty.
     std::vector<unsigned char> SelectFavoriteImage(int id);
+    // Hands the full image bytes of the favorite, as the statement holds them, to the handler; false
+    // (and the handler not called) when there is no such row or the value is empty.
+    bool ReadFavoriteImage(int id, const ImageHandler& handler);
 
     // Appends one record per tbl_hotkey row, in hotkeyid order; the list is not cleared first.
     void SelectHotkeys(HotkeyList& list);

@@ -128,11 +128,13 @@ int CFavoriteDB::LoadFavorite(int64_t id, FavoriteStore& store)
 
 CFavoriteDB::ImageLoad CFavoriteDB::LoadFavoriteImage(int id, kit::UniqueBitmap& holder)
 {
-    const std::vector<unsigned char> bytes = SelectFavoriteImage(id);
-    if (bytes.empty()) return ImageLoad::Empty;
-    kit::WindowDC screen(nullptr);
-    HBITMAP bitmap = DecodeBitmapBlob(screen.get(), bytes.data(), bytes.size());
-    if (bitmap == nullptr) return ImageLoad::Damaged;
-    holder.reset(bitmap);
-    return ImageLoad::Loaded;
+    // Decoded straight from the statement's bytes: a copy of them would cost as much as the decoding.
+    ImageLoad load = ImageLoad::Empty;
+    ReadFavoriteImage(id, [&](const unsigned char* bytes, size_t length) {
+        kit::WindowDC screen(nullptr);
+        HBITMAP bitmap = DecodeBitmapBlob(screen.get(), bytes, length);
+        load = bitmap != nullptr ? ImageLoad::Loaded : ImageLoad::Damaged;
+        if (bitmap != nullptr) holder.reset(bitmap);
+    });
+    return load;
 }

@@ -42,20 +42,54 @@ void PictureButton::SetToolTipText(const wchar_t* text)
     UpdateToolTip();
 }
 
+namespace {
+
+// Every picture button of a parent window shares one tooltip control, kept as a property of the
+// parent. A tooltip is a top-level window, and under some window systems making one costs more than
+// everything else a button does when it is created.
+constexpr wchar_t kSharedToolTipProperty[] = L"kit.PictureButton.ToolTip";
+
+} // namespace
+
 void PictureButton::CreateToolTip()
 {
     HWND button = ButtonWindow();
     if (toolTip != nullptr || button == nullptr) return;
-    toolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, button, nullptr, g_module.Instance(), nullptr);
+    toolTipParent = ::GetParent(button);
+    HWND shared = toolTipParent ? static_cast<HWND>(::GetPropW(toolTipParent, kSharedToolTipProperty)) : nullptr;
+    if (shared == nullptr || !::IsWindow(shared)) {
+        // Owned by the parent's top-level window, so it goes at the latest with that window.
+        shared = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, toolTipParent ? toolTipParent : button, nullptr,
+            g_module.Instance(), nullptr);
+        if (toolTipParent && shared) ::SetPropW(toolTipParent, kSharedToolTipProperty, shared);
+    }
+    toolTip = shared;
+    toolButton = button;
     toolAdded = false;
     UpdateToolTip();
 }
 
 void PictureButton::DestroyToolTip()
 {
-    if (toolTip != nullptr && ::IsWindow(toolTip)) ::DestroyWindow(toolTip);
+    if (toolTip != nullptr && ::IsWindow(toolTip)) {
+        if (toolAdded) {
+            TOOLINFOW tool{};
+            tool.cbSize = TTTOOLINFOW_V2_SIZE;
+            tool.hwnd = toolButton;
+            tool.uId = reinterpret_cast<UINT_PTR>(toolButton);
+            ::SendMessageW(toolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        // The last button of the parent takes the shared tooltip with it.
+        if (::SendMessageW(toolTip, TTM_GETTOOLCOUNT, 0, 0) == 0) ::DestroyWindow(toolTip);
+    }
+    // Once the shared tooltip is gone, the parent forgets it.
+    if (toolTip != nullptr && !::IsWindow(toolTip) && toolTipParent != nullptr && ::IsWindow(toolTipParent) &&
+        static_cast<HWND>(::GetPropW(toolTipParent, kSharedToolTipProperty)) == toolTip)
+        ::RemovePropW(toolTipParent, kSharedToolTipProperty);
     toolTip = nullptr;
+    toolTipParent = nullptr;
+    toolButton = nullptr;
     toolAdded = false;
 }
 

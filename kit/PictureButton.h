@@ -62,7 +62,9 @@ private:
     UniqueImageList imageList;
     ButtonImages images;
     std::wstring toolTipText;
-    HWND toolTip = nullptr; // destroyed with the button window
+    HWND toolTip = nullptr; // shared with the parent's other picture buttons; the last one destroys it
+    HWND toolTipParent = nullptr; // not owned: the window the shared tooltip is kept with
+    HWND toolButton = nullptr; // not owned: the button window the tool was added for
     bool toolAdded = false;
     bool hovering = false;
 };

@@ -114,3 +114,49 @@ TEST(MaximizeWindowButton, DoesNothingBeforeItsFirstState)
 }
 
 } // namespace
+
+namespace {
+
+int ToolTipWindows()
+{
+    int count = 0;
+    for (HWND w = nullptr; (w = ::FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr));) {
+        if (::GetWindowThreadProcessId(w, nullptr) == ::GetCurrentThreadId()) ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(PictureButton, ButtonsOfOneParentShareOneTooltipThatGoesWithTheLastOfThem)
+{
+    const int before = ToolTipWindows();
+    ReflectingParent parent;
+    ASSERT_NE(nullptr, parent.Create(nullptr, RECT{0, 0, 200, 100}, L"", WS_POPUP));
+    {
+        CMinimizeWindowButton first;
+        CCloseWindowButton second;
+        ASSERT_NE(nullptr, first.Create(parent.Handle(), RECT{0, 0, 29, 22}));
+        ASSERT_NE(nullptr, second.Create(parent.Handle(), RECT{30, 0, 59, 22}));
+        ASSERT_NE(nullptr, first.ToolTip());
+        EXPECT_EQ(first.ToolTip(), second.ToolTip());
+        EXPECT_EQ(before + 1, ToolTipWindows());
+        EXPECT_EQ(L"Minimize", TipText(first, first.Handle()));
+        EXPECT_EQ(L"Close", TipText(second, second.Handle()));
+        HWND tip = second.ToolTip();
+        first.DestroyWindow();
+        EXPECT_TRUE(::IsWindow(tip)) << "the other button still uses it";
+        EXPECT_EQ(1, ::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+        EXPECT_EQ(L"Close", TipText(second, second.Handle()));
+        second.DestroyWindow();
+        EXPECT_FALSE(::IsWindow(tip));
+    }
+    EXPECT_EQ(before, ToolTipWindows());
+    // A button made later gets a tooltip of its own again.
+    CCloseWindowButton later;
+    ASSERT_NE(nullptr, later.Create(parent.Handle(), RECT{0, 0, 29, 22}));
+    EXPECT_TRUE(::IsWindow(later.ToolTip()));
+    EXPECT_EQ(L"Close", TipText(later, later.Handle()));
+    parent.DestroyWindow();
+    EXPECT_EQ(before, ToolTipWindows());
+}
