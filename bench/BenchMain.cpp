@@ -46,8 +46,8 @@ void ReportStarted()
 {
     const int64_t at = QpcNow();
     const MemoryUse memory = ProcessMemory();
-    std::printf("%lld %llu %llu\n", static_cast<long long>(at), static_cast<unsigned long long>(memory.privateBytes),
-        static_cast<unsigned long long>(memory.workingSet));
+    std::printf("%lld %llu %llu %d\n", static_cast<long long>(at), static_cast<unsigned long long>(memory.privateBytes),
+        static_cast<unsigned long long>(memory.workingSet), memory.privateCounted ? 1 : 0);
     std::fflush(stdout);
 }
 

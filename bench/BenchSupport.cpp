@@ -40,17 +40,46 @@ double ProcessCpuMs()
     return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0; // 100 ns units
 }
 
+namespace {
+
+// Private bytes as Windows counts them: the committed pages of the process's address space that are
+// its own (not images or mapped files), added up region by region. Wine does not fill in the
+// counter, but it keeps the regions as Windows does.
+size_t CommittedPrivateBytes()
+{
+    size_t total = 0;
+    const uint8_t* at = nullptr;
+    MEMORY_BASIC_INFORMATION region{};
+    while (::VirtualQuery(at, &region, sizeof(region)) == sizeof(region)) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+        const uint8_t* next = static_cast<const uint8_t*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return total;
+}
+
+} // namespace
+
 MemoryUse ProcessMemory()
 {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof(counters);
     ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
         sizeof(counters));
-    return MemoryUse{counters.PrivateUsage, counters.WorkingSetSize};
+    MemoryUse use{counters.PrivateUsage, counters.WorkingSetSize};
+    if (use.privateBytes == 0) {
+        use.privateBytes = CommittedPrivateBytes();
+        use.privateCounted = use.privateBytes != 0;
+    }
+    return use;
 }
 
 std::string DescribeMemory(const MemoryUse& use)
 {
+    if (use.privateCounted)
+        return Format("private %.1f MB (committed, counted), working set %.1f MB", use.privateBytes / 1048576.0,
+            use.workingSet / 1048576.0);
     if (use.privateBytes != 0) return Format("private %.1f MB", use.privateBytes / 1048576.0);
     return Format("working set %.1f MB (private n/a)", use.workingSet / 1048576.0);
 }

@@ -27,14 +27,15 @@ double QpcToMs(int64_t ticks);
 // User + kernel time of the whole process, in milliseconds.
 double ProcessCpuMs();
 // Private bytes of the process (PROCESS_MEMORY_COUNTERS_EX::PrivateUsage), and its working set. Wine
-// fills PrivateUsage from the process's swap use, so there it reads 0 and the working set (the
-// resident size) is the figure that means something.
+// fills PrivateUsage from the process's swap use, so there it reads 0; the committed private regions
+// of the address space are added up instead.
 struct MemoryUse {
     size_t privateBytes = 0;
     size_t workingSet = 0;
+    bool privateCounted = false; // privateBytes added up from the address space (the counter read 0)
 };
 MemoryUse ProcessMemory();
-// "private 12.3 MB" where the system reports private bytes, else "working set 45.6 MB".
+// "private 12.3 MB", with the working set beside it where the private bytes were counted.
 std::string DescribeMemory(const MemoryUse& use);
 
 struct Summary {

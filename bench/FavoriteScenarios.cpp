@@ -113,10 +113,12 @@ void RunStartupOnce(const Options& options, const std::wstring& folder, const wc
     long long paintedAt = 0;
     unsigned long long privateBytes = 0;
     unsigned long long workingSet = 0;
-    if (exitCode != 0 || std::sscanf(output.c_str(), "%lld %llu %llu", &paintedAt, &privateBytes, &workingSet) != 3)
+    int counted = 0;
+    if (exitCode != 0 ||
+        std::sscanf(output.c_str(), "%lld %llu %llu %d", &paintedAt, &privateBytes, &workingSet, &counted) != 4)
         throw std::runtime_error("the start-up child did not report a painted frame");
     ms = QpcToMs(paintedAt - start);
-    memory = MemoryUse{static_cast<size_t>(privateBytes), static_cast<size_t>(workingSet)};
+    memory = MemoryUse{static_cast<size_t>(privateBytes), static_cast<size_t>(workingSet), counted != 0};
 }
 
 Row MeasureStartup(const Options& options, const std::wstring& folder, const std::string& figure,
@@ -131,6 +133,7 @@ Row MeasureStartup(const Options& options, const std::wstring& folder, const std
         row.samples.push_back(ms);
         largest.privateBytes = std::max(largest.privateBytes, memory.privateBytes);
         largest.workingSet = std::max(largest.workingSet, memory.workingSet);
+        largest.privateCounted = memory.privateCounted;
     }
     row.notes = "largest " + DescribeMemory(largest) + " at first paint";
     return row;
