@@ -52,7 +52,13 @@ void CFavoriteWnd::OnSize(int width, int height)
 {
     prevButton.MoveWindow(width - 42, 2, kButtonSize, kButtonSize, true);
     nextButton.MoveWindow(width - 22, 2, kButtonSize, kButtonSize, true);
-    list.MoveWindow(2, kListTop, width - 4, height - kListTop - 2, true);
+    // A resized list arranges its items again; while it draws, every item it moves invalidates its old
+    // and new place one by one, which for a thousand favorites takes longer than the whole start-up
+    // should. With drawing held back the items end up in the same places, and the list is drawn once.
+    list.SendMessage(WM_SETREDRAW, FALSE);
+    list.MoveWindow(2, kListTop, width - 4, height - kListTop - 2, false);
+    list.SendMessage(WM_SETREDRAW, TRUE);
+    list.Invalidate(true);
 }
 
 LRESULT CFavoriteWnd::OnEraseBackground(HDC dc)
