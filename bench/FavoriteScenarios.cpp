@@ -333,24 +333,23 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
         open.samples.push_back(NowMs() - start);
         if (list.CurrentIndex() != i % 2) throw std::runtime_error("the favorite did not open");
     }
-    // Where the time of an opening goes, each part on its own.
-    std::vector<double> selectMs, decodeMs, showMs;
+    // Where the time of an opening goes, each part on its own: reading and decoding the image as
+    // OpenFavorite does, then showing it.
+    std::vector<double> loadMs, showMs;
     const int id = list.Store().entries.front().id;
     for (int i = 0; i < options.runs; ++i) {
+        kit::UniqueBitmap decoded;
         double start = NowMs();
-        const std::vector<unsigned char> bytes = g_favoriteDB.SelectFavoriteImage(id);
-        selectMs.push_back(NowMs() - start);
-        kit::WindowDC screen(nullptr);
-        start = NowMs();
-        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.get(), bytes.data(), bytes.size()));
-        decodeMs.push_back(NowMs() - start);
+        if (g_favoriteDB.LoadFavoriteImage(id, decoded) != CFavoriteDB::ImageLoad::Loaded)
+            throw std::runtime_error("the favorite's image did not load");
+        loadMs.push_back(NowMs() - start);
         start = NowMs();
         fixture.Frame().SetCurrentImage(decoded.get(), true);
         PaintAndSync(fixture.Handle());
         showMs.push_back(NowMs() - start);
     }
-    open.notes = Format("OpenFavorite until painted; parts: select %.1f, decode %.1f, show and paint %.1f",
-        Summarize(selectMs).median, Summarize(decodeMs).median, Summarize(showMs).median);
+    open.notes = Format("OpenFavorite until painted; parts: read and decode %.1f, show and paint %.1f",
+        Summarize(loadMs).median, Summarize(showMs).median);
     return {save, open};
 }
 

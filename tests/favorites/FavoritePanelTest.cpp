@@ -136,6 +136,49 @@ TEST(FavoriteStore, SavesLoadsAndOpensBitmaps)
     EXPECT_TRUE(std::regex_search(db.lastError.substr(known), kReasonPattern)) << db.lastError;
 }
 
+TEST(FavoriteStore, OpensImagesOfEveryDepthWithTheDecodersPixels)
+{
+    test::TempWorkDir dir;
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    // The screen's own depth is read from the file into a bitmap directly, the others are converted;
+    // either way the pixels are those DecodeBitmapBlob gives.
+    std::vector<std::vector<uint8_t>> blobs;
+    for (int bits : {32, 24, 16, 8}) {
+        std::vector<uint8_t> blob(BlobSize(33, 17, bits));
+        BlobHeader header;
+        header.headerSize = kBlobHeaderSize;
+        header.width = 33;
+        header.height = 17;
+        header.planes = 1;
+        header.bitsPerPixel = static_cast<uint16_t>(bits);
+        WriteBlobHeader(header, blob.data());
+        for (size_t i = kBlobHeaderSize; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>(i * 29 + bits);
+        RawDb().Insert(L"depth " + std::to_wstring(bits), L"2020-1-1 00:00:00", blob, {}, 33, 17);
+        blobs.push_back(blob);
+    }
+    ScreenDC screen;
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        kit::UniqueBitmap opened;
+        ASSERT_EQ(CFavoriteDB::ImageLoad::Loaded, db.LoadFavoriteImage(static_cast<int>(i + 1), opened)) << i;
+        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.dc, blobs[i].data(), blobs[i].size()));
+        EXPECT_TRUE(SamePixels(decoded.get(), opened.get())) << i;
+    }
+    // A 32-bit image cut short, and one whose header claims more rows than it holds, stay unopened.
+    std::vector<uint8_t> cut = blobs[0];
+    cut.resize(cut.size() - 1);
+    std::vector<uint8_t> taller = blobs[0];
+    const int32_t rows = 18;
+    std::memcpy(taller.data() + 8, &rows, sizeof rows);
+    RawDb().Insert(L"cut", L"2020-1-1 00:00:00", cut, {}, 33, 17);
+    RawDb().Insert(L"taller", L"2020-1-1 00:00:00", taller, {}, 33, 17);
+    kit::UniqueBitmap kept = Pattern(4, 4, 1);
+    const HBITMAP before = kept.get();
+    EXPECT_EQ(CFavoriteDB::ImageLoad::Damaged, db.LoadFavoriteImage(5, kept));
+    EXPECT_EQ(CFavoriteDB::ImageLoad::Damaged, db.LoadFavoriteImage(6, kept));
+    EXPECT_EQ(before, kept.get());
+}
+
 class FavoritePanel : public ::testing::Test {
 protected:
     void CreateFrame()
