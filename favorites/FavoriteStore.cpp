@@ -20,26 +20,44 @@ bool IsPreviewSized(HBITMAP bitmap)
            description.bmWidth == PreviewSize && description.bmHeight == PreviewSize;
 }
 
+// Draws the preview into the square at (x, 0) of the context: the preview itself when it has the list's
+// size, otherwise (missing, damaged or wrongly sized) an empty square of the panel's grey, so that
+// image i still belongs to entry i.
+void DrawPreviewSquare(HDC target, int x, HBITMAP preview)
+{
+    if (IsPreviewSized(preview)) {
+        kit::UniqueDC source(::CreateCompatibleDC(target));
+        kit::SelectObjectGuard select(source.get(), preview);
+        ::BitBlt(target, x, 0, PreviewSize, PreviewSize, source.get(), 0, 0, SRCCOPY);
+        return;
+    }
+    kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));
+    const RECT square{x, 0, x + PreviewSize, PreviewSize};
+    ::FillRect(target, &square, background.get());
+}
+
+// A screen-compatible bitmap of `count` preview squares side by side.
+kit::UniqueBitmap MakeStrip(int count)
+{
+    kit::WindowDC screen(nullptr);
+    return kit::UniqueBitmap(::CreateCompatibleBitmap(screen.get(), PreviewSize * count, PreviewSize));
+}
+
 } // namespace
 
 void FavoriteStore::Append(FavoriteEntry entry, HBITMAP preview) { Insert(entries.size(), std::move(entry), preview); }
 
 void FavoriteStore::Insert(size_t index, FavoriteEntry entry, HBITMAP preview)
 {
+    FinishAppending();
     if (index > entries.size()) index = entries.size();
     kit::UniqueBitmap blank;
     if (!IsPreviewSized(preview)) {
-        // A missing, damaged or wrongly sized preview: an empty square of the panel's grey, so that image i still
-        // belongs to entry i.
+        blank = MakeStrip(1);
         kit::WindowDC screen(nullptr);
-        kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));
-        const RECT square{0, 0, PreviewSize, PreviewSize};
-        blank.reset(::CreateCompatibleBitmap(screen.get(), PreviewSize, PreviewSize));
-        {
-            kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
-            kit::SelectObjectGuard select(dc.get(), blank.get());
-            ::FillRect(dc.get(), &square, background.get());
-        }
+        kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
+        kit::SelectObjectGuard select(dc.get(), blank.get());
+        DrawPreviewSquare(dc.get(), 0, nullptr);
         preview = blank.get();
     }
     HIMAGELIST list = previews.get();
@@ -50,6 +68,40 @@ void FavoriteStore::Insert(size_t index, FavoriteEntry entry, HBITMAP preview)
         ::ImageList_Replace(list, static_cast<int>(index), preview, nullptr);
     }
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+}
+
+void FavoriteStore::AppendBatched(FavoriteEntry entry, HBITMAP preview)
+{
+    if (!batch) batch = MakeStrip(kBatchImages);
+    {
+        kit::WindowDC screen(nullptr);
+        kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
+        kit::SelectObjectGuard select(dc.get(), batch.get());
+        DrawPreviewSquare(dc.get(), PreviewSize * batchCount, preview);
+    }
+    entries.push_back(std::move(entry));
+    if (++batchCount == kBatchImages) FinishAppending();
+}
+
+void FavoriteStore::FinishAppending()
+{
+    if (batchCount == 0) return;
+    if (batchCount == kBatchImages) {
+        ::ImageList_Add(previews.get(), batch.get(), nullptr);
+    } else {
+        // The list takes as many images as the bitmap is wide: the squares gathered so far, on their own.
+        kit::UniqueBitmap part = MakeStrip(batchCount);
+        kit::WindowDC screen(nullptr);
+        {
+            kit::UniqueDC source(::CreateCompatibleDC(screen.get()));
+            kit::UniqueDC target(::CreateCompatibleDC(screen.get()));
+            kit::SelectObjectGuard selectSource(source.get(), batch.get());
+            kit::SelectObjectGuard selectTarget(target.get(), part.get());
+            ::BitBlt(target.get(), 0, 0, PreviewSize * batchCount, PreviewSize, source.get(), 0, 0, SRCCOPY);
+        }
+        ::ImageList_Add(previews.get(), part.get(), nullptr);
+    }
+    batchCount = 0;
 }
 
 size_t FavoriteStore::PlaceOf(const FavoriteOrderKey& order) const
@@ -67,6 +119,7 @@ void FavoriteStore::Reserve(size_t count)
 
 void FavoriteStore::Clear()
 {
+    batchCount = 0;
     entries.clear();
     ::ImageList_Remove(previews.get(), -1);
 }
@@ -106,9 +159,14 @@ void CFavoriteDB::LoadFavorites(FavoriteStore& store)
 {
     kit::WindowDC screen(nullptr);
     PreviewDecoder decoder(screen.get());
+    // The previews gathered last reach the image list whichever way the listing ends.
+    struct Finish {
+        FavoriteStore& store;
+        ~Finish() { store.FinishAppending(); }
+    } finish{store};
     SelectFavorites(
         [&](const FavoriteRow& row) {
-            store.Append(EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
+            store.AppendBatched(EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
         },
         [&](size_t count) { store.Reserve(count); });
 }

@@ -21,6 +21,8 @@ class FavoriteStore {
 public:
     static constexpr int kInitialImages = 50;
     static constexpr int kGrowImages = 50;
+    // Previews gathered before they go into the image list together.
+    static constexpr int kBatchImages = 16;
 
     FavoriteStore();
     FavoriteStore(const FavoriteStore&) = delete;
@@ -37,9 +39,18 @@ public:
     // step by step while they are added (each step copies every preview so far). The image list may be
     // a new one afterwards: whoever shows it must be given it again.
     void Reserve(size_t count);
+    // Appends like Append, for many entries in a row: the previews are gathered and go into the image
+    // list together (each addition to the list costs far more than the copying of its pixels). The
+    // image list lags behind the entries until FinishAppending; every other operation finishes first.
+    void AppendBatched(FavoriteEntry entry, HBITMAP preview);
+    void FinishAppending();
     // Removes every entry and every preview.
     void Clear();
 
     std::vector<FavoriteEntry> entries;
     kit::UniqueImageList previews; // 150 x 150, the display's colour depth, no mask
+
+private:
+    kit::UniqueBitmap batch; // kBatchImages squares side by side, made when first needed
+    int batchCount = 0;      // squares of `batch` waiting for the image list
 };

@@ -163,3 +163,34 @@ TEST(FavoriteStore, ReservingRoomKeepsAnEmptyStoreEmptyAndAFilledOneAsItIs)
     EXPECT_EQ(120, ::ImageList_GetImageCount(store.previews.get()));
     EXPECT_EQ(test::Rgb(9, 9, 9), ImageOf(store, 119).At(75, 75));
 }
+
+TEST(FavoriteStore, BatchedAppendsGiveTheSamePreviewsAsSingleOnes)
+{
+    // More than a batch, so that a full batch and a partial one reach the image list; every fifth
+    // preview has another size and becomes a blank square.
+    const int count = FavoriteStore::kBatchImages + 7;
+    FavoriteStore single, batched;
+    for (int i = 0; i < count; ++i) {
+        const int side = i % 5 == 4 ? 90 : PreviewSize;
+        kit::UniqueBitmap preview = Filled(side, side, RGB(i * 7, 255 - i, i * 3));
+        FavoriteEntry entry;
+        entry.id = i;
+        single.Append(entry, preview.get());
+        batched.AppendBatched(entry, preview.get());
+    }
+    batched.FinishAppending();
+    batched.FinishAppending(); // nothing more to do
+    ASSERT_EQ(count, ::ImageList_GetImageCount(batched.previews.get()));
+    ASSERT_EQ(static_cast<size_t>(count), batched.entries.size());
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(i, batched.entries[static_cast<size_t>(i)].id);
+        EXPECT_TRUE(ImageOf(single, i).data == ImageOf(batched, i).data) << "preview " << i;
+    }
+    // An insertion while previews wait puts them in first.
+    kit::UniqueBitmap last = Filled(PreviewSize, PreviewSize, RGB(1, 1, 1));
+    batched.AppendBatched(FavoriteEntry{}, last.get());
+    batched.Insert(0, FavoriteEntry{}, last.get());
+    EXPECT_EQ(count + 2, ::ImageList_GetImageCount(batched.previews.get()));
+    EXPECT_EQ(test::Rgb(1, 1, 1), ImageOf(batched, count + 1).At(10, 10));
+    EXPECT_TRUE(ImageOf(single, 0).data == ImageOf(batched, 1).data);
+}
