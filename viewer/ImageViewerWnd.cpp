@@ -3,9 +3,14 @@
 #include "app/KVFrameWnd.h"
 #include "kit/Module.h"
 #include "res/resource.h"
+#include "viewer/BandWorkers.h"
+#include "viewer/PlainStretch.h"
 #include "viewer/ViewerGeometry.h"
 
 #include <windowsx.h>
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -16,7 +21,14 @@ HCURSOR LoadHandCursor(int id)
         32, 32, LR_DEFAULTCOLOR));
 }
 
+// Enough for the pan step of a large window; more cores gain little once memory is the limit.
+constexpr int kStretchHelpers = 7;
+
 } // namespace
+
+CImageViewerWnd::CImageViewerWnd(CKVFrameWnd* frame) : frame(frame) {}
+
+CImageViewerWnd::~CImageViewerWnd() = default;
 
 bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
 {
@@ -73,6 +85,8 @@ SIZE CImageViewerWnd::ClientSize() const
 void CImageViewerWnd::ShowCurrentImage()
 {
     image = frame->CurrentImage();
+    sourceCopy.reset();
+    sourcePixels = nullptr;
     CancelQualityTimer();
     Render(false);
     frame->ToolWnd().EnableImageButtons();
@@ -135,9 +149,7 @@ void CImageViewerWnd::Render(bool fast)
     // A back buffer of the right size is kept: every pixel of it is drawn again below, so the picture
     // is the one a new buffer would get, without allocating and clearing megabytes per pan step.
     if (!backBuffer || backBufferSize.cx != client.cx || backBufferSize.cy != client.cy) {
-        backBuffer.Create(windowDC.get(), client.cx, client.cy);
-        backBufferSize = client;
-        if (backBuffer) defaultStretchMode = ::GetStretchBltMode(backBuffer.get());
+        CreateBackBuffer(windowDC.get(), client);
     }
     if (!backBuffer) return;
 
@@ -159,10 +171,12 @@ void CImageViewerWnd::Render(bool fast)
     }
     if (!hasBitmap) return;
 
-    kit::UniqueDC source(::CreateCompatibleDC(windowDC.get()));
-    kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
     scaledSize = plan.scaled;
     image->scrollPos = plan.scrollPos;
+    if (fast && sourceInside && !viewer::IsOneToOne(plan) && StretchPlainInMemory(plan, description)) return;
+
+    kit::UniqueDC source(::CreateCompatibleDC(windowDC.get()));
+    kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
 
     // The plain stretch (the context's own mode) is what panning wants; halftone for the rest.
     ::SetStretchBltMode(backBuffer.get(), fast ? defaultStretchMode : HALFTONE);
@@ -175,6 +189,56 @@ void CImageViewerWnd::Render(bool fast)
     }
     ::StretchBlt(backBuffer.get(), dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, source.get(),
         plan.sourceOrigin.x, plan.sourceOrigin.y, plan.sourceSize.cx, plan.sourceSize.cy, SRCCOPY);
+}
+
+void CImageViewerWnd::CreateBackBuffer(HDC windowDC, SIZE client)
+{
+    if (::GetDeviceCaps(windowDC, BITSPIXEL) == 32 && ::GetDeviceCaps(windowDC, PLANES) == 1) {
+        backBuffer.CreateTopDown32(windowDC, client.cx, client.cy);
+    } else {
+        backBuffer.Create(windowDC, client.cx, client.cy);
+    }
+    backBufferSize = client;
+    if (backBuffer) defaultStretchMode = ::GetStretchBltMode(backBuffer.get());
+}
+
+bool CImageViewerWnd::PrepareSourcePixels(const BITMAP& description)
+{
+    if (sourcePixels != nullptr) return true;
+    if (description.bmBitsPixel != 32 || description.bmPlanes != 1) return false;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), description.bmWidth, -description.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0,
+        0};
+    void* bits = nullptr;
+    kit::UniqueBitmap copy(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!copy) return false;
+    kit::WindowDC screen(nullptr);
+    // The bytes the stretch reads from the bitmap itself, all four of each pixel.
+    if (::GetDIBits(screen.get(), image->bitmap.get(), 0, static_cast<UINT>(description.bmHeight), bits, &info,
+            DIB_RGB_COLORS) != description.bmHeight) {
+        return false;
+    }
+    sourceCopy = std::move(copy);
+    sourcePixels = static_cast<const uint32_t*>(bits);
+    return true;
+}
+
+bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description)
+{
+    // The stretch gives GDI's bytes only in the mode a new context starts with, and writes only a
+    // 32-bit back buffer.
+    if (backBuffer.pixels() == nullptr || defaultStretchMode != BLACKONWHITE) return false;
+    if (!PrepareSourcePixels(description)) return false;
+    // The background may just have been filled by GDI.
+    ::GdiFlush();
+    const viewer::PixelView target{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};
+    if (!stretchWorkers) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        stretchWorkers = std::make_unique<viewer::BandWorkers>(std::max(0, std::min(cores - 1, kStretchHelpers)));
+    }
+    viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
+        plan.sourceSize, stretchWorkers.get());
+    return true;
 }
 
 void CImageViewerWnd::OnPaint()
@@ -208,7 +272,14 @@ void CImageViewerWnd::OnLButtonDown(POINT pt)
     lastMousePos = pt;
     dragging = 1;
     ::SetCapture(hwnd);
-    if (IsPannable()) ::SetCursor(closedHandCursor.get());
+    if (IsPannable()) {
+        ::SetCursor(closedHandCursor.get());
+        // The pixels the pan steps stretch from, copied now rather than at the first step.
+        BITMAP description{};
+        if (image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
+            PrepareSourcePixels(description);
+        }
+    }
 }
 
 void CImageViewerWnd::OnLButtonUp()
@@ -261,6 +332,7 @@ void CImageViewerWnd::SetHoverCursor()
 void CImageViewerWnd::OnDestroy()
 {
     CancelQualityTimer();
+    stretchWorkers.reset();
     closedHandCursor.reset();
     openHandCursor.reset();
 }
