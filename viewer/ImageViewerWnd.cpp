@@ -85,8 +85,7 @@ SIZE CImageViewerWnd::ClientSize() const
 void CImageViewerWnd::ShowCurrentImage()
 {
     image = frame->CurrentImage();
-    sourceCopy.reset();
-    sourcePixels = nullptr;
+    sourceCurrent = false;
     CancelQualityTimer();
     Render(false);
     frame->ToolWnd().EnableImageButtons();
@@ -204,31 +203,34 @@ void CImageViewerWnd::CreateBackBuffer(HDC windowDC, SIZE client)
 
 bool CImageViewerWnd::PrepareSourcePixels(const BITMAP& description)
 {
-    if (sourcePixels != nullptr) return true;
-    if (description.bmBitsPixel != 32 || description.bmPlanes != 1) return false;
+    if (sourceCurrent) return true;
+    // Only a 32-bit back buffer is written in memory; GDI stretches into any other.
+    if (backBuffer.pixels() == nullptr || description.bmBitsPixel != 32 || description.bmPlanes != 1) return false;
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), description.bmWidth, -description.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0,
         0};
-    void* bits = nullptr;
-    kit::UniqueBitmap copy(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!copy) return false;
+    // The copy of an earlier record of the same size takes the new pixels: memory already in use is
+    // written several times faster than fresh pages.
+    if (!sourceCopy || sourceCopySize.cx != description.bmWidth || sourceCopySize.cy != description.bmHeight) {
+        sourceCopy.reset();
+        sourcePixels = nullptr;
+        void* bits = nullptr;
+        sourceCopy.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!sourceCopy) return false;
+        sourcePixels = static_cast<uint32_t*>(bits);
+        sourceCopySize = SIZE{description.bmWidth, description.bmHeight};
+    }
     kit::WindowDC screen(nullptr);
     // The bytes the stretch reads from the bitmap itself, all four of each pixel.
-    if (::GetDIBits(screen.get(), image->bitmap.get(), 0, static_cast<UINT>(description.bmHeight), bits, &info,
-            DIB_RGB_COLORS) != description.bmHeight) {
-        return false;
-    }
-    sourceCopy = std::move(copy);
-    sourcePixels = static_cast<const uint32_t*>(bits);
-    return true;
+    sourceCurrent = ::GetDIBits(screen.get(), image->bitmap.get(), 0, static_cast<UINT>(description.bmHeight),
+                        sourcePixels, &info, DIB_RGB_COLORS) == description.bmHeight;
+    return sourceCurrent;
 }
 
 bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description)
 {
-    // The stretch gives GDI's bytes only in the mode a new context starts with, and writes only a
-    // 32-bit back buffer.
-    if (backBuffer.pixels() == nullptr || defaultStretchMode != BLACKONWHITE) return false;
-    if (!PrepareSourcePixels(description)) return false;
+    // The stretch gives GDI's bytes only in the mode a new context starts with.
+    if (defaultStretchMode != BLACKONWHITE || !PrepareSourcePixels(description)) return false;
     // The background may just have been filled by GDI.
     ::GdiFlush();
     const viewer::PixelView target{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};

@@ -69,7 +69,7 @@ private:
     // that the plain stretch can write it directly; a compatible bitmap otherwise.
     void CreateBackBuffer(HDC windowDC, SIZE client);
     // Makes the 32-bit copy of the record's bitmap that the plain stretch reads, unless it exists;
-    // false where the bitmap is of another depth (GDI stretches those).
+    // false where the bitmap or the back buffer is of another depth (GDI stretches those).
     bool PrepareSourcePixels(const BITMAP& description);
     // The plain stretch of `plan` done in memory, where it gives GDI's bytes; false where GDI must do it.
     bool StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description);
@@ -77,9 +77,12 @@ private:
     kit::MemoryCanvas backBuffer;
     SIZE backBufferSize{0, 0};
     int defaultStretchMode = 0; // of the back buffer's context when it was made
-    // The current record's bitmap as 32-bit pixels, made at the first plain stretch of the record.
+    // The current record's bitmap as 32-bit pixels, made at the press that starts the record's first
+    // pan or at its first plain stretch, whichever comes first.
     kit::UniqueBitmap sourceCopy;
-    const uint32_t* sourcePixels = nullptr; // owned by sourceCopy
+    uint32_t* sourcePixels = nullptr; // owned by sourceCopy
+    SIZE sourceCopySize{0, 0};
+    bool sourceCurrent = false; // whether sourceCopy holds the current record's pixels
     // Threads for the bands of large plain stretches, started with the first one.
     std::unique_ptr<viewer::BandWorkers> stretchWorkers;
     CKVFrameWnd* frame; // not owned
