@@ -2,59 +2,55 @@
 
 namespace viewer {
 
-BandWorkers::BandWorkers(int helpers)
+BandWorkers::BandWorkers(int count)
 {
-    threads.reserve(static_cast<size_t>(helpers));
-    for (int i = 0; i < helpers; ++i) threads.emplace_back(&BandWorkers::Serve, this);
+    finished = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (finished == nullptr) return; // no helpers: the caller makes every band
+    // Made before any thread starts, so that the vector never moves under a running helper.
+    helpers.resize(static_cast<size_t>(count > 0 ? count : 0));
+    size_t made = 0;
+    for (; made < helpers.size(); ++made) {
+        helpers[made].start = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (helpers[made].start == nullptr) break;
+    }
+    helpers.resize(made);
+    for (size_t i = 0; i < helpers.size(); ++i) helpers[i].thread = std::thread(&BandWorkers::Serve, this, i);
 }
 
 BandWorkers::~BandWorkers()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
+    stopping = true;
+    for (Helper& helper : helpers) ::SetEvent(helper.start);
+    for (Helper& helper : helpers) {
+        helper.thread.join();
+        ::CloseHandle(helper.start);
     }
-    wake.notify_all();
-    for (std::thread& thread : threads) thread.join();
+    if (finished != nullptr) ::CloseHandle(finished);
 }
 
 void BandWorkers::Run(int bands, const std::function<void(int)>& bandWork)
 {
-    std::unique_lock<std::mutex> lock(mutex);
+    if (bands > Width()) bands = Width();
+    if (bands <= 0) return;
     work = &bandWork;
-    bandCount = bands;
-    nextBand = 0;
-    unfinished = bands;
-    ++piece;
-    lock.unlock();
-    wake.notify_all();
-    lock.lock();
-    TakeBands(lock);
-    finished.wait(lock, [this] { return unfinished == 0; });
+    unfinished = bands - 1;
+    // Setting an event orders the writes above before the helper's reads.
+    for (int band = 1; band < bands; ++band) ::SetEvent(helpers[static_cast<size_t>(band) - 1].start);
+    bandWork(0);
+    // The helper that returns last sets the event, once per piece.
+    if (bands > 1) ::WaitForSingleObject(finished, INFINITE);
     work = nullptr;
 }
 
-void BandWorkers::Serve()
+void BandWorkers::Serve(size_t index)
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    uint64_t served = 0;
+    const HANDLE start = helpers[index].start;
+    const int band = static_cast<int>(index) + 1;
     for (;;) {
-        wake.wait(lock, [&] { return stopping || piece != served; });
+        ::WaitForSingleObject(start, INFINITE);
         if (stopping) return;
-        served = piece;
-        TakeBands(lock);
-    }
-}
-
-void BandWorkers::TakeBands(std::unique_lock<std::mutex>& lock)
-{
-    while (nextBand < bandCount) {
-        const int band = nextBand++;
-        const std::function<void(int)>& bandWork = *work;
-        lock.unlock();
-        bandWork(band);
-        lock.lock();
-        if (--unfinished == 0) finished.notify_all();
+        (*work)(band);
+        if (--unfinished == 0) ::SetEvent(finished);
     }
 }
 

@@ -1,12 +1,14 @@
 // A few threads kept for splitting one piece of work into bands that can be made at once, such as the
 // rows of a picture. Starting threads for every piece costs more than the work saves; these wait
-// between pieces.
+// between pieces, each on an event of its own, since a shared lock that every band takes costs more
+// under contention than the bands of a pan step take to make.
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
+#include <windows.h>
+
+#include <atomic>
+#include <cstddef>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,26 +23,24 @@ public:
     ~BandWorkers();
 
     // How many bands can run at once: the helpers and the caller.
-    int Width() const { return static_cast<int>(threads.size()) + 1; }
-    // Calls work(band) once for every band 0 .. bands - 1, on the helpers and on the calling thread,
-    // and returns when all calls have returned.
+    int Width() const { return static_cast<int>(helpers.size()) + 1; }
+    // Calls work(band) once for every band 0 .. bands - 1 (at most Width()): band 0 on the calling
+    // thread, each other on a helper of its own. Returns when all calls have returned.
     void Run(int bands, const std::function<void(int)>& work);
 
 private:
-    void Serve();
-    // Takes bands of the current piece until none is left; called with the lock held.
-    void TakeBands(std::unique_lock<std::mutex>& lock);
+    struct Helper {
+        HANDLE start = nullptr; // auto-reset: a band to make, or stopping
+        std::thread thread;
+    };
+    // Helper `index` makes band index + 1 of every piece.
+    void Serve(size_t index);
 
-    std::mutex mutex;
-    std::condition_variable wake;     // a new piece, or stopping
-    std::condition_variable finished; // the last band of a piece returned
+    std::vector<Helper> helpers;
+    HANDLE finished = nullptr; // auto-reset: the last helper band of a piece returned
     const std::function<void(int)>* work = nullptr; // the caller's, during Run
-    int bandCount = 0;
-    int nextBand = 0;
-    int unfinished = 0;
-    uint64_t piece = 0;
-    bool stopping = false;
-    std::vector<std::thread> threads;
+    std::atomic<int> unfinished{0};
+    std::atomic<bool> stopping{false};
 };
 
 } // namespace viewer
