@@ -162,11 +162,20 @@ void CImageViewerWnd::Render(bool fast)
     const RECT& dst = plan.destination;
     const SIZE bitmapSize{description.bmWidth, description.bmHeight};
     const bool sourceInside = hasBitmap && viewer::SourceInsideBitmap(plan, bitmapSize);
-    // Where the image covers the whole buffer the background would be overwritten at once.
+    // The image overwrites every pixel of the destination where its source lies inside the bitmap:
+    // only the background around it is filled then.
     if (!(sourceInside && viewer::CoversClient(plan, client))) {
         kit::UniqueBrush background(::CreateSolidBrush(kBackground));
-        const RECT whole{0, 0, client.cx, client.cy};
-        ::FillRect(backBuffer.get(), &whole, background.get());
+        if (sourceInside) {
+            const RECT around[] = {{0, 0, client.cx, dst.top}, {0, dst.bottom, client.cx, client.cy},
+                {0, dst.top, dst.left, dst.bottom}, {dst.right, dst.top, client.cx, dst.bottom}};
+            for (const RECT& strip : around) {
+                if (strip.right > strip.left && strip.bottom > strip.top) ::FillRect(backBuffer.get(), &strip, background.get());
+            }
+        } else {
+            const RECT whole{0, 0, client.cx, client.cy};
+            ::FillRect(backBuffer.get(), &whole, background.get());
+        }
     }
     if (!hasBitmap) return;
 
