@@ -36,13 +36,65 @@ void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
     ::SetForegroundWindow(captureOverlay->Handle());
 }
 
+namespace {
+
+bool IsCompatible32(HBITMAP bitmap, const BITMAP& description, HDC screen)
+{
+    DIBSECTION section{};
+    const bool isSection = ::GetObjectW(bitmap, sizeof(section), &section) == sizeof(section);
+    return !isSection && description.bmWidth > 0 && description.bmHeight > 0 && description.bmPlanes == 1 &&
+        description.bmBitsPixel == 32 && ::GetDeviceCaps(screen, BITSPIXEL) == 32 && ::GetDeviceCaps(screen, PLANES) == 1;
+}
+
+// The copy CopyImage (IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR) makes. CopyImage reads the bitmap out into a
+// device-independent buffer and writes it into a new screen-compatible bitmap; for a 32-bit
+// screen-compatible bitmap, whose bytes that round trip keeps, a single BitBlt into a screen-compatible
+// bitmap of the same size gives the same bytes without the buffer. `reusable`, a bitmap that is no
+// longer needed, takes the copy where it has that size and format: writing memory already in use is
+// several times faster than filling fresh pages.
+HBITMAP CopyCurrentImage(HBITMAP bitmap, const BITMAP& description, kit::UniqueBitmap reusable)
+{
+    kit::WindowDC screen(nullptr);
+    if (IsCompatible32(bitmap, description, screen.get())) {
+        kit::UniqueBitmap copy;
+        BITMAP old{};
+        if (reusable && ::GetObjectW(reusable.get(), sizeof(old), &old) && IsCompatible32(reusable.get(), old, screen.get()) &&
+            old.bmWidth == description.bmWidth && old.bmHeight == description.bmHeight) {
+            copy = std::move(reusable);
+        } else {
+            copy.reset(::CreateCompatibleBitmap(screen.get(), description.bmWidth, description.bmHeight));
+        }
+        kit::UniqueDC sourceDC(::CreateCompatibleDC(screen.get()));
+        kit::UniqueDC copyDC(::CreateCompatibleDC(screen.get()));
+        if (copy && sourceDC && copyDC) {
+            // Fails for a bitmap that is selected into another context; CopyImage reads those.
+            HGDIOBJ previousSource = ::SelectObject(sourceDC.get(), bitmap);
+            if (previousSource != nullptr) {
+                bool copied = false;
+                {
+                    kit::SelectObjectGuard selectCopy(copyDC.get(), copy.get());
+                    copied = ::BitBlt(copyDC.get(), 0, 0, description.bmWidth, description.bmHeight, sourceDC.get(), 0,
+                        0, SRCCOPY) != FALSE;
+                }
+                ::SelectObject(sourceDC.get(), previousSource);
+                if (copied) return copy.release();
+            }
+        }
+    }
+    return static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+}
+
+} // namespace
+
 void CKVFrameWnd::SetCurrentImage(HBITMAP bitmap, bool fromFavorites)
 {
+    // The replaced record's bitmap may take the new copy, unless it is the bitmap being copied.
+    kit::UniqueBitmap replaced;
+    if (currentImage && currentImage->bitmap.get() != bitmap) replaced = std::move(currentImage->bitmap);
     currentImage = std::make_unique<ImageRecord>();
     BITMAP description{};
     if (bitmap != nullptr && ::GetObjectW(bitmap, sizeof(description), &description)) {
-        currentImage->bitmap.reset(
-            static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+        currentImage->bitmap.reset(CopyCurrentImage(bitmap, description, std::move(replaced)));
     }
     viewerWnd.ShowCurrentImage();
     if (fromFavorites) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace kit {
@@ -139,21 +140,40 @@ public:
         bitmap.reset(::CreateCompatibleBitmap(compatibleWith, width, height));
         if (dc && bitmap) previous = ::SelectObject(dc.get(), bitmap.get());
     }
+    // With a 32-bit top-down DIB section instead, whose pixels may also be written directly (after
+    // GdiFlush, once GDI has drawn into it).
+    void CreateTopDown32(HDC compatibleWith, int width, int height)
+    {
+        Reset();
+        dc.reset(::CreateCompatibleDC(compatibleWith));
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        bitmap.reset(::CreateDIBSection(compatibleWith, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (dc && bitmap) {
+            previous = ::SelectObject(dc.get(), bitmap.get());
+            pixelBits = static_cast<uint32_t*>(bits);
+        }
+    }
     void Reset()
     {
         if (previous != nullptr) ::SelectObject(dc.get(), previous);
         previous = nullptr;
+        pixelBits = nullptr;
         bitmap.reset();
         dc.reset();
     }
     HDC get() const { return dc.get(); }
     HBITMAP bitmapHandle() const { return bitmap.get(); }
+    // The DIB section's pixels, rows top first; null for a compatible bitmap.
+    uint32_t* pixels() const { return pixelBits; }
     explicit operator bool() const { return dc && bitmap; }
 
 private:
     UniqueDC dc;
     UniqueBitmap bitmap;
     HGDIOBJ previous = nullptr;
+    uint32_t* pixelBits = nullptr; // owned by the bitmap
 };
 
 } // namespace kit

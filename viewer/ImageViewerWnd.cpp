@@ -3,9 +3,14 @@
 #include "app/KVFrameWnd.h"
 #include "kit/Module.h"
 #include "res/resource.h"
+#include "viewer/BandWorkers.h"
+#include "viewer/PlainStretch.h"
 #include "viewer/ViewerGeometry.h"
 
 #include <windowsx.h>
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -16,7 +21,14 @@ HCURSOR LoadHandCursor(int id)
         32, 32, LR_DEFAULTCOLOR));
 }
 
+// Enough for the pan step of a large window; more cores gain little once memory is the limit.
+constexpr int kStretchHelpers = 7;
+
 } // namespace
+
+CImageViewerWnd::CImageViewerWnd(CKVFrameWnd* frame) : frame(frame) {}
+
+CImageViewerWnd::~CImageViewerWnd() = default;
 
 bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
 {
@@ -73,6 +85,7 @@ SIZE CImageViewerWnd::ClientSize() const
 void CImageViewerWnd::ShowCurrentImage()
 {
     image = frame->CurrentImage();
+    sourceCurrent = false;
     CancelQualityTimer();
     Render(false);
     frame->ToolWnd().EnableImageButtons();
@@ -135,9 +148,7 @@ void CImageViewerWnd::Render(bool fast)
     // A back buffer of the right size is kept: every pixel of it is drawn again below, so the picture
     // is the one a new buffer would get, without allocating and clearing megabytes per pan step.
     if (!backBuffer || backBufferSize.cx != client.cx || backBufferSize.cy != client.cy) {
-        backBuffer.Create(windowDC.get(), client.cx, client.cy);
-        backBufferSize = client;
-        if (backBuffer) defaultStretchMode = ::GetStretchBltMode(backBuffer.get());
+        CreateBackBuffer(windowDC.get(), client);
     }
     if (!backBuffer) return;
 
@@ -151,18 +162,29 @@ void CImageViewerWnd::Render(bool fast)
     const RECT& dst = plan.destination;
     const SIZE bitmapSize{description.bmWidth, description.bmHeight};
     const bool sourceInside = hasBitmap && viewer::SourceInsideBitmap(plan, bitmapSize);
-    // Where the image covers the whole buffer the background would be overwritten at once.
+    // The image overwrites every pixel of the destination where its source lies inside the bitmap:
+    // only the background around it is filled then.
     if (!(sourceInside && viewer::CoversClient(plan, client))) {
         kit::UniqueBrush background(::CreateSolidBrush(kBackground));
-        const RECT whole{0, 0, client.cx, client.cy};
-        ::FillRect(backBuffer.get(), &whole, background.get());
+        if (sourceInside) {
+            const RECT around[] = {{0, 0, client.cx, dst.top}, {0, dst.bottom, client.cx, client.cy},
+                {0, dst.top, dst.left, dst.bottom}, {dst.right, dst.top, client.cx, dst.bottom}};
+            for (const RECT& strip : around) {
+                if (strip.right > strip.left && strip.bottom > strip.top) ::FillRect(backBuffer.get(), &strip, background.get());
+            }
+        } else {
+            const RECT whole{0, 0, client.cx, client.cy};
+            ::FillRect(backBuffer.get(), &whole, background.get());
+        }
     }
     if (!hasBitmap) return;
 
-    kit::UniqueDC source(::CreateCompatibleDC(windowDC.get()));
-    kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
     scaledSize = plan.scaled;
     image->scrollPos = plan.scrollPos;
+    if (fast && sourceInside && !viewer::IsOneToOne(plan) && StretchPlainInMemory(plan, description)) return;
+
+    kit::UniqueDC source(::CreateCompatibleDC(windowDC.get()));
+    kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
 
     // The plain stretch (the context's own mode) is what panning wants; halftone for the rest.
     ::SetStretchBltMode(backBuffer.get(), fast ? defaultStretchMode : HALFTONE);
@@ -175,6 +197,59 @@ void CImageViewerWnd::Render(bool fast)
     }
     ::StretchBlt(backBuffer.get(), dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, source.get(),
         plan.sourceOrigin.x, plan.sourceOrigin.y, plan.sourceSize.cx, plan.sourceSize.cy, SRCCOPY);
+}
+
+void CImageViewerWnd::CreateBackBuffer(HDC windowDC, SIZE client)
+{
+    if (::GetDeviceCaps(windowDC, BITSPIXEL) == 32 && ::GetDeviceCaps(windowDC, PLANES) == 1) {
+        backBuffer.CreateTopDown32(windowDC, client.cx, client.cy);
+    } else {
+        backBuffer.Create(windowDC, client.cx, client.cy);
+    }
+    backBufferSize = client;
+    if (backBuffer) defaultStretchMode = ::GetStretchBltMode(backBuffer.get());
+}
+
+bool CImageViewerWnd::PrepareSourcePixels(const BITMAP& description)
+{
+    if (sourceCurrent) return true;
+    // Only a 32-bit back buffer is written in memory; GDI stretches into any other.
+    if (backBuffer.pixels() == nullptr || description.bmBitsPixel != 32 || description.bmPlanes != 1) return false;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), description.bmWidth, -description.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0,
+        0};
+    // The copy of an earlier record of the same size takes the new pixels: memory already in use is
+    // written several times faster than fresh pages.
+    if (!sourceCopy || sourceCopySize.cx != description.bmWidth || sourceCopySize.cy != description.bmHeight) {
+        sourceCopy.reset();
+        sourcePixels = nullptr;
+        void* bits = nullptr;
+        sourceCopy.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!sourceCopy) return false;
+        sourcePixels = static_cast<uint32_t*>(bits);
+        sourceCopySize = SIZE{description.bmWidth, description.bmHeight};
+    }
+    kit::WindowDC screen(nullptr);
+    // The bytes the stretch reads from the bitmap itself, all four of each pixel.
+    sourceCurrent = ::GetDIBits(screen.get(), image->bitmap.get(), 0, static_cast<UINT>(description.bmHeight),
+                        sourcePixels, &info, DIB_RGB_COLORS) == description.bmHeight;
+    return sourceCurrent;
+}
+
+bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description)
+{
+    // The stretch gives GDI's bytes only in the mode a new context starts with.
+    if (defaultStretchMode != BLACKONWHITE || !PrepareSourcePixels(description)) return false;
+    // The background may just have been filled by GDI.
+    ::GdiFlush();
+    const viewer::PixelView target{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};
+    if (!stretchWorkers) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        stretchWorkers = std::make_unique<viewer::BandWorkers>(std::max(0, std::min(cores - 1, kStretchHelpers)));
+    }
+    viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
+        plan.sourceSize, stretchWorkers.get());
+    return true;
 }
 
 void CImageViewerWnd::OnPaint()
@@ -208,7 +283,14 @@ void CImageViewerWnd::OnLButtonDown(POINT pt)
     lastMousePos = pt;
     dragging = 1;
     ::SetCapture(hwnd);
-    if (IsPannable()) ::SetCursor(closedHandCursor.get());
+    if (IsPannable()) {
+        ::SetCursor(closedHandCursor.get());
+        // The pixels the pan steps stretch from, copied now rather than at the first step.
+        BITMAP description{};
+        if (image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
+            PrepareSourcePixels(description);
+        }
+    }
 }
 
 void CImageViewerWnd::OnLButtonUp()
@@ -261,6 +343,7 @@ void CImageViewerWnd::SetHoverCursor()
 void CImageViewerWnd::OnDestroy()
 {
     CancelQualityTimer();
+    stretchWorkers.reset();
     closedHandCursor.reset();
     openHandCursor.reset();
 }

@@ -6,8 +6,15 @@
 #include "kit/Handles.h"
 #include "kit/WindowImpl.h"
 
+#include <cstdint>
+#include <memory>
+
 class CKVFrameWnd;
 struct ImageRecord;
+namespace viewer {
+class BandWorkers;
+struct RenderPlan;
+}
 
 class CImageViewerWnd : public kit::WindowImpl<CImageViewerWnd> {
 public:
@@ -19,7 +26,8 @@ public:
     static constexpr UINT_PTR kQualityTimer = 1;
     static constexpr UINT kQualityDelayMs = 150;
 
-    explicit CImageViewerWnd(CKVFrameWnd* frame) : frame(frame) {}
+    explicit CImageViewerWnd(CKVFrameWnd* frame);
+    ~CImageViewerWnd() override;
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
@@ -57,10 +65,26 @@ private:
     // whatever the frame chooses.
     void SetHoverCursor();
     SIZE ClientSize() const;
+    // The back buffer at the client size: a DIB section where the window's pixels are 32-bit, so
+    // that the plain stretch can write it directly; a compatible bitmap otherwise.
+    void CreateBackBuffer(HDC windowDC, SIZE client);
+    // Makes the 32-bit copy of the record's bitmap that the plain stretch reads, unless it exists;
+    // false where the bitmap or the back buffer is of another depth (GDI stretches those).
+    bool PrepareSourcePixels(const BITMAP& description);
+    // The plain stretch of `plan` done in memory, where it gives GDI's bytes; false where GDI must do it.
+    bool StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description);
 
     kit::MemoryCanvas backBuffer;
     SIZE backBufferSize{0, 0};
     int defaultStretchMode = 0; // of the back buffer's context when it was made
+    // The current record's bitmap as 32-bit pixels, made at the press that starts the record's first
+    // pan or at its first plain stretch, whichever comes first.
+    kit::UniqueBitmap sourceCopy;
+    uint32_t* sourcePixels = nullptr; // owned by sourceCopy
+    SIZE sourceCopySize{0, 0};
+    bool sourceCurrent = false; // whether sourceCopy holds the current record's pixels
+    // Threads for the bands of large plain stretches, started with the first one.
+    std::unique_ptr<viewer::BandWorkers> stretchWorkers;
     CKVFrameWnd* frame; // not owned
     kit::UniqueCursor openHandCursor;
     kit::UniqueCursor closedHandCursor;

@@ -1,5 +1,6 @@
 #include "app/KVFrameWnd.h"
 
+#include "kit/Handles.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,89 @@ TEST(SetCurrentImage, KeepsItsOwnCopyAndFollowsTheFavoriteFlag)
     ASSERT_NE(nullptr, frame.CurrentImage());
     EXPECT_FALSE(frame.CurrentImage()->bitmap);
     EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+    frame.DestroyWindow();
+}
+
+// All four bytes of every pixel, read as 32-bit top-down rows.
+std::vector<uint32_t> RawPixels(HBITMAP bitmap)
+{
+    BITMAP description{};
+    ::GetObjectW(bitmap, sizeof(description), &description);
+    std::vector<uint32_t> pixels(static_cast<size_t>(description.bmWidth) * description.bmHeight);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), description.bmWidth, -description.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC screen = ::GetDC(nullptr);
+    ::GetDIBits(screen, bitmap, 0, description.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+bool IsDibSection(HBITMAP bitmap)
+{
+    DIBSECTION section{};
+    return ::GetObjectW(bitmap, sizeof(section), &section) == sizeof(section);
+}
+
+TEST(SetCurrentImage, StoresTheCopyCopyImageMakes)
+{
+    test::TempWorkDir workDir;
+    CKVFrameWnd frame;
+    ASSERT_NE(nullptr, frame.CreateFrame());
+    const int width = 61, height = 37;
+    // Noise in all four bytes of each pixel.
+    std::vector<uint32_t> noise(static_cast<size_t>(width) * height);
+    uint32_t seed = 5;
+    for (uint32_t& value : noise) value = seed = seed * 1664525u + 1013904223u;
+    BITMAPINFO info{};
+    HDC screen = ::GetDC(nullptr);
+    auto dibSection = [&](int bitsPerPixel) {
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, static_cast<WORD>(bitsPerPixel), BI_RGB, 0, 0, 0,
+            0, 0};
+        void* bits = nullptr;
+        HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        info.bmiHeader.biBitCount = 32;
+        ::SetDIBits(screen, bitmap, 0, height, noise.data(), &info, DIB_RGB_COLORS);
+        return bitmap;
+    };
+    kit::UniqueBitmap compatible(::CreateCompatibleBitmap(screen, width, height));
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    ::SetDIBits(screen, compatible.get(), 0, height, noise.data(), &info, DIB_RGB_COLORS);
+    // A second one of the same size and other pixels: its copy may go into the first one's.
+    for (uint32_t& value : noise) value ^= 0x9E3779B9u;
+    kit::UniqueBitmap sameSize(::CreateCompatibleBitmap(screen, width, height));
+    ::SetDIBits(screen, sameSize.get(), 0, height, noise.data(), &info, DIB_RGB_COLORS);
+    kit::UniqueBitmap compatibleHeld(::CreateCompatibleBitmap(screen, width, height));
+    ::SetDIBits(screen, compatibleHeld.get(), 0, height, noise.data(), &info, DIB_RGB_COLORS);
+    kit::UniqueBitmap section32(dibSection(32));
+    kit::UniqueBitmap section24(dibSection(24));
+    ::ReleaseDC(nullptr, screen);
+    // Still selected into a context of its owner's while it is handed over.
+    kit::UniqueDC holder(::CreateCompatibleDC(nullptr));
+    kit::SelectObjectGuard hold(holder.get(), compatibleHeld.get());
+
+    struct Case {
+        const char* name;
+        HBITMAP bitmap;
+    };
+    for (const Case& c : {Case{"screen-compatible", compatible.get()}, Case{"the same size again", sameSize.get()},
+             Case{"selected elsewhere", compatibleHeld.get()}, Case{"32-bit DIB section", section32.get()},
+             Case{"24-bit DIB section", section24.get()}, Case{"the first again", compatible.get()}}) {
+        const std::vector<uint32_t> given = RawPixels(c.bitmap);
+        kit::UniqueBitmap expected(static_cast<HBITMAP>(::CopyImage(c.bitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+        frame.SetCurrentImage(c.bitmap, false);
+        HBITMAP stored = frame.CurrentImage()->bitmap.get();
+        ASSERT_NE(nullptr, stored) << c.name;
+        EXPECT_NE(c.bitmap, stored) << c.name;
+        BITMAP want{}, got{};
+        ::GetObjectW(expected.get(), sizeof(want), &want);
+        ::GetObjectW(stored, sizeof(got), &got);
+        EXPECT_EQ(want.bmWidth, got.bmWidth) << c.name;
+        EXPECT_EQ(want.bmHeight, got.bmHeight) << c.name;
+        EXPECT_EQ(want.bmBitsPixel, got.bmBitsPixel) << c.name;
+        EXPECT_EQ(IsDibSection(expected.get()), IsDibSection(stored)) << c.name;
+        EXPECT_TRUE(RawPixels(expected.get()) == RawPixels(stored)) << c.name;
+        EXPECT_TRUE(given == RawPixels(c.bitmap)) << c.name; // the caller's bitmap is only read
+    }
     frame.DestroyWindow();
 }
 

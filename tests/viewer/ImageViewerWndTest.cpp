@@ -274,6 +274,27 @@ TEST_F(ImageViewer, WheelStepsShowThePlainStretchAndTheHalftonePictureOnceTheySt
     EXPECT_EQ(0, test::CountDifferences(DescribedPicture(Viewer().Handle(), *image, false), BackBuffer()));
 }
 
+TEST_F(ImageViewer, PanStepsOfANewImageOfTheSameSizeShowItsOwnPixels)
+{
+    // The pan steps stretch from a copy of the record's pixels; a new image must not find the old ones.
+    ShowImage(1000, 700);
+    frame.ZoomIn();
+    Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 250, 170, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 250, 170);
+
+    kit::UniqueBitmap plain(test::MakeImage(1000, 700, false, test::Rgb(10, 200, 30)));
+    frame.SetCurrentImage(plain.get(), false);
+    ImageRecord* image = frame.CurrentImage();
+    frame.ZoomIn();
+    Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 260, 190, MK_LBUTTON);
+    ASSERT_EQ(40, image->scrollPos.x);
+    EXPECT_EQ(0, test::CountDifferences(DescribedPicture(Viewer().Handle(), *image, true), BackBuffer()));
+    EXPECT_EQ(test::Rgb(10, 200, 30), BackBuffer().At(5, 5));
+    Mouse(WM_LBUTTONUP, 260, 190);
+}
+
 TEST(HandCursors, AreThirtyTwoSquareMonochromeWithTheHotSpotAtTheFingers)
 {
     for (int id : {IDC_HAND_OPEN, IDC_HAND_CLOSED}) {

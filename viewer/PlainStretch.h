@@ -1,0 +1,46 @@
+// The plain stretch of the viewer's pan and wheel steps, done on 32-bit pixels in memory. It gives the
+// bytes that StretchBlt gives between 32-bit bitmaps in the default stretching mode of a new memory
+// DC (BLACKONWHITE), without the temporary copies GDI makes of the whole destination on every call.
+//
+// Each axis is walked the way GDI's line-drawing stretch walks it: where the image is enlarged every
+// destination pixel takes one source pixel, and where it is reduced each destination pixel stands for a
+// run of source pixels, which BLACKONWHITE combines with a bitwise AND (all four bytes).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace viewer {
+
+class BandWorkers;
+
+// A top-down rectangle of 32-bit pixels in memory; `stride` is the distance from one row to the next,
+// in pixels.
+struct PixelView {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
+// The source pixels, counted from the start of the source range, that make up one destination pixel.
+struct StretchRun {
+    int first;
+    int count;
+};
+
+// The run of every destination pixel of one axis, stretching `sourceLength` pixels onto
+// `destinationLength` pixels (both greater than 0).
+std::vector<StretchRun> StretchRuns(int sourceLength, int destinationLength);
+
+// StretchBlt with SRCCOPY in the BLACKONWHITE mode of `sourceSize` pixels at `sourceOrigin` of the
+// top-down `source` (rows `sourceStride` pixels apart) onto `destination` of `target`. Both rectangles
+// must be non-empty, non-mirrored and inside their bitmaps: GDI clips where they are not, and that
+// changes which pixels are chosen, so such calls are left to GDI. Large pictures are made in bands on
+// `workers`, where given.
+void StretchPlain(const PixelView& target, const RECT& destination, const uint32_t* source, int sourceStride,
+    POINT sourceOrigin, SIZE sourceSize, BandWorkers* workers = nullptr);
+
+} // namespace viewer
