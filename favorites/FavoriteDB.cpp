@@ -333,29 +333,6 @@ bool CFavoriteDB::ReadFavoriteImage(int id, const ImageHandler& handler)
     return true;
 }
 
-CFavoriteDB::ImageBlob::ImageBlob(CFavoriteDB& db, int64_t id)
-{
-    if (db.connection == nullptr ||
-        sqlite3_blob_open(db.connection, "main", "tbl_favorite", "image", id, 0, &blob) != SQLITE_OK) {
-        sqlite3_blob_close(blob); // SQLite may hand back a handle even when opening fails
-        blob = nullptr;
-    }
-}
-
-CFavoriteDB::ImageBlob::~ImageBlob() { sqlite3_blob_close(blob); }
-
-size_t CFavoriteDB::ImageBlob::Size() const
-{
-    return blob != nullptr ? static_cast<size_t>(sqlite3_blob_bytes(blob)) : 0;
-}
-
-bool CFavoriteDB::ImageBlob::Read(void* destination, size_t length, size_t offset) const
-{
-    const size_t size = Size();
-    if (blob == nullptr || offset > size || length > size - offset) return false;
-    return sqlite3_blob_read(blob, destination, static_cast<int>(length), static_cast<int>(offset)) == SQLITE_OK;
-}
-
 std::vector<unsigned char> CFavoriteDB::SelectFavoriteImage(int id)
 {
     std::vector<unsigned char> image;

@@ -16,7 +16,6 @@
 class FavoriteStore;
 
 struct sqlite3;
-struct sqlite3_blob;
 
 // One tbl_favorite row as SelectFavorites hands it to its row handler.
 struct FavoriteRow {
@@ -94,24 +93,6 @@ public:
     void UpdateHotkey(int hotkeyid, const HotkeySetting& setting);
     // Stops at the first failure and appends its message to lastError; later records are not written.
     void UpdateHotkeys(const HotkeyList& list);
-
-    // The full image of one favorite opened for reading in parts, straight from the file into the
-    // caller's memory. Not open when there is no such row or its value is not a blob or a text.
-    class ImageBlob {
-    public:
-        ImageBlob(CFavoriteDB& db, int64_t id);
-        ~ImageBlob();
-        ImageBlob(const ImageBlob&) = delete;
-        ImageBlob& operator=(const ImageBlob&) = delete;
-
-        bool IsOpen() const { return blob != nullptr; }
-        size_t Size() const;
-        // False when the range is not inside the value or the file cannot be read.
-        bool Read(void* destination, size_t length, size_t offset) const;
-
-    private:
-        sqlite3_blob* blob = nullptr; // owned
-    };
 
     // Bitmap-level operations on favorites, in favorites/FavoriteStore.cpp.
     enum class ImageLoad { Loaded, Empty, Damaged };

@@ -184,39 +184,8 @@ int CFavoriteDB::LoadFavorite(int64_t id, FavoriteStore& store)
     return index;
 }
 
-namespace {
-
-// A 32-bit image for a 32-bit screen (what every capture is there) is read from the file straight into
-// the bits of a bitmap: its pixels are those the screen-compatible bitmap from DecodeBitmapBlob would
-// hold, without the value copied into memory first and then converted. Null for anything else, or when
-// something does not fit, for the general way to deal with.
-HBITMAP ReadImageDirectly(CFavoriteDB& db, HDC screen, int id)
-{
-    if (::GetDeviceCaps(screen, BITSPIXEL) * ::GetDeviceCaps(screen, PLANES) != 32) return nullptr;
-    CFavoriteDB::ImageBlob blob(db, id);
-    uint8_t header[kBlobHeaderSize];
-    if (!blob.IsOpen() || !blob.Read(header, sizeof(header), 0)) return nullptr;
-    // Only the header is read here: the blob's length stands in for the bytes behind it.
-    const std::optional<BlobInfo> layout = ValidateBlob(header, blob.Size());
-    if (!layout || layout->header.bitsPerPixel != 32) return nullptr;
-    void* bits = nullptr;
-    kit::UniqueBitmap bitmap(
-        ::CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || bits == nullptr || !blob.Read(bits, layout->pixelBytes, layout->pixelOffset)) return nullptr;
-    return bitmap.release();
-}
-
-} // namespace
-
 CFavoriteDB::ImageLoad CFavoriteDB::LoadFavoriteImage(int id, kit::UniqueBitmap& holder)
 {
-    {
-        kit::WindowDC screen(nullptr);
-        if (HBITMAP bitmap = ReadImageDirectly(*this, screen.get(), id)) {
-            holder.reset(bitmap);
-            return ImageLoad::Loaded;
-        }
-    }
     // Decoded straight from the statement's bytes: a copy of them would cost as much as the decoding.
     ImageLoad load = ImageLoad::Empty;
     ReadFavoriteImage(id, [&](const unsigned char* bytes, size_t length) {
