@@ -141,8 +141,7 @@ TEST(FavoriteStore, OpensImagesOfEveryDepthWithTheDecodersPixels)
     test::TempWorkDir dir;
     CFavoriteDB db;
     ASSERT_TRUE(db.Open());
-    // The screen's own depth is read from the file into a bitmap directly, the others are converted;
-    // either way the pixels are those DecodeBitmapBlob gives.
+    // Whatever the depth, the pixels are those DecodeBitmapBlob gives the stored bytes.
     std::vector<std::vector<uint8_t>> blobs;
     for (int bits : {32, 24, 16, 8}) {
         std::vector<uint8_t> blob(BlobSize(33, 17, bits));
@@ -164,7 +163,7 @@ TEST(FavoriteStore, OpensImagesOfEveryDepthWithTheDecodersPixels)
         kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.dc, blobs[i].data(), blobs[i].size()));
         EXPECT_TRUE(SamePixels(decoded.get(), opened.get())) << i;
     }
-    // A 32-bit image cut short, and one whose header claims more rows than it holds, stay unopened.
+    // An image cut short, and one whose header claims more rows than it holds, stay unopened.
     std::vector<uint8_t> cut = blobs[0];
     cut.resize(cut.size() - 1);
     std::vector<uint8_t> taller = blobs[0];
