@@ -23,12 +23,11 @@ bool IsPreviewSized(HBITMAP bitmap)
 // Draws the preview into the square at (x, 0) of the context: the preview itself when it has the list's
 // size, otherwise (missing, damaged or wrongly sized) an empty square of the panel's grey, so that
 // image i still belongs to entry i.
-void DrawPreviewSquare(HDC target, int x, HBITMAP preview)
+void DrawPreviewSquare(HDC target, int x, HBITMAP preview, HDC source)
 {
     if (IsPreviewSized(preview)) {
-        kit::UniqueDC source(::CreateCompatibleDC(target));
-        kit::SelectObjectGuard select(source.get(), preview);
-        ::BitBlt(target, x, 0, PreviewSize, PreviewSize, source.get(), 0, 0, SRCCOPY);
+        kit::SelectObjectGuard select(source, preview);
+        ::BitBlt(target, x, 0, PreviewSize, PreviewSize, source, 0, 0, SRCCOPY);
         return;
     }
     kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));
@@ -57,7 +56,7 @@ void FavoriteStore::Insert(size_t index, FavoriteEntry entry, HBITMAP preview)
         kit::WindowDC screen(nullptr);
         kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
         kit::SelectObjectGuard select(dc.get(), blank.get());
-        DrawPreviewSquare(dc.get(), 0, nullptr);
+        DrawPreviewSquare(dc.get(), 0, nullptr, nullptr);
         preview = blank.get();
     }
     HIMAGELIST list = previews.get();
@@ -72,12 +71,17 @@ void FavoriteStore::Insert(size_t index, FavoriteEntry entry, HBITMAP preview)
 
 void FavoriteStore::AppendBatched(FavoriteEntry entry, HBITMAP preview)
 {
-    if (!batch) batch = MakeStrip(kBatchImages);
-    {
+    if (!batch) {
+        // Made once: the screen's context is slow to get, each time, under some window systems.
         kit::WindowDC screen(nullptr);
-        kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
-        kit::SelectObjectGuard select(dc.get(), batch.get());
-        DrawPreviewSquare(dc.get(), PreviewSize * batchCount, preview);
+        batch.reset(::CreateCompatibleBitmap(screen.get(), PreviewSize * kBatchImages, PreviewSize));
+        batchDC.reset(::CreateCompatibleDC(screen.get()));
+        sourceDC.reset(::CreateCompatibleDC(screen.get()));
+    }
+    {
+        // Selected only while drawing: the image list selects the strip into a context of its own.
+        kit::SelectObjectGuard select(batchDC.get(), batch.get());
+        DrawPreviewSquare(batchDC.get(), PreviewSize * batchCount, preview, sourceDC.get());
     }
     entries.push_back(std::move(entry));
     if (++batchCount == kBatchImages) FinishAppending();

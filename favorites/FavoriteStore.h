@@ -52,5 +52,7 @@ public:
 
 private:
     kit::UniqueBitmap batch; // kBatchImages squares side by side, made when first needed
+    kit::UniqueDC batchDC;   // draws into `batch`
+    kit::UniqueDC sourceDC;  // holds the preview being drawn
     int batchCount = 0;      // squares of `batch` waiting for the image list
 };
