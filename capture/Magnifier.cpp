@@ -4,31 +4,34 @@
 
 #include <cwchar>
 
-void CTemparyScreenWnd::PlaceLens()
+void CTemparyScreenWnd::PlaceLens() { PlaceLensAt(CursorClientPos()); }
+
+void CTemparyScreenWnd::PlaceLensAt(POINT cursor)
 {
     const RECT window = WindowRect();
-    lensRect = capture::PlaceLens(CursorClientPos(), lensSize,
-        SIZE{window.right - window.left, window.bottom - window.top});
+    lensRect = capture::PlaceLens(cursor, lensSize, SIZE{window.right - window.left, window.bottom - window.top});
 }
 
 void CTemparyScreenWnd::DrawMagnifier(HDC target)
 {
-    if (!screenContext || !dimmedContext) return;
-    if (!magnifierContext) magnifierContext.reset(::CreateCompatibleDC(nullptr));
-    PlaceLens();
-    HDC lens = magnifierContext.get();
-    kit::UniqueBitmap lensBitmap(::CreateCompatibleBitmap(screenContext.get(), lensSize.cx, lensSize.cy));
-    HGDIOBJ previousBitmap = ::SelectObject(lens, lensBitmap.get());
+    if (!screen || !dimmed) return;
+    if ((lens.Width() != lensSize.cx || lens.Height() != lensSize.cy) && !lens.Create(lensSize.cx, lensSize.cy)) return;
+    // One reading of the cursor places the lens and picks what it shows.
+    const POINT cursor = CursorClientPos();
+    PlaceLensAt(cursor);
 
+    // The lens starts black, as a new bitmap: what the source square has beyond the snapshot stays so.
+    ::GdiFlush();
+    const RECT whole = lens.Bounds();
+    lens.Fill(whole, 0);
     // Default stretch mode, no halftone: enlarged pixels stay solid blocks.
-    const RECT source = capture::SourceSquare(CursorClientPos(), magnifierZoom);
-    ::StretchBlt(lens, 0, 0, lensSize.cx, lensSize.cy, screenContext.get(), source.left, source.top,
+    const RECT source = capture::SourceSquare(cursor, magnifierZoom);
+    ::StretchBlt(lens.get(), 0, 0, lensSize.cx, lensSize.cy, screen.get(), source.left, source.top,
         source.right - source.left, source.bottom - source.top, SRCCOPY);
-    {
-        kit::SelectObjectGuard brush(lens, ::GetStockObject(NULL_BRUSH));
-        ::Rectangle(lens, 0, 0, lensSize.cx, lensSize.cy);
-    }
-    ::BitBlt(target, lensRect.left, lensRect.top, lensSize.cx, lensSize.cy, lens, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    // The frame of a Rectangle with the default pen and no brush.
+    for (const RECT& edge : capture::FrameEdges(whole)) lens.Fill(edge, 0);
+    ::BitBlt(target, lensRect.left, lensRect.top, lensSize.cx, lensSize.cy, lens.get(), 0, 0, SRCCOPY);
 
     const RECT selection = Selection();
     wchar_t line[64] = L"";
@@ -36,15 +39,13 @@ void CTemparyScreenWnd::DrawMagnifier(HDC target)
         static_cast<int>(selection.bottom - selection.top), magnifierZoom);
     RECT text = capture::SizeLineRect(lensRect);
     // The line always stands on the darkened snapshot, also where it overlaps the selection.
-    ::BitBlt(target, text.left, text.top, text.right - text.left, text.bottom - text.top, dimmedContext.get(),
+    ::BitBlt(target, text.left, text.top, text.right - text.left, text.bottom - text.top, dimmed.get(),
         text.left, text.top, SRCCOPY);
     const int previousMode = ::SetBkMode(target, TRANSPARENT);
     const COLORREF previousColor = ::SetTextColor(target, RGB(10, 100, 200));
     ::DrawTextW(target, line, -1, &text, DT_CENTER | DT_VCENTER);
     ::SetTextColor(target, previousColor);
     ::SetBkMode(target, previousMode);
-
-    ::SelectObject(lens, previousBitmap);
 }
 
 void CTemparyScreenWnd::MagnifyMore()

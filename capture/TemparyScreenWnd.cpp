@@ -42,13 +42,9 @@ CTemparyScreenWnd::~CTemparyScreenWnd()
 void CTemparyScreenWnd::ReleaseContexts()
 {
     backBuffer.Reset();
-    dimmedContext.Reset();
-    magnifierContext.reset();
-    // The snapshot must leave its DC before it can be deleted.
-    if (screenContext && screenContextPrevious) ::SelectObject(screenContext.get(), screenContextPrevious);
-    screenContextPrevious = nullptr;
-    screenContext.reset();
-    screenBitmap.reset();
+    dimmed.Reset();
+    lens.Reset();
+    screen.Reset();
 }
 
 bool CTemparyScreenWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
@@ -141,18 +137,7 @@ POINT CTemparyScreenWnd::CursorClientPos() const
 
 void CTemparyScreenWnd::OnMouseMove(POINT p)
 {
-    // The tip is a top-level window: it is placed in screen coordinates.
-    const POINT tip = capture::ClientToScreenPoint(POINT{p.x + 10, p.y - 20}, ClientOrigin());
-    ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(tip.x, tip.y));
-    if (p.x != lastMousePos.x || p.y != lastMousePos.y) {
-        ::KillTimer(hwnd, kTipTimer);
-        ::SetTimer(hwnd, kTipTimer, kTipDelay, nullptr);
-        ::SendMessageW(helpTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&helpTipInfo));
-    } else if (!dragging) {
-        ::SendMessageW(helpTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&helpTipInfo));
-    }
-    lastMousePos = p;
-
+    UpdateHelpTip(p);
     if (mode == CaptureMode::Region) {
         if (dragging) selectionEnd = p;
     } else {
@@ -167,6 +152,24 @@ void CTemparyScreenWnd::OnMouseMove(POINT p)
     } else {
         Redraw();
     }
+}
+
+void CTemparyScreenWnd::UpdateHelpTip(POINT p)
+{
+    // The tip is a top-level window: it is placed in screen coordinates.
+    const POINT tip = capture::ClientToScreenPoint(POINT{p.x + 10, p.y - 20}, ClientOrigin());
+    ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(tip.x, tip.y));
+    if (p.x != lastMousePos.x || p.y != lastMousePos.y) {
+        // Setting the timer again restarts it. A hidden tip is left alone: hiding it again costs a trip to
+        // the window server on every move.
+        ::SetTimer(hwnd, kTipTimer, kTipDelay, nullptr);
+        if (helpTipShown) ::SendMessageW(helpTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&helpTipInfo));
+        helpTipShown = false;
+    } else if (!dragging) {
+        ::SendMessageW(helpTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&helpTipInfo));
+        helpTipShown = true;
+    }
+    lastMousePos = p;
 }
 
 void CTemparyScreenWnd::OnTimer()
@@ -198,7 +201,7 @@ void CTemparyScreenWnd::FinishCapture(POINT p)
         }
     }
     const RECT selection = Selection();
-    if (!capture::IsSelectionEmpty(selection) && screenContext) {
+    if (!capture::IsSelectionEmpty(selection) && screen) {
         const int width = selection.right - selection.left;
         const int height = selection.bottom - selection.top;
         kit::WindowDC windowDC(hwnd);
@@ -207,13 +210,11 @@ void CTemparyScreenWnd::FinishCapture(POINT p)
         {
             kit::SelectObjectGuard select(memory.get(), bitmap.get());
             // Only the part that lies on the snapshot is copied; the rest keeps the new bitmap's black.
-            BITMAP snapshot{};
-            ::GetObjectW(screenBitmap.get(), sizeof(snapshot), &snapshot);
-            const RECT bounds{0, 0, snapshot.bmWidth, snapshot.bmHeight};
+            const RECT bounds = screen.Bounds();
             RECT source{};
             if (::IntersectRect(&source, &selection, &bounds)) {
                 ::BitBlt(memory.get(), source.left - selection.left, source.top - selection.top,
-                    source.right - source.left, source.bottom - source.top, screenContext.get(), source.left,
+                    source.right - source.left, source.bottom - source.top, screen.get(), source.left,
                     source.top, SRCCOPY);
             }
         }
@@ -234,12 +235,12 @@ void CTemparyScreenWnd::OnKeyDown(UINT key)
             selectionEnd = q;
             const RECT selection = Selection();
             if (!capture::IsSelectionEmpty(selection)) {
-                ::BitBlt(backBuffer.get(), selection.left, selection.top, selection.right - selection.left,
-                    selection.bottom - selection.top, dimmedContext.get(), selection.left, selection.top, SRCCOPY);
+                ::GdiFlush();
+                backBuffer.CopyFrom(dimmed, selection);
                 pendingAreas.push_back(selection);
+                ::InvalidateRect(hwnd, &selection, FALSE);
             }
             selectionStart = selectionEnd = POINT{0, 0};
-            ::InvalidateRect(hwnd, nullptr, FALSE);
         } else {
             ::DestroyWindow(hwnd);
         }

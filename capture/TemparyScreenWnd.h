@@ -4,6 +4,7 @@
 #pragma once
 
 #include "capture/OverlayGeometry.h"
+#include "capture/PixelCanvas.h"
 #include "capture/WindowPicking.h"
 #include "kit/Handles.h"
 #include "kit/MessageLoop.h"
@@ -32,6 +33,9 @@ public:
 
     // Keeps a copy of `bitmap` as the frozen snapshot; a bitmap that cannot be queried changes nothing.
     void SetScreenImage(HBITMAP bitmap);
+    // The same, taking over the bitmap: a 32-bit top-down DIB section (SnapshotStorage::PixelBuffer) is
+    // kept as it is, without a copy.
+    void SetScreenImage(kit::UniqueBitmap bitmap);
     // Composes the whole picture and invalidates the whole window.
     void Redraw();
     // Rebuilds the whole back buffer: dimmed snapshot, undimmed selection in its frame, magnifier.
@@ -57,7 +61,7 @@ public:
     // For the tests: the picture and the state behind it.
     HDC BackBuffer() const { return backBuffer.get(); }
     HBITMAP BackBufferBitmap() const { return backBuffer.bitmapHandle(); }
-    HBITMAP ScreenBitmap() const { return screenBitmap.get(); }
+    HBITMAP ScreenBitmap() const { return screen.bitmapHandle(); }
     RECT Selection() const { return capture::NormalizeSelection(selectionStart, selectionEnd); }
     bool IsDragging() const { return dragging != 0; }
     bool IsEscapePressed() const { return escapePressed != 0; }
@@ -76,6 +80,7 @@ private:
     LRESULT OnCreate();
     void OnPaint();
     void OnMouseMove(POINT p);
+    void UpdateHelpTip(POINT p);
     void OnTimer();
     void OnLButtonDown(POINT p);
     void FinishCapture(POINT p);
@@ -89,17 +94,18 @@ private:
     RECT PaintedSelection() const;
     // Draws the dimmed snapshot, the undimmed `selection` and its frame inside `area` of the back buffer.
     void ComposeArea(const RECT& area, const RECT& selection);
+    // The one-pixel black frame Rectangle draws on `selection` with the default pen, within `area`.
+    void DrawFrame(const RECT& selection, const RECT& area);
+    void SetScreenCanvas(capture::PixelCanvas& canvas);
+    void PlaceLensAt(POINT cursor);
     void RecordPicture();
     void ReleaseContexts();
 
     CKVFrameWnd* frame; // not owned
-    kit::MemoryCanvas backBuffer;
-    SIZE backBufferSize{};
-    kit::MemoryCanvas dimmedContext;
-    kit::UniqueDC magnifierContext;
-    kit::UniqueDC screenContext;      // has screenBitmap selected while it exists
-    HGDIOBJ screenContextPrevious = nullptr;
-    kit::UniqueBitmap screenBitmap;
+    capture::PixelCanvas screen;      // the frozen snapshot
+    capture::PixelCanvas dimmed;      // the snapshot darkened, made once per snapshot
+    capture::PixelCanvas backBuffer;  // the picture
+    capture::PixelCanvas lens;        // the magnifier's lens, drawn anew on every move
     POINT selectionStart{0, 0};
     POINT selectionEnd{0, 0};
     BOOL dragging = 0;
@@ -110,6 +116,7 @@ private:
     const wchar_t* regionHelpText;
     const wchar_t* windowHelpText;
     HWND helpTip = nullptr; // destroyed with the overlay, its owner
+    bool helpTipShown = false;
     TTTOOLINFOW helpTipInfo{};
     POINT lastMousePos{0, 0};
     WindowList windowList;

@@ -1,0 +1,136 @@
+#include "capture/PixelCanvas.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace capture {
+
+namespace {
+
+// Two 8-bit channels at once, in the two 16-bit halves of a 32-bit word: v * 200 + 127 stays below
+// 65536, and for such t, t / 255 == (t + (t >> 8) + 1) >> 8 without a division.
+inline uint32_t DimPair(uint32_t pair)
+{
+    const uint32_t t = pair * 200 + 0x007F007F;
+    return ((t + ((t >> 8) & 0x00FF00FF) + 0x00010001) >> 8) & 0x00FF00FF;
+}
+
+BITMAPINFO TopDown32(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// `area` clipped to (0, 0)-(width, height); false when nothing is left.
+bool Clip(RECT& area, int width, int height)
+{
+    area.left = std::max<LONG>(area.left, 0);
+    area.top = std::max<LONG>(area.top, 0);
+    area.right = std::min<LONG>(area.right, width);
+    area.bottom = std::min<LONG>(area.bottom, height);
+    return area.left < area.right && area.top < area.bottom;
+}
+
+} // namespace
+
+uint32_t DimPixel(uint32_t source) { return DimPair(source & 0x00FF00FF) | DimPair((source >> 8) & 0x00FF00FF) << 8; }
+
+void DimPixels(const uint32_t* source, uint32_t* target, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) target[i] = DimPixel(source[i]);
+}
+
+bool PixelCanvas::Create(int newWidth, int newHeight)
+{
+    Reset();
+    if (newWidth <= 0 || newHeight <= 0) return false;
+    const BITMAPINFO info = TopDown32(newWidth, newHeight);
+    void* newBits = nullptr;
+    kit::UniqueBitmap section(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &newBits, nullptr, 0));
+    if (!section || newBits == nullptr) return false;
+    return Select(std::move(section), static_cast<uint32_t*>(newBits), newWidth, newHeight);
+}
+
+bool PixelCanvas::Take(kit::UniqueBitmap source)
+{
+    Reset();
+    DIBSECTION section{};
+    if (source && ::GetObjectW(source.get(), sizeof(section), &section) == sizeof(DIBSECTION) &&
+        section.dsBm.bmBits != nullptr && section.dsBmih.biBitCount == 32 && section.dsBmih.biCompression == BI_RGB &&
+        section.dsBmih.biHeight < 0) {
+        return Select(std::move(source), static_cast<uint32_t*>(section.dsBm.bmBits), section.dsBm.bmWidth,
+            section.dsBm.bmHeight);
+    }
+    return CopyOf(source.get());
+}
+
+bool PixelCanvas::CopyOf(HBITMAP source)
+{
+    Reset();
+    BITMAP description{};
+    if (source == nullptr || !::GetObjectW(source, sizeof(description), &description)) return false;
+    if (!Create(description.bmWidth, description.bmHeight)) return false;
+    BITMAPINFO info = TopDown32(width, height);
+    kit::WindowDC screen(nullptr);
+    if (::GetDIBits(screen.get(), source, 0, static_cast<UINT>(height), bits, &info, DIB_RGB_COLORS) != height) {
+        Reset();
+        return false;
+    }
+    return true;
+}
+
+bool PixelCanvas::Select(kit::UniqueBitmap newBitmap, uint32_t* newBits, int newWidth, int newHeight)
+{
+    dc.reset(::CreateCompatibleDC(nullptr));
+    if (!dc) return false;
+    bitmap = std::move(newBitmap);
+    previous = ::SelectObject(dc.get(), bitmap.get());
+    bits = newBits;
+    width = newWidth;
+    height = newHeight;
+    return true;
+}
+
+void PixelCanvas::Reset()
+{
+    if (previous != nullptr) ::SelectObject(dc.get(), previous);
+    previous = nullptr;
+    dc.reset();
+    bitmap.reset();
+    bits = nullptr;
+    width = height = 0;
+}
+
+void PixelCanvas::Swap(PixelCanvas& other) noexcept
+{
+    std::swap(dc, other.dc);
+    std::swap(bitmap, other.bitmap);
+    std::swap(previous, other.previous);
+    std::swap(bits, other.bits);
+    std::swap(width, other.width);
+    std::swap(height, other.height);
+}
+
+void PixelCanvas::CopyFrom(const PixelCanvas& source, const RECT& area)
+{
+    RECT rc = area;
+    if (!bits || !source.bits || !Clip(rc, std::min(width, source.width), std::min(height, source.height))) return;
+    const size_t bytes = static_cast<size_t>(rc.right - rc.left) * sizeof(uint32_t);
+    for (LONG y = rc.top; y < rc.bottom; ++y) std::memcpy(Row(y) + rc.left, source.Row(y) + rc.left, bytes);
+}
+
+void PixelCanvas::Fill(const RECT& area, uint32_t value)
+{
+    RECT rc = area;
+    if (!bits || !Clip(rc, width, height)) return;
+    for (LONG y = rc.top; y < rc.bottom; ++y) std::fill(Row(y) + rc.left, Row(y) + rc.right, value);
+}
+
+} // namespace capture
