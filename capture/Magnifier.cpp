@@ -12,12 +12,20 @@ void CTemparyScreenWnd::PlaceLensAt(POINT cursor)
     lensRect = capture::PlaceLens(cursor, lensSize, SIZE{window.right - window.left, window.bottom - window.top});
 }
 
+bool CTemparyScreenWnd::PrepareLens()
+{
+    return (lens.Width() == lensSize.cx && lens.Height() == lensSize.cy) || lens.Create(lensSize.cx, lensSize.cy);
+}
+
 void CTemparyScreenWnd::DrawMagnifier(HDC target)
 {
-    if (!screen || !dimmed) return;
-    if ((lens.Width() != lensSize.cx || lens.Height() != lensSize.cy) && !lens.Create(lensSize.cx, lensSize.cy)) return;
     // One reading of the cursor places the lens and picks what it shows.
-    const POINT cursor = CursorClientPos();
+    DrawMagnifierAt(target, CursorClientPos());
+}
+
+void CTemparyScreenWnd::DrawMagnifierAt(HDC target, POINT cursor)
+{
+    if (!screen || !dimmed || !PrepareLens()) return;
     PlaceLensAt(cursor);
 
     // The lens starts black, as a new bitmap: what the source square has beyond the snapshot stays so.

@@ -45,4 +45,9 @@ std::vector<RECT> FrameEdges(const RECT& rc);
 // (each an empty rectangle when there is no selection): the areas that changed sides and both frames.
 std::vector<RECT> ChangedSelectionAreas(const RECT& before, const RECT& after);
 
+// Exactly the pixels that differ between those two pictures, as few disjoint rectangles: where a
+// pixel's kind (dimmed, undimmed, frame) is the same in both, it is left out, so that a drag from a
+// fixed corner touches only the bands along the moving edges.
+std::vector<RECT> ChangedSelectionPixels(const RECT& before, const RECT& after);
+
 } // namespace capture

@@ -146,37 +146,56 @@ void CTemparyScreenWnd::UpdateChanged()
     }
     const RECT client = ClientRect();
     const RECT selection = PaintedSelection();
+    const bool magnifier = mode == CaptureMode::Region && PrepareLens();
+    // One reading of the cursor places the new lens and picks what it shows.
+    const POINT cursor = magnifier ? CursorClientPos() : POINT{};
+    if (magnifier) PlaceLensAt(cursor);
 
     std::vector<RECT> areas = std::move(pendingAreas);
     pendingAreas.clear();
-    const std::vector<RECT> changed = capture::ChangedSelectionAreas(pictureSelection, selection);
+    const std::vector<RECT> changed = capture::ChangedSelectionPixels(pictureSelection, selection);
     areas.insert(areas.end(), changed.begin(), changed.end());
     if (mode == CaptureMode::Region && !::IsRectEmpty(&pictureLens)) {
-        areas.push_back(pictureLens);
-        areas.push_back(capture::SizeLineRect(pictureLens));
+        // The new lens and size line cover their own places whole; only the rest of the old ones is taken back.
+        const RECT newLens = magnifier ? lensRect : RECT{};
+        for (const auto& parts : {capture::RectDifference(pictureLens, newLens),
+                 capture::RectDifference(capture::SizeLineRect(pictureLens), capture::SizeLineRect(newLens))})
+            areas.insert(areas.end(), parts.begin(), parts.end());
     }
 
     ::GdiFlush();
-    kit::UniqueRegion invalid(::CreateRectRgn(0, 0, 0, 0));
-    auto invalidate = [&](const RECT& rc) {
-        kit::UniqueRegion part(::CreateRectRgnIndirect(&rc));
-        ::CombineRgn(invalid.get(), invalid.get(), part.get(), RGN_OR);
-    };
+    std::vector<RECT> shown;
+    shown.reserve(areas.size() + 2);
     for (const RECT& area : areas) {
         RECT visible{};
         if (!::IntersectRect(&visible, &area, &client)) continue;
         ComposeArea(visible, selection);
-        invalidate(visible);
+        shown.push_back(visible);
     }
-    if (mode == CaptureMode::Region) {
-        DrawMagnifier(backBuffer.get());
-        invalidate(lensRect);
-        invalidate(capture::SizeLineRect(lensRect));
+    if (magnifier) {
+        DrawMagnifierAt(backBuffer.get(), cursor);
+        for (const RECT& rc : {lensRect, capture::SizeLineRect(lensRect)}) {
+            RECT visible{};
+            if (::IntersectRect(&visible, &rc, &client)) shown.push_back(visible);
+        }
     }
-    // One call for the whole change: each goes to the window server.
-    ::InvalidateRgn(hwnd, invalid.get(), FALSE);
     pictureSelection = selection;
     pictureLens = lensRect;
+    ShowAreas(shown);
+}
+
+void CTemparyScreenWnd::ShowAreas(const std::vector<RECT>& areas)
+{
+    // Drawn at once rather than invalidated: a paint message costs several trips to the window server,
+    // and the picture is the same. What is still invalid gets painted from the same back buffer.
+    if (areas.empty() || !::IsWindowVisible(hwnd)) return;
+    kit::WindowDC dc(hwnd);
+    for (const RECT& group : UploadGroups(areas.data(), areas.size())) {
+        ::BitBlt(dc.get(), group.left, group.top, group.right - group.left, group.bottom - group.top, backBuffer.get(),
+            group.left, group.top, SRCCOPY);
+        // Each group goes up on its own rather than as one box spanning them all.
+        ::GdiFlush();
+    }
 }
 
 void CTemparyScreenWnd::SetIncrementalRepaint(bool incremental)

@@ -160,9 +160,11 @@ void CTemparyScreenWnd::UpdateHelpTip(POINT p)
     const POINT tip = capture::ClientToScreenPoint(POINT{p.x + 10, p.y - 20}, ClientOrigin());
     ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(tip.x, tip.y));
     if (p.x != lastMousePos.x || p.y != lastMousePos.y) {
-        // Setting the timer again restarts it. A hidden tip is left alone: hiding it again costs a trip to
-        // the window server on every move.
-        ::SetTimer(hwnd, kTipTimer, kTipDelay, nullptr);
+        // The tip comes up kTipDelay after the last move. The timer is set once and, should it fire
+        // early, set again for the rest (OnTimer): setting it on every move, or hiding a hidden tip again,
+        // costs a trip to the window server each time.
+        lastMoveTick = ::GetTickCount();
+        if (!tipTimerSet) tipTimerSet = ::SetTimer(hwnd, kTipTimer, kTipDelay, nullptr) != 0;
         if (helpTipShown) ::SendMessageW(helpTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&helpTipInfo));
         helpTipShown = false;
     } else if (!dragging) {
@@ -174,10 +176,16 @@ void CTemparyScreenWnd::UpdateHelpTip(POINT p)
 
 void CTemparyScreenWnd::OnTimer()
 {
+    const DWORD waited = ::GetTickCount() - lastMoveTick;
+    if (waited < kTipDelay) {
+        ::SetTimer(hwnd, kTipTimer, kTipDelay - waited, nullptr);
+        return;
+    }
+    ::KillTimer(hwnd, kTipTimer);
+    tipTimerSet = false;
     const POINT cursor = CursorClientPos();
     lastMousePos = cursor;
     ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
-    ::KillTimer(hwnd, kTipTimer);
 }
 
 void CTemparyScreenWnd::OnLButtonDown(POINT p)
@@ -262,6 +270,7 @@ bool CTemparyScreenWnd::IsEscapeDown() const { return (::GetAsyncKeyState(VK_ESC
 void CTemparyScreenWnd::OnDestroy()
 {
     ::KillTimer(hwnd, kTipTimer);
+    tipTimerSet = false;
     if (restoreOwner && frame != nullptr) frame->ShowWindow(SW_RESTORE);
 }
 

@@ -21,6 +21,14 @@ enum class CaptureMode { Window = 0, Region = 1 };
 class CTemparyScreenWnd : public kit::WindowImpl<CTemparyScreenWnd>, public kit::MessageFilter {
 public:
     KIT_WINDOW_CLASS(CTemparyScreenWnd)
+    // Its own DC, kept between moves, and no background: every pixel comes from the back buffer.
+    static kit::WindowClassInfo GetWndClassInfo()
+    {
+        kit::WindowClassInfo info{kClassName};
+        info.style |= CS_OWNDC;
+        info.background = 0;
+        return info;
+    }
 
     static constexpr UINT_PTR kTipTimer = 1;
     static constexpr UINT kTipDelay = 100;
@@ -98,6 +106,11 @@ private:
     void DrawFrame(const RECT& selection, const RECT& area);
     void SetScreenCanvas(capture::PixelCanvas& canvas);
     void PlaceLensAt(POINT cursor);
+    // Makes the lens canvas when there is none; false when the system refuses it.
+    bool PrepareLens();
+    void DrawMagnifierAt(HDC target, POINT cursor);
+    // Copies `areas` of the back buffer to the window now.
+    void ShowAreas(const std::vector<RECT>& areas);
     void RecordPicture();
     void ReleaseContexts();
 
@@ -117,6 +130,8 @@ private:
     const wchar_t* windowHelpText;
     HWND helpTip = nullptr; // destroyed with the overlay, its owner
     bool helpTipShown = false;
+    bool tipTimerSet = false;
+    DWORD lastMoveTick = 0; // when the cursor last moved to another pixel
     TTTOOLINFOW helpTipInfo{};
     POINT lastMousePos{0, 0};
     WindowList windowList;
