@@ -17,15 +17,16 @@ bool CTemparyScreenWnd::PrepareLens()
     return (lens.Width() == lensSize.cx && lens.Height() == lensSize.cy) || lens.Create(lensSize.cx, lensSize.cy);
 }
 
-void CTemparyScreenWnd::DrawMagnifier(HDC target)
+void CTemparyScreenWnd::DrawMagnifier()
 {
     // One reading of the cursor places the lens and picks what it shows.
-    DrawMagnifierAt(target, CursorClientPos());
+    DrawMagnifierAt(CursorClientPos());
 }
 
-void CTemparyScreenWnd::DrawMagnifierAt(HDC target, POINT cursor)
+void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
 {
-    if (!screen || !dimmed || !PrepareLens()) return;
+    if (!screen || !backBuffer || !PrepareLens()) return;
+    HDC target = backBuffer.get();
     PlaceLensAt(cursor);
 
     // The lens starts black, as a new bitmap: what the source square has beyond the snapshot stays so.
@@ -47,8 +48,8 @@ void CTemparyScreenWnd::DrawMagnifierAt(HDC target, POINT cursor)
         static_cast<int>(selection.bottom - selection.top), magnifierZoom);
     RECT text = capture::SizeLineRect(lensRect);
     // The line always stands on the darkened snapshot, also where it overlaps the selection.
-    ::BitBlt(target, text.left, text.top, text.right - text.left, text.bottom - text.top, dimmed.get(),
-        text.left, text.top, SRCCOPY);
+    ::GdiFlush();
+    backBuffer.DimFrom(screen, text);
     const int previousMode = ::SetBkMode(target, TRANSPARENT);
     const COLORREF previousColor = ::SetTextColor(target, RGB(10, 100, 200));
     ::DrawTextW(target, line, -1, &text, DT_CENTER | DT_VCENTER);
@@ -65,7 +66,7 @@ void CTemparyScreenWnd::MagnifyMore()
         UpdateChanged();
         return;
     }
-    DrawMagnifier(backBuffer.get());
+    DrawMagnifier();
     ::InvalidateRect(hwnd, &area, FALSE);
 }
 
@@ -78,6 +79,6 @@ void CTemparyScreenWnd::MagnifyLess()
         UpdateChanged();
         return;
     }
-    DrawMagnifier(backBuffer.get());
+    DrawMagnifier();
     ::InvalidateRect(hwnd, &area, FALSE);
 }

@@ -80,7 +80,7 @@ std::vector<RECT> RectDifference(const RECT& a, const RECT& b)
 
 std::vector<RECT> FrameEdges(const RECT& rc)
 {
-    if (IsEmpty(rc)) return {};
+    if (IsEmpty(rc) || (rc.right - rc.left == 1 && rc.bottom - rc.top == 1)) return {};
     return {RECT{rc.left, rc.top, rc.right, rc.top + 1}, RECT{rc.left, rc.bottom - 1, rc.right, rc.bottom},
         RECT{rc.left, rc.top, rc.left + 1, rc.bottom}, RECT{rc.right - 1, rc.top, rc.right, rc.bottom}};
 }
@@ -104,7 +104,9 @@ PixelKind KindAt(const RECT& selection, LONG x, LONG y)
     if (IsEmpty(selection) || x < selection.left || x >= selection.right || y < selection.top ||
         y >= selection.bottom)
         return PixelKind::Dimmed;
-    if (x == selection.left || x == selection.right - 1 || y == selection.top || y == selection.bottom - 1)
+    const bool onePixel = selection.right - selection.left == 1 && selection.bottom - selection.top == 1;
+    if (!onePixel &&
+        (x == selection.left || x == selection.right - 1 || y == selection.top || y == selection.bottom - 1))
         return PixelKind::Frame;
     return PixelKind::Undimmed;
 }

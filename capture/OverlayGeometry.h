@@ -39,7 +39,8 @@ RECT ScreenToClientRect(const RECT& screen, POINT origin);
 
 // The parts of `a` outside `b` (at most four rectangles).
 std::vector<RECT> RectDifference(const RECT& a, const RECT& b);
-// The four one-pixel lines that Rectangle draws with a one-pixel pen on `rc`.
+// The four one-pixel lines that Rectangle draws with a one-pixel pen on `rc`; none for a rectangle of
+// one pixel, on which GDI draws nothing.
 std::vector<RECT> FrameEdges(const RECT& rc);
 // Every pixel that differs between a picture showing the selection `before` and one showing `after`
 // (each an empty rectangle when there is no selection): the areas that changed sides and both frames.

@@ -1,5 +1,7 @@
 #include "capture/PixelCanvas.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -42,9 +44,35 @@ bool Clip(RECT& area, int width, int height)
 
 uint32_t DimPixel(uint32_t source) { return DimPair(source & 0x00FF00FF) | DimPair((source >> 8) & 0x00FF00FF) << 8; }
 
+namespace {
+
+// The same arithmetic in 16-bit lanes, four pixels at a time.
+__attribute__((target("sse2"))) size_t DimPixelsSse2(const uint32_t* source, uint32_t* target, size_t count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi16(200);
+    const __m128i half = _mm_set1_epi16(127);
+    const __m128i one = _mm_set1_epi16(1);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), alpha), half);
+        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), alpha), half);
+        low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), one), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), one), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(low, high));
+    }
+    return i;
+}
+
+const bool kHasSse2 = ::IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != FALSE;
+
+} // namespace
+
 void DimPixels(const uint32_t* source, uint32_t* target, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) target[i] = DimPixel(source[i]);
+    const size_t done = kHasSse2 ? DimPixelsSse2(source, target, count) : 0;
+    for (size_t i = done; i < count; ++i) target[i] = DimPixel(source[i]);
 }
 
 bool PixelCanvas::Create(int newWidth, int newHeight)
@@ -124,6 +152,22 @@ void PixelCanvas::CopyFrom(const PixelCanvas& source, const RECT& area)
     if (!bits || !source.bits || !Clip(rc, std::min(width, source.width), std::min(height, source.height))) return;
     const size_t bytes = static_cast<size_t>(rc.right - rc.left) * sizeof(uint32_t);
     for (LONG y = rc.top; y < rc.bottom; ++y) std::memcpy(Row(y) + rc.left, source.Row(y) + rc.left, bytes);
+}
+
+void PixelCanvas::DimFrom(const PixelCanvas& source, const RECT& area)
+{
+    RECT rc = area;
+    if (!bits || !Clip(rc, width, height)) return;
+    const LONG reach = std::clamp<LONG>(source.bits ? source.width : 0, rc.left, rc.right);
+    for (LONG y = rc.top; y < rc.bottom; ++y) {
+        uint32_t* row = Row(y);
+        if (y >= source.height || !source.bits) {
+            std::fill(row + rc.left, row + rc.right, 0u);
+            continue;
+        }
+        DimPixels(source.Row(y) + rc.left, row + rc.left, static_cast<size_t>(reach - rc.left));
+        std::fill(row + reach, row + rc.right, 0u);
+    }
 }
 
 void PixelCanvas::Fill(const RECT& area, uint32_t value)

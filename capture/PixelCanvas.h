@@ -13,6 +13,7 @@ namespace capture {
 // One pixel of the darkened snapshot: AlphaBlend of `source` with a constant alpha of 200 over black,
 // rounded as GDI rounds it, (value * 200 + 127) / 255, on all four bytes.
 uint32_t DimPixel(uint32_t source);
+// DimPixel over a run of pixels; four at a time where the processor has SSE2.
 void DimPixels(const uint32_t* source, uint32_t* target, size_t count);
 
 // A DIB section selected into its own memory DC. Rows are `Width()` pixels apart, the top row first.
@@ -43,6 +44,9 @@ public:
 
     // Copies `area` of `source` to the same place here, clipped to both canvases: BitBlt with SRCCOPY.
     void CopyFrom(const PixelCanvas& source, const RECT& area);
+    // Puts the darkened pixels of `area` of `source` at the same place here, clipped to this canvas;
+    // where `source` does not reach, black (what AlphaBlend onto a new bitmap leaves there).
+    void DimFrom(const PixelCanvas& source, const RECT& area);
     // Sets every pixel of `area` (clipped to the canvas) to `value`.
     void Fill(const RECT& area, uint32_t value);
 

@@ -6,7 +6,7 @@
 // the old lens and size line, and whatever the Escape patch touched), then draws the magnifier whole,
 // as Compose does last.
 //
-// The snapshot, its dimmed copy and the back buffer are DIB sections: the copies and the frame are plain
+// The snapshot and the back buffer are DIB sections: the darkening, the copies and the frame are plain
 // loops over their pixels, and GdiFlush comes before such a loop so that GDI drawing on them is done.
 #include "capture/TemparyScreenWnd.h"
 
@@ -65,9 +65,8 @@ void CTemparyScreenWnd::SetScreenImage(kit::UniqueBitmap bitmap)
 
 void CTemparyScreenWnd::SetScreenCanvas(capture::PixelCanvas& canvas)
 {
-    // A later snapshot replaces the earlier one, and the dimmed copy is made anew.
+    // A later snapshot replaces the earlier one; the next picture is composed whole.
     screen.Swap(canvas);
-    dimmed.Reset();
     pictureValid = false;
 }
 
@@ -95,20 +94,8 @@ void CTemparyScreenWnd::Compose()
     if (!backBuffer || backBuffer.Width() != width || backBuffer.Height() != height) {
         if (!backBuffer.Create(width, height)) return;
     }
-    if (!dimmed) {
-        // Where the snapshot does not reach, the dimmed copy stays black.
-        if (!dimmed.Create(width, height)) return;
-        const int rows = std::min(height, screen.Height());
-        const size_t columns = static_cast<size_t>(std::min(width, screen.Width()));
-        for (int y = 0; y < rows; ++y) capture::DimPixels(screen.Row(y), dimmed.Row(y), columns);
-    }
-    backBuffer.CopyFrom(dimmed, client);
-    const RECT selection = PaintedSelection();
-    if (!::IsRectEmpty(&selection)) {
-        backBuffer.CopyFrom(screen, selection);
-        DrawFrame(selection, client);
-    }
-    if (mode == CaptureMode::Region) DrawMagnifier(backBuffer.get());
+    ComposeArea(client, PaintedSelection());
+    if (mode == CaptureMode::Region) DrawMagnifier();
     RecordPicture();
 }
 
@@ -130,9 +117,12 @@ void CTemparyScreenWnd::RecordPicture()
 
 void CTemparyScreenWnd::ComposeArea(const RECT& area, const RECT& selection)
 {
-    backBuffer.CopyFrom(dimmed, area);
     RECT inside{};
-    if (::IsRectEmpty(&selection) || !::IntersectRect(&inside, &area, &selection)) return;
+    if (::IsRectEmpty(&selection) || !::IntersectRect(&inside, &area, &selection)) {
+        backBuffer.DimFrom(screen, area);
+        return;
+    }
+    for (const RECT& outside : capture::RectDifference(area, inside)) backBuffer.DimFrom(screen, outside);
     backBuffer.CopyFrom(screen, inside);
     DrawFrame(selection, inside);
 }
@@ -140,7 +130,7 @@ void CTemparyScreenWnd::ComposeArea(const RECT& area, const RECT& selection)
 void CTemparyScreenWnd::UpdateChanged()
 {
     if (!screen) return;
-    if (!pictureValid || !backBuffer || !dimmed) {
+    if (!pictureValid || !backBuffer) {
         Redraw();
         return;
     }
@@ -173,7 +163,7 @@ void CTemparyScreenWnd::UpdateChanged()
         shown.push_back(visible);
     }
     if (magnifier) {
-        DrawMagnifierAt(backBuffer.get(), cursor);
+        DrawMagnifierAt(cursor);
         for (const RECT& rc : {lensRect, capture::SizeLineRect(lensRect)}) {
             RECT visible{};
             if (::IntersectRect(&visible, &rc, &client)) shown.push_back(visible);

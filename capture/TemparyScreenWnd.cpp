@@ -42,7 +42,6 @@ CTemparyScreenWnd::~CTemparyScreenWnd()
 void CTemparyScreenWnd::ReleaseContexts()
 {
     backBuffer.Reset();
-    dimmed.Reset();
     lens.Reset();
     screen.Reset();
 }
@@ -96,8 +95,13 @@ bool CTemparyScreenWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM l
     return false;
 }
 
-LRESULT CTemparyScreenWnd::OnCreate()
+// The help tip is not made here but when the cursor first rests (CreateHelpTip): making it takes longer
+// than composing the first picture, which should be on the screen as soon as it can.
+LRESULT CTemparyScreenWnd::OnCreate() { return 0; }
+
+void CTemparyScreenWnd::CreateHelpTip()
 {
+    if (helpTip != nullptr) return;
     // The start-up registers only the list-view classes; the tip's class may not be there yet.
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
@@ -111,7 +115,6 @@ LRESULT CTemparyScreenWnd::OnCreate()
     helpTipInfo.lpszText = const_cast<wchar_t*>(mode == CaptureMode::Region ? regionHelpText : windowHelpText);
     ::SendMessageW(helpTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&helpTipInfo));
     ::SendMessageW(helpTip, TTM_SETMAXTIPWIDTH, 0, 300);
-    return 0;
 }
 
 void CTemparyScreenWnd::CollectWindows()
@@ -158,8 +161,10 @@ void CTemparyScreenWnd::UpdateHelpTip(POINT p)
 {
     // The tip is a top-level window: it is placed in screen coordinates.
     const POINT tip = capture::ClientToScreenPoint(POINT{p.x + 10, p.y - 20}, ClientOrigin());
-    ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(tip.x, tip.y));
-    if (p.x != lastMousePos.x || p.y != lastMousePos.y) {
+    const bool moved = p.x != lastMousePos.x || p.y != lastMousePos.y;
+    if (!moved && !dragging) CreateHelpTip();
+    if (helpTip != nullptr) ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(tip.x, tip.y));
+    if (moved) {
         // The tip comes up kTipDelay after the last move. The timer is set once and, should it fire
         // early, set again for the rest (OnTimer): setting it on every move, or hiding a hidden tip again,
         // costs a trip to the window server each time.
@@ -244,7 +249,7 @@ void CTemparyScreenWnd::OnKeyDown(UINT key)
             const RECT selection = Selection();
             if (!capture::IsSelectionEmpty(selection)) {
                 ::GdiFlush();
-                backBuffer.CopyFrom(dimmed, selection);
+                backBuffer.DimFrom(screen, selection);
                 pendingAreas.push_back(selection);
                 ::InvalidateRect(hwnd, &selection, FALSE);
             }

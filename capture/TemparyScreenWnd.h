@@ -57,8 +57,8 @@ public:
     // Fills the window list; runs once the window exists, so that the overlay leaves itself out.
     void CollectWindows();
 
-    // The magnifier: lens and size line next to the cursor, drawn into `target` (the back buffer).
-    void DrawMagnifier(HDC target);
+    // The magnifier: lens and size line next to the cursor, drawn into the back buffer.
+    void DrawMagnifier();
     void PlaceLens();
     void MagnifyMore();
     void MagnifyLess();
@@ -101,6 +101,7 @@ private:
     // The selection as the picture shows it: an empty rectangle when there is none.
     RECT PaintedSelection() const;
     // Draws the dimmed snapshot, the undimmed `selection` and its frame inside `area` of the back buffer.
+    // The darkening is computed where it is needed rather than kept in a copy of the whole screen.
     void ComposeArea(const RECT& area, const RECT& selection);
     // The one-pixel black frame Rectangle draws on `selection` with the default pen, within `area`.
     void DrawFrame(const RECT& selection, const RECT& area);
@@ -108,7 +109,10 @@ private:
     void PlaceLensAt(POINT cursor);
     // Makes the lens canvas when there is none; false when the system refuses it.
     bool PrepareLens();
-    void DrawMagnifierAt(HDC target, POINT cursor);
+    void DrawMagnifierAt(POINT cursor);
+    // Makes the help tip when there is none yet: it is first needed when the cursor rests, so that
+    // opening the overlay does not wait for it.
+    void CreateHelpTip();
     // Copies `areas` of the back buffer to the window now.
     void ShowAreas(const std::vector<RECT>& areas);
     void RecordPicture();
@@ -116,7 +120,6 @@ private:
 
     CKVFrameWnd* frame; // not owned
     capture::PixelCanvas screen;      // the frozen snapshot
-    capture::PixelCanvas dimmed;      // the snapshot darkened, made once per snapshot
     capture::PixelCanvas backBuffer;  // the picture
     capture::PixelCanvas lens;        // the magnifier's lens, drawn anew on every move
     POINT selectionStart{0, 0};

@@ -176,6 +176,7 @@ TEST(OverlayGeometry, ChangedPixelsAreExactlyThePixelsThatLookDifferent)
     const int size = 16;
     auto kind = [](const RECT& rc, int x, int y) {
         if (!::PtInRect(&rc, POINT{x, y})) return 0;
+        if (rc.right - rc.left == 1 && rc.bottom - rc.top == 1) return 1; // GDI draws no frame on one pixel
         return (x == rc.left || x == rc.right - 1 || y == rc.top || y == rc.bottom - 1) ? 2 : 1;
     };
     std::vector<RECT> selections{RECT{}};
