@@ -90,13 +90,24 @@ bool PixelCanvas::Take(kit::UniqueBitmap source)
 {
     Reset();
     DIBSECTION section{};
-    if (source && ::GetObjectW(source.get(), sizeof(section), &section) == sizeof(DIBSECTION) &&
-        section.dsBm.bmBits != nullptr && section.dsBmih.biBitCount == 32 && section.dsBmih.biCompression == BI_RGB &&
-        section.dsBmih.biHeight < 0) {
-        return Select(std::move(source), static_cast<uint32_t*>(section.dsBm.bmBits), section.dsBm.bmWidth,
-            section.dsBm.bmHeight);
-    }
-    return CopyOf(source.get());
+    if (!source || ::GetObjectW(source.get(), sizeof(section), &section) != sizeof(DIBSECTION) ||
+        section.dsBm.bmBits == nullptr || section.dsBmih.biBitCount != 32 || section.dsBmih.biCompression != BI_RGB)
+        return CopyOf(source.get());
+    if (!Select(std::move(source), static_cast<uint32_t*>(section.dsBm.bmBits), section.dsBm.bmWidth,
+            section.dsBm.bmHeight))
+        return false;
+    // The section does not tell its row order (biHeight reads positive either way): the first pixel in
+    // memory is changed for a moment and read back through GDI at (0, 0), which is it only top-down.
+    const uint32_t kept = bits[0];
+    const uint32_t probe = ~kept & 0x00FFFFFF;
+    bits[0] = probe;
+    const COLORREF seen = ::GetPixel(dc.get(), 0, 0);
+    bits[0] = kept;
+    if (seen == RGB(probe >> 16 & 0xFF, probe >> 8 & 0xFF, probe & 0xFF)) return true;
+    kit::UniqueBitmap bottomUp = std::move(bitmap);
+    ::SelectObject(dc.get(), previous);
+    previous = nullptr;
+    return CopyOf(bottomUp.get());
 }
 
 bool PixelCanvas::CopyOf(HBITMAP source)

@@ -120,4 +120,47 @@ TEST(PixelCanvas, CopyAndDimAreClippedLikeBitBltAndBlackBeyondTheSource)
         }
 }
 
+// A top-down 32-bit DIB section is kept as it is; a bottom-up one and a device bitmap are copied, and in
+// every case row 0 of the canvas is the top row of the picture.
+TEST(PixelCanvas, TakesATopDownSectionAsItIsAndCopiesOtherBitmaps)
+{
+    const int width = 5, height = 3;
+    std::vector<uint32_t> top(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < top.size(); ++i) top[i] = Probe(static_cast<int>(i * 17 + 5)) & 0x00FFFFFF;
+    auto section = [&](bool topDown) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, topDown ? -height : height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        BITMAPINFO topDownInfo = info;
+        topDownInfo.bmiHeader.biHeight = -height;
+        HDC screen = ::GetDC(nullptr);
+        ::SetDIBits(screen, bitmap, 0, height, top.data(), &topDownInfo, DIB_RGB_COLORS);
+        ::ReleaseDC(nullptr, screen);
+        return bitmap;
+    };
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP device = ::CreateCompatibleBitmap(screen, width, height);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    ::SetDIBits(screen, device, 0, height, top.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    const struct {
+        HBITMAP bitmap;
+        bool kept;
+    } cases[] = {{section(true), true}, {section(false), false}, {device, false}};
+    for (const auto& c : cases) {
+        PixelCanvas canvas;
+        ASSERT_TRUE(canvas.Take(kit::UniqueBitmap(c.bitmap)));
+        EXPECT_EQ(c.kept, canvas.bitmapHandle() == c.bitmap);
+        ASSERT_EQ(width, canvas.Width());
+        ASSERT_EQ(height, canvas.Height());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) ASSERT_EQ(top[y * width + x], canvas.Row(y)[x] & 0x00FFFFFF) << x << "," << y;
+    }
+    PixelCanvas none;
+    EXPECT_FALSE(none.Take(kit::UniqueBitmap()));
+    EXPECT_FALSE(none);
+}
+
 } // namespace
