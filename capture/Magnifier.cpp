@@ -29,18 +29,25 @@ void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
     HDC target = backBuffer.get();
     PlaceLensAt(cursor);
 
-    // The lens starts black, as a new bitmap: what the source square has beyond the snapshot stays so.
+    // Default stretch mode, no halftone: enlarged pixels stay solid blocks. What the source square has
+    // beyond the snapshot stays black, as on a new bitmap.
     ::GdiFlush();
     const RECT whole = lens.Bounds();
-    lens.Fill(whole, 0);
-    // Default stretch mode, no halftone: enlarged pixels stay solid blocks.
     const RECT source = capture::SourceSquare(cursor, magnifierZoom);
-    ::StretchBlt(lens.get(), 0, 0, lensSize.cx, lensSize.cy, screen.get(), source.left, source.top,
-        source.right - source.left, source.bottom - source.top, SRCCOPY);
-    ::GdiFlush();
+    const LONG sourceWidth = source.right - source.left;
+    const LONG sourceHeight = source.bottom - source.top;
+    if (sourceWidth > 0 && sourceWidth == sourceHeight && lensSize.cx == lensSize.cy && lensSize.cx % sourceWidth == 0) {
+        // A whole-number enlargement (400 % and the other usual steps): the blocks are simply copied.
+        lens.Enlarge(screen, POINT{source.left, source.top}, lensSize.cx / sourceWidth);
+    } else {
+        lens.Fill(whole, 0);
+        ::StretchBlt(lens.get(), 0, 0, lensSize.cx, lensSize.cy, screen.get(), source.left, source.top, sourceWidth,
+            sourceHeight, SRCCOPY);
+        ::GdiFlush();
+    }
     // The frame of a Rectangle with the default pen and no brush.
     for (const RECT& edge : capture::FrameEdges(whole)) lens.Fill(edge, 0);
-    ::BitBlt(target, lensRect.left, lensRect.top, lensSize.cx, lensSize.cy, lens.get(), 0, 0, SRCCOPY);
+    backBuffer.Place(lens, POINT{lensRect.left, lensRect.top});
 
     const RECT selection = Selection();
     wchar_t line[64] = L"";
@@ -48,7 +55,6 @@ void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
         static_cast<int>(selection.bottom - selection.top), magnifierZoom);
     RECT text = capture::SizeLineRect(lensRect);
     // The line always stands on the darkened snapshot, also where it overlaps the selection.
-    ::GdiFlush();
     backBuffer.DimFrom(screen, text);
     const int previousMode = ::SetBkMode(target, TRANSPARENT);
     const COLORREF previousColor = ::SetTextColor(target, RGB(10, 100, 200));

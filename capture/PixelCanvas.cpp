@@ -181,6 +181,33 @@ void PixelCanvas::DimFrom(const PixelCanvas& source, const RECT& area)
     }
 }
 
+void PixelCanvas::Place(const PixelCanvas& source, POINT at)
+{
+    RECT rc{at.x, at.y, at.x + source.width, at.y + source.height};
+    if (!bits || !source.bits || !Clip(rc, width, height)) return;
+    const size_t bytes = static_cast<size_t>(rc.right - rc.left) * sizeof(uint32_t);
+    for (LONG y = rc.top; y < rc.bottom; ++y)
+        std::memcpy(Row(y) + rc.left, source.Row(y - at.y) + (rc.left - at.x), bytes);
+}
+
+void PixelCanvas::Enlarge(const PixelCanvas& source, POINT from, int factor)
+{
+    if (!bits || factor < 1) return;
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = Row(y);
+        const LONG sy = from.y + y / factor;
+        if (!source.bits || sy < 0 || sy >= source.height) {
+            std::fill(row, row + width, 0u);
+            continue;
+        }
+        const uint32_t* line = source.Row(sy);
+        for (int x = 0; x < width; ++x) {
+            const LONG sx = from.x + x / factor;
+            row[x] = sx >= 0 && sx < source.width ? line[sx] : 0u;
+        }
+    }
+}
+
 void PixelCanvas::Fill(const RECT& area, uint32_t value)
 {
     RECT rc = area;

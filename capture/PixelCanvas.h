@@ -47,6 +47,12 @@ public:
     // Puts the darkened pixels of `area` of `source` at the same place here, clipped to this canvas;
     // where `source` does not reach, black (what AlphaBlend onto a new bitmap leaves there).
     void DimFrom(const PixelCanvas& source, const RECT& area);
+    // Puts all of `source` with its top-left corner at `at`, clipped to this canvas: BitBlt with SRCCOPY.
+    void Place(const PixelCanvas& source, POINT at);
+    // Fills this canvas with `source` enlarged `factor` times from the square of it at `from`, every
+    // source pixel becoming a factor x factor block, black where the square leaves `source`: what
+    // StretchBlt gives for a whole-number enlargement in the default stretch mode.
+    void Enlarge(const PixelCanvas& source, POINT from, int factor);
     // Sets every pixel of `area` (clipped to the canvas) to `value`.
     void Fill(const RECT& area, uint32_t value);
 

@@ -428,7 +428,8 @@ TEST_F(Overlay, PictureIsTheOneTheGdiDrawingGave)
         int wheel; // steps, positive zooms in
     };
     const Case cases[] = {{{100, 80}, {600, 400}, 0}, {{300, 300}, {4, 3}, 0}, {{200, 200}, {w - 3, h - 2}, -7},
-        {{500, 500}, {500, 500}, 1}, {{40, h - 60}, {w - 250, 10}, 3}, {{20, 20}, {21, 21}, 0}};
+        {{500, 500}, {500, 500}, 1}, {{40, h - 60}, {w - 250, 10}, 3}, {{20, 20}, {21, 21}, 0},
+        {{300, 300}, {700, 520}, 8}, {{600, 300}, {5, 6}, -4}, {{600, 300}, {w - 9, h - 4}, 2}, {{10, 10}, {9, 9}, -6}};
     for (const Case& c : cases) {
         TestOverlay& overlay = Open(CaptureMode::Region, monitor);
         Move(overlay, c.start.x, c.start.y, WM_LBUTTONDOWN, MK_LBUTTON);
