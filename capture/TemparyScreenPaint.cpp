@@ -1,10 +1,10 @@
 // The overlay's picture: the back buffer, its full composition and its partial update, and painting.
 //
 // UpdateChanged keeps the back buffer identical to what Compose would build for the same state: it takes
-// back to the dimmed snapshot (plus the undimmed selection and its frame) only the areas whose picture
-// changed since the last one (the parts of the old and new selection that changed sides, both frames,
-// the old lens and size line, and whatever the Escape patch touched), then draws the magnifier whole,
-// as Compose does last.
+// back to the dimmed snapshot (plus the undimmed selection and its frame) only the pixels whose picture
+// changed since the last one (those whose kind changed with the selection, what the new lens and size
+// line leave uncovered of the old ones, and whatever the Escape patch touched), then draws the magnifier
+// whole, as Compose does last, and copies just those areas to the window.
 //
 // The snapshot and the back buffer are DIB sections: the darkening, the copies and the frame are plain
 // loops over their pixels, and GdiFlush comes before such a loop so that GDI drawing on them is done.

@@ -49,7 +49,8 @@ public:
     // Rebuilds the whole back buffer: dimmed snapshot, undimmed selection in its frame, magnifier.
     void Compose();
     // Brings the back buffer to the same picture Compose would give, touching only what changed since the
-    // last picture, and invalidates only that. Falls back to Redraw when there is no picture yet.
+    // last picture, and copies only that to the window at once. Falls back to Redraw when there is no
+    // picture yet.
     void UpdateChanged();
     // Mouse moves and wheel steps use UpdateChanged (the default) or Redraw.
     void SetIncrementalRepaint(bool incremental);
