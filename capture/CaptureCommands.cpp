@@ -21,7 +21,7 @@ void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
     // than the old overlay.
     if (captureOverlay) captureOverlay->CloseForReplacement();
 
-    ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd);
+    ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd, SnapshotStorage::PixelBuffer);
     snapshot.DeselectBitmap();
 
     captureOverlay = std::make_unique<CTemparyScreenWnd>(this);
@@ -29,10 +29,12 @@ void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
     captureOverlay->mode = mode;
     // Not owned by the frame: window managers keep the transients of a minimised window hidden, and the
     // frame is minimised now. A tool window, so that it gets no task-bar button of its own either.
-    captureOverlay->Create(nullptr, snapshot.monitor, nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+    // The window is shown once its first picture is composed, so that it never shows anything else.
+    captureOverlay->Create(nullptr, snapshot.monitor, nullptr, WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
     if (mode == CaptureMode::Window) captureOverlay->CollectWindows();
-    captureOverlay->SetScreenImage(snapshot.bitmap.get());
+    captureOverlay->SetScreenImage(std::move(snapshot.bitmap));
     captureOverlay->Redraw();
+    captureOverlay->ShowWindow(SW_SHOW);
     ::SetForegroundWindow(captureOverlay->Handle());
 }
 

@@ -4,31 +4,50 @@
 
 #include <cwchar>
 
-void CTemparyScreenWnd::PlaceLens()
+void CTemparyScreenWnd::PlaceLens() { PlaceLensAt(CursorClientPos()); }
+
+void CTemparyScreenWnd::PlaceLensAt(POINT cursor)
 {
     const RECT window = WindowRect();
-    lensRect = capture::PlaceLens(CursorClientPos(), lensSize,
-        SIZE{window.right - window.left, window.bottom - window.top});
+    lensRect = capture::PlaceLens(cursor, lensSize, SIZE{window.right - window.left, window.bottom - window.top});
 }
 
-void CTemparyScreenWnd::DrawMagnifier(HDC target)
+bool CTemparyScreenWnd::PrepareLens()
 {
-    if (!screenContext || !dimmedContext) return;
-    if (!magnifierContext) magnifierContext.reset(::CreateCompatibleDC(nullptr));
-    PlaceLens();
-    HDC lens = magnifierContext.get();
-    kit::UniqueBitmap lensBitmap(::CreateCompatibleBitmap(screenContext.get(), lensSize.cx, lensSize.cy));
-    HGDIOBJ previousBitmap = ::SelectObject(lens, lensBitmap.get());
+    return (lens.Width() == lensSize.cx && lens.Height() == lensSize.cy) || lens.Create(lensSize.cx, lensSize.cy);
+}
 
-    // Default stretch mode, no halftone: enlarged pixels stay solid blocks.
-    const RECT source = capture::SourceSquare(CursorClientPos(), magnifierZoom);
-    ::StretchBlt(lens, 0, 0, lensSize.cx, lensSize.cy, screenContext.get(), source.left, source.top,
-        source.right - source.left, source.bottom - source.top, SRCCOPY);
-    {
-        kit::SelectObjectGuard brush(lens, ::GetStockObject(NULL_BRUSH));
-        ::Rectangle(lens, 0, 0, lensSize.cx, lensSize.cy);
+void CTemparyScreenWnd::DrawMagnifier()
+{
+    // One reading of the cursor places the lens and picks what it shows.
+    DrawMagnifierAt(CursorClientPos());
+}
+
+void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
+{
+    if (!screen || !backBuffer || !PrepareLens()) return;
+    HDC target = backBuffer.get();
+    PlaceLensAt(cursor);
+
+    // Default stretch mode, no halftone: enlarged pixels stay solid blocks. What the source square has
+    // beyond the snapshot stays black, as on a new bitmap.
+    ::GdiFlush();
+    const RECT whole = lens.Bounds();
+    const RECT source = capture::SourceSquare(cursor, magnifierZoom);
+    const LONG sourceWidth = source.right - source.left;
+    const LONG sourceHeight = source.bottom - source.top;
+    if (sourceWidth > 0 && sourceWidth == sourceHeight && lensSize.cx == lensSize.cy && lensSize.cx % sourceWidth == 0) {
+        // A whole-number enlargement (400 % and the other usual steps): the blocks are simply copied.
+        lens.Enlarge(screen, POINT{source.left, source.top}, lensSize.cx / sourceWidth);
+    } else {
+        lens.Fill(whole, 0);
+        ::StretchBlt(lens.get(), 0, 0, lensSize.cx, lensSize.cy, screen.get(), source.left, source.top, sourceWidth,
+            sourceHeight, SRCCOPY);
+        ::GdiFlush();
     }
-    ::BitBlt(target, lensRect.left, lensRect.top, lensSize.cx, lensSize.cy, lens, 0, 0, SRCCOPY);
+    // The frame of a Rectangle with the default pen and no brush.
+    for (const RECT& edge : capture::FrameEdges(whole)) lens.Fill(edge, 0);
+    backBuffer.Place(lens, POINT{lensRect.left, lensRect.top});
 
     const RECT selection = Selection();
     wchar_t line[64] = L"";
@@ -36,15 +55,12 @@ void CTemparyScreenWnd::DrawMagnifier(HDC target)
         static_cast<int>(selection.bottom - selection.top), magnifierZoom);
     RECT text = capture::SizeLineRect(lensRect);
     // The line always stands on the darkened snapshot, also where it overlaps the selection.
-    ::BitBlt(target, text.left, text.top, text.right - text.left, text.bottom - text.top, dimmedContext.get(),
-        text.left, text.top, SRCCOPY);
+    backBuffer.DimFrom(screen, text);
     const int previousMode = ::SetBkMode(target, TRANSPARENT);
     const COLORREF previousColor = ::SetTextColor(target, RGB(10, 100, 200));
     ::DrawTextW(target, line, -1, &text, DT_CENTER | DT_VCENTER);
     ::SetTextColor(target, previousColor);
     ::SetBkMode(target, previousMode);
-
-    ::SelectObject(lens, previousBitmap);
 }
 
 void CTemparyScreenWnd::MagnifyMore()
@@ -56,7 +72,7 @@ void CTemparyScreenWnd::MagnifyMore()
         UpdateChanged();
         return;
     }
-    DrawMagnifier(backBuffer.get());
+    DrawMagnifier();
     ::InvalidateRect(hwnd, &area, FALSE);
 }
 
@@ -69,6 +85,6 @@ void CTemparyScreenWnd::MagnifyLess()
         UpdateChanged();
         return;
     }
-    DrawMagnifier(backBuffer.get());
+    DrawMagnifier();
     ::InvalidateRect(hwnd, &area, FALSE);
 }

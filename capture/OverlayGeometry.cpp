@@ -80,7 +80,7 @@ std::vector<RECT> RectDifference(const RECT& a, const RECT& b)
 
 std::vector<RECT> FrameEdges(const RECT& rc)
 {
-    if (IsEmpty(rc)) return {};
+    if (IsEmpty(rc) || (rc.right - rc.left == 1 && rc.bottom - rc.top == 1)) return {};
     return {RECT{rc.left, rc.top, rc.right, rc.top + 1}, RECT{rc.left, rc.bottom - 1, rc.right, rc.bottom},
         RECT{rc.left, rc.top, rc.left + 1, rc.bottom}, RECT{rc.right - 1, rc.top, rc.right, rc.bottom}};
 }
@@ -92,6 +92,78 @@ std::vector<RECT> ChangedSelectionAreas(const RECT& before, const RECT& after)
     for (const auto& parts : {RectDifference(before, after), RectDifference(after, before), FrameEdges(before),
              FrameEdges(after)})
         areas.insert(areas.end(), parts.begin(), parts.end());
+    return areas;
+}
+
+namespace {
+
+enum class PixelKind { Dimmed, Undimmed, Frame };
+
+PixelKind KindAt(const RECT& selection, LONG x, LONG y)
+{
+    if (IsEmpty(selection) || x < selection.left || x >= selection.right || y < selection.top ||
+        y >= selection.bottom)
+        return PixelKind::Dimmed;
+    const bool onePixel = selection.right - selection.left == 1 && selection.bottom - selection.top == 1;
+    if (!onePixel &&
+        (x == selection.left || x == selection.right - 1 || y == selection.top || y == selection.bottom - 1))
+        return PixelKind::Frame;
+    return PixelKind::Undimmed;
+}
+
+// The coordinates where a pixel's kind can change along one axis, sorted and without repeats.
+std::vector<LONG> Breaks(const RECT& before, const RECT& after, bool vertical)
+{
+    std::vector<LONG> breaks;
+    breaks.reserve(8);
+    for (const RECT* rc : {&before, &after}) {
+        if (IsEmpty(*rc)) continue;
+        const LONG low = vertical ? rc->top : rc->left;
+        const LONG high = vertical ? rc->bottom : rc->right;
+        for (LONG at : {low, low + 1, high - 1, high}) breaks.push_back(at);
+    }
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    return breaks;
+}
+
+} // namespace
+
+std::vector<RECT> ChangedSelectionPixels(const RECT& before, const RECT& after)
+{
+    std::vector<RECT> areas;
+    if (::EqualRect(&before, &after) || (IsEmpty(before) && IsEmpty(after))) return areas;
+    // Between two neighbouring breaks on both axes every pixel has the same kind in each picture, so one
+    // pixel decides for the whole cell. Outside the outermost breaks both pictures are dimmed.
+    const std::vector<LONG> xs = Breaks(before, after, false);
+    const std::vector<LONG> ys = Breaks(before, after, true);
+    std::vector<RECT> band; // the changed cells of the row above, to be extended downwards
+    for (size_t j = 0; j + 1 < ys.size(); ++j) {
+        std::vector<RECT> row;
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            if (KindAt(before, xs[i], ys[j]) == KindAt(after, xs[i], ys[j])) continue;
+            if (!row.empty() && row.back().right == xs[i]) {
+                row.back().right = xs[i + 1]; // joins its left neighbour
+            } else {
+                row.push_back(RECT{xs[i], ys[j], xs[i + 1], ys[j + 1]});
+            }
+        }
+        // A run with the same columns as one in the row above lengthens it instead.
+        std::vector<RECT> next;
+        for (RECT& rc : row) {
+            auto above = std::find_if(band.begin(), band.end(), [&](const RECT& up) {
+                return up.left == rc.left && up.right == rc.right && up.bottom == rc.top;
+            });
+            if (above != band.end()) {
+                rc.top = above->top;
+                band.erase(above);
+            }
+            next.push_back(rc);
+        }
+        areas.insert(areas.end(), band.begin(), band.end());
+        band = std::move(next);
+    }
+    areas.insert(areas.end(), band.begin(), band.end());
     return areas;
 }
 

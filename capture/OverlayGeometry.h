@@ -39,10 +39,16 @@ RECT ScreenToClientRect(const RECT& screen, POINT origin);
 
 // The parts of `a` outside `b` (at most four rectangles).
 std::vector<RECT> RectDifference(const RECT& a, const RECT& b);
-// The four one-pixel lines that Rectangle draws with a one-pixel pen on `rc`.
+// The four one-pixel lines that Rectangle draws with a one-pixel pen on `rc`; none for a rectangle of
+// one pixel, on which GDI draws nothing.
 std::vector<RECT> FrameEdges(const RECT& rc);
 // Every pixel that differs between a picture showing the selection `before` and one showing `after`
 // (each an empty rectangle when there is no selection): the areas that changed sides and both frames.
 std::vector<RECT> ChangedSelectionAreas(const RECT& before, const RECT& after);
+
+// Exactly the pixels that differ between those two pictures, as few disjoint rectangles: where a
+// pixel's kind (dimmed, undimmed, frame) is the same in both, it is left out, so that a drag from a
+// fixed corner touches only the bands along the moving edges.
+std::vector<RECT> ChangedSelectionPixels(const RECT& before, const RECT& after);
 
 } // namespace capture

@@ -8,7 +8,7 @@ void ScreenSnapshot::DeselectBitmap()
     previousBitmap = nullptr;
 }
 
-ScreenSnapshot TakeScreenSnapshot(HWND mainWindow)
+ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage)
 {
     ::ShowWindow(mainWindow, SW_MINIMIZE);
     ::Sleep(g_snapshotWaitMs); // lets the minimised window vanish from the screen
@@ -24,7 +24,14 @@ ScreenSnapshot TakeScreenSnapshot(HWND mainWindow)
     const int height = info.rcMonitor.bottom - info.rcMonitor.top;
 
     snapshot.memoryDC.reset(::CreateCompatibleDC(nullptr));
-    snapshot.bitmap.reset(::CreateCompatibleBitmap(snapshot.displayDC.get(), width, height));
+    if (storage == SnapshotStorage::PixelBuffer) {
+        BITMAPINFO format{};
+        format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        snapshot.bitmap.reset(::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    } else {
+        snapshot.bitmap.reset(::CreateCompatibleBitmap(snapshot.displayDC.get(), width, height));
+    }
     if (snapshot.memoryDC && snapshot.bitmap) {
         snapshot.previousBitmap = ::SelectObject(snapshot.memoryDC.get(), snapshot.bitmap.get());
         ::BitBlt(snapshot.memoryDC.get(), 0, 0, width, height, snapshot.displayDC.get(), info.rcMonitor.left,

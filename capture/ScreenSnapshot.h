@@ -17,4 +17,8 @@ struct ScreenSnapshot {
 // changes it (to 0), so that it measures the capture's own cost.
 extern DWORD g_snapshotWaitMs;
 
-ScreenSnapshot TakeScreenSnapshot(HWND mainWindow);
+// How the snapshot's pixels are kept: a bitmap compatible with the display, or a 32-bit top-down DIB
+// section, which the capture overlay works on directly. Both hold the same pixels.
+enum class SnapshotStorage { DeviceBitmap, PixelBuffer };
+
+ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage = SnapshotStorage::DeviceBitmap);

@@ -1,27 +1,73 @@
 // The overlay's picture: the back buffer, its full composition and its partial update, and painting.
 //
 // UpdateChanged keeps the back buffer identical to what Compose would build for the same state: it takes
-// back to the dimmed snapshot (plus the undimmed selection and its frame) only the areas whose picture
-// changed since the last one (the parts of the old and new selection that changed sides, both frames,
-// the old lens and size line, and whatever the Escape patch touched), then draws the magnifier whole,
-// as Compose does last.
+// back to the dimmed snapshot (plus the undimmed selection and its frame) only the pixels whose picture
+// changed since the last one (those whose kind changed with the selection, what the new lens and size
+// line leave uncovered of the old ones, and whatever the Escape patch touched), then draws the magnifier
+// whole, as Compose does last, and copies just those areas to the window.
+//
+// The snapshot and the back buffer are DIB sections: the darkening, the copies and the frame are plain
+// loops over their pixels, and GdiFlush comes before such a loop so that GDI drawing on them is done.
 #include "capture/TemparyScreenWnd.h"
 
+#include <algorithm>
 #include <vector>
+
+namespace {
+
+LONG Area(const RECT& rc) { return (rc.right - rc.left) * (rc.bottom - rc.top); }
+
+// Under Wine every flush of a window sends the bounding box of what was drawn since the last one to the
+// X server, so rectangles far apart go up one by one. Nearby ones are sent together: one more upload
+// costs about as much as sending this many pixels that did not change.
+constexpr LONG kUploadSlack = 16384;
+
+// Groups `rects` into fewer rectangles, each the bounding box of some of them, where the box adds at
+// most kUploadSlack pixels to what its members cover.
+std::vector<RECT> UploadGroups(const RECT* rects, size_t count)
+{
+    std::vector<RECT> groups;
+    std::vector<LONG> covered;
+    for (size_t i = 0; i < count; ++i) {
+        const RECT& rc = rects[i];
+        bool merged = false;
+        for (size_t g = 0; g < groups.size() && !merged; ++g) {
+            RECT box{};
+            ::UnionRect(&box, &groups[g], &rc);
+            if (Area(box) - covered[g] - Area(rc) > kUploadSlack) continue;
+            groups[g] = box;
+            covered[g] += Area(rc);
+            merged = true;
+        }
+        if (!merged) {
+            groups.push_back(rc);
+            covered.push_back(Area(rc));
+        }
+    }
+    return groups;
+}
+
+} // namespace
 
 void CTemparyScreenWnd::SetScreenImage(HBITMAP bitmap)
 {
-    BITMAP description{};
-    if (bitmap == nullptr || !::GetObjectW(bitmap, sizeof(description), &description)) return;
-    kit::UniqueBitmap copy(static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
-    if (!copy) return;
-    if (screenContext) {
-        // A later snapshot replaces the earlier one in its DC, and the dimmed copy is made anew.
-        ::SelectObject(screenContext.get(), copy.get());
-        dimmedContext.Reset();
-        pictureValid = false;
-    }
-    screenBitmap = std::move(copy);
+    capture::PixelCanvas copy;
+    if (!copy.CopyOf(bitmap)) return;
+    SetScreenCanvas(copy);
+}
+
+void CTemparyScreenWnd::SetScreenImage(kit::UniqueBitmap bitmap)
+{
+    capture::PixelCanvas taken;
+    if (!taken.Take(std::move(bitmap))) return;
+    SetScreenCanvas(taken);
+}
+
+void CTemparyScreenWnd::SetScreenCanvas(capture::PixelCanvas& canvas)
+{
+    // A later snapshot replaces the earlier one; the next picture is composed whole.
+    screen.Swap(canvas);
+    pictureValid = false;
 }
 
 void CTemparyScreenWnd::Redraw()
@@ -38,38 +84,27 @@ RECT CTemparyScreenWnd::PaintedSelection() const
 
 void CTemparyScreenWnd::Compose()
 {
-    if (!screenBitmap) return;
+    if (!screen) return;
     const RECT client = ClientRect();
     const int width = client.right;
     const int height = client.bottom;
-    if (!screenContext) {
-        screenContext.reset(::CreateCompatibleDC(nullptr));
-        screenContextPrevious = ::SelectObject(screenContext.get(), screenBitmap.get());
-    }
+    ::GdiFlush();
     // Every pixel of the back buffer is drawn below, so one of the right size is reused rather than made
     // anew: the picture is the same.
-    if (!backBuffer || backBufferSize.cx != width || backBufferSize.cy != height) {
-        backBuffer.Create(screenContext.get(), width, height);
-        backBufferSize = SIZE{width, height};
+    if (!backBuffer || backBuffer.Width() != width || backBuffer.Height() != height) {
+        if (!backBuffer.Create(width, height)) return;
     }
-    if (!dimmedContext) {
-        dimmedContext.Create(screenContext.get(), width, height);
-        BITMAP snapshot{};
-        ::GetObjectW(screenBitmap.get(), sizeof(snapshot), &snapshot);
-        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, 0};
-        ::AlphaBlend(dimmedContext.get(), 0, 0, snapshot.bmWidth, snapshot.bmHeight, screenContext.get(), 0, 0,
-            snapshot.bmWidth, snapshot.bmHeight, blend);
-    }
-    ::BitBlt(backBuffer.get(), 0, 0, width, height, dimmedContext.get(), 0, 0, SRCCOPY);
-    const RECT selection = PaintedSelection();
-    if (!::IsRectEmpty(&selection)) {
-        ::BitBlt(backBuffer.get(), selection.left, selection.top, selection.right - selection.left,
-            selection.bottom - selection.top, screenContext.get(), selection.left, selection.top, SRCCOPY);
-        kit::SelectObjectGuard brush(backBuffer.get(), ::GetStockObject(NULL_BRUSH));
-        ::Rectangle(backBuffer.get(), selection.left, selection.top, selection.right, selection.bottom);
-    }
-    if (mode == CaptureMode::Region) DrawMagnifier(backBuffer.get());
+    ComposeArea(client, PaintedSelection());
+    if (mode == CaptureMode::Region) DrawMagnifier();
     RecordPicture();
+}
+
+void CTemparyScreenWnd::DrawFrame(const RECT& selection, const RECT& area)
+{
+    for (const RECT& edge : capture::FrameEdges(selection)) {
+        RECT part{};
+        if (::IntersectRect(&part, &edge, &area)) backBuffer.Fill(part, 0);
+    }
 }
 
 void CTemparyScreenWnd::RecordPicture()
@@ -82,56 +117,75 @@ void CTemparyScreenWnd::RecordPicture()
 
 void CTemparyScreenWnd::ComposeArea(const RECT& area, const RECT& selection)
 {
-    HDC target = backBuffer.get();
-    ::BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, dimmedContext.get(),
-        area.left, area.top, SRCCOPY);
     RECT inside{};
-    if (::IsRectEmpty(&selection) || !::IntersectRect(&inside, &area, &selection)) return;
-    ::BitBlt(target, inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top,
-        screenContext.get(), inside.left, inside.top, SRCCOPY);
-    // The frame is drawn as Compose draws it, clipped to the area.
-    const int saved = ::SaveDC(target);
-    ::IntersectClipRect(target, inside.left, inside.top, inside.right, inside.bottom);
-    ::SelectObject(target, ::GetStockObject(NULL_BRUSH));
-    ::Rectangle(target, selection.left, selection.top, selection.right, selection.bottom);
-    ::RestoreDC(target, saved);
+    if (::IsRectEmpty(&selection) || !::IntersectRect(&inside, &area, &selection)) {
+        backBuffer.DimFrom(screen, area);
+        return;
+    }
+    for (const RECT& outside : capture::RectDifference(area, inside)) backBuffer.DimFrom(screen, outside);
+    backBuffer.CopyFrom(screen, inside);
+    DrawFrame(selection, inside);
 }
 
 void CTemparyScreenWnd::UpdateChanged()
 {
-    if (!screenBitmap) return;
-    if (!pictureValid || !backBuffer || !dimmedContext) {
+    if (!screen) return;
+    if (!pictureValid || !backBuffer) {
         Redraw();
         return;
     }
     const RECT client = ClientRect();
     const RECT selection = PaintedSelection();
+    const bool magnifier = mode == CaptureMode::Region && PrepareLens();
+    // One reading of the cursor places the new lens and picks what it shows.
+    const POINT cursor = magnifier ? CursorClientPos() : POINT{};
+    if (magnifier) PlaceLensAt(cursor);
 
     std::vector<RECT> areas = std::move(pendingAreas);
     pendingAreas.clear();
-    const std::vector<RECT> changed = capture::ChangedSelectionAreas(pictureSelection, selection);
+    const std::vector<RECT> changed = capture::ChangedSelectionPixels(pictureSelection, selection);
     areas.insert(areas.end(), changed.begin(), changed.end());
     if (mode == CaptureMode::Region && !::IsRectEmpty(&pictureLens)) {
-        areas.push_back(pictureLens);
-        areas.push_back(capture::SizeLineRect(pictureLens));
+        // The new lens and size line cover their own places whole; only the rest of the old ones is taken back.
+        const RECT newLens = magnifier ? lensRect : RECT{};
+        for (const auto& parts : {capture::RectDifference(pictureLens, newLens),
+                 capture::RectDifference(capture::SizeLineRect(pictureLens), capture::SizeLineRect(newLens))})
+            areas.insert(areas.end(), parts.begin(), parts.end());
     }
 
-    std::vector<RECT> invalid;
-    invalid.reserve(areas.size() + 2);
+    ::GdiFlush();
+    std::vector<RECT> shown;
+    shown.reserve(areas.size() + 2);
     for (const RECT& area : areas) {
         RECT visible{};
         if (!::IntersectRect(&visible, &area, &client)) continue;
         ComposeArea(visible, selection);
-        invalid.push_back(visible);
+        shown.push_back(visible);
     }
-    if (mode == CaptureMode::Region) {
-        DrawMagnifier(backBuffer.get());
-        invalid.push_back(lensRect);
-        invalid.push_back(capture::SizeLineRect(lensRect));
+    if (magnifier) {
+        DrawMagnifierAt(cursor);
+        for (const RECT& rc : {lensRect, capture::SizeLineRect(lensRect)}) {
+            RECT visible{};
+            if (::IntersectRect(&visible, &rc, &client)) shown.push_back(visible);
+        }
     }
-    for (const RECT& rc : invalid) ::InvalidateRect(hwnd, &rc, FALSE);
     pictureSelection = selection;
     pictureLens = lensRect;
+    ShowAreas(shown);
+}
+
+void CTemparyScreenWnd::ShowAreas(const std::vector<RECT>& areas)
+{
+    // Drawn at once rather than invalidated: a paint message costs several trips to the window server,
+    // and the picture is the same. What is still invalid gets painted from the same back buffer.
+    if (areas.empty() || !::IsWindowVisible(hwnd)) return;
+    kit::WindowDC dc(hwnd);
+    for (const RECT& group : UploadGroups(areas.data(), areas.size())) {
+        ::BitBlt(dc.get(), group.left, group.top, group.right - group.left, group.bottom - group.top, backBuffer.get(),
+            group.left, group.top, SRCCOPY);
+        // Each group goes up on its own rather than as one box spanning them all.
+        ::GdiFlush();
+    }
 }
 
 void CTemparyScreenWnd::SetIncrementalRepaint(bool incremental)
@@ -150,14 +204,17 @@ void CTemparyScreenWnd::OnPaint()
     auto copy = [&](const RECT& rc) {
         ::BitBlt(dc.get(), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, backBuffer.get(), rc.left,
             rc.top, SRCCOPY);
+        // Each group goes up on its own rather than as one box spanning them all.
+        ::GdiFlush();
     };
     if (kind == COMPLEXREGION) {
         const DWORD size = ::GetRegionData(update.get(), 0, nullptr);
         std::vector<char> buffer(size);
         auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
         if (size != 0 && ::GetRegionData(update.get(), size, data) == size) {
+            // The blits are clipped to the update region, so a group's box paints only invalid pixels.
             const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
-            for (DWORD i = 0; i < data->rdh.nCount; ++i) copy(rects[i]);
+            for (const RECT& group : UploadGroups(rects, data->rdh.nCount)) copy(group);
             return;
         }
     }

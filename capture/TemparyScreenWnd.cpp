@@ -42,13 +42,8 @@ CTemparyScreenWnd::~CTemparyScreenWnd()
 void CTemparyScreenWnd::ReleaseContexts()
 {
     backBuffer.Reset();
-    dimmedContext.Reset();
-    magnifierContext.reset();
-    // The snapshot must leave its DC before it can be deleted.
-    if (screenContext && screenContextPrevious) ::SelectObject(screenContext.get(), screenContextPrevious);
-    screenContextPrevious = nullptr;
-    screenContext.reset();
-    screenBitmap.reset();
+    lens.Reset();
+    screen.Reset();
 }
 
 bool CTemparyScreenWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
@@ -100,8 +95,13 @@ bool CTemparyScreenWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM l
     return false;
 }
 
-LRESULT CTemparyScreenWnd::OnCreate()
+// The help tip is not made here but when the cursor first rests (CreateHelpTip): making it takes longer
+// than composing the first picture, which should be on the screen as soon as it can.
+LRESULT CTemparyScreenWnd::OnCreate() { return 0; }
+
+void CTemparyScreenWnd::CreateHelpTip()
 {
+    if (helpTip != nullptr) return;
     // The start-up registers only the list-view classes; the tip's class may not be there yet.
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
@@ -115,7 +115,6 @@ LRESULT CTemparyScreenWnd::OnCreate()
     helpTipInfo.lpszText = const_cast<wchar_t*>(mode == CaptureMode::Region ? regionHelpText : windowHelpText);
     ::SendMessageW(helpTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&helpTipInfo));
     ::SendMessageW(helpTip, TTM_SETMAXTIPWIDTH, 0, 300);
-    return 0;
 }
 
 void CTemparyScreenWnd::CollectWindows()
@@ -141,18 +140,7 @@ POINT CTemparyScreenWnd::CursorClientPos() const
 
 void CTemparyScreenWnd::OnMouseMove(POINT p)
 {
-    // The tip is a top-level window: it is placed in screen coordinates.
-    const POINT tip = capture::ClientToScreenPoint(POINT{p.x + 10, p.y - 20}, ClientOrigin());
-    ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(tip.x, tip.y));
-    if (p.x != lastMousePos.x || p.y != lastMousePos.y) {
-        ::KillTimer(hwnd, kTipTimer);
-        ::SetTimer(hwnd, kTipTimer, kTipDelay, nullptr);
-        ::SendMessageW(helpTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&helpTipInfo));
-    } else if (!dragging) {
-        ::SendMessageW(helpTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&helpTipInfo));
-    }
-    lastMousePos = p;
-
+    UpdateHelpTip(p);
     if (mode == CaptureMode::Region) {
         if (dragging) selectionEnd = p;
     } else {
@@ -169,12 +157,40 @@ void CTemparyScreenWnd::OnMouseMove(POINT p)
     }
 }
 
+void CTemparyScreenWnd::UpdateHelpTip(POINT p)
+{
+    // The tip is a top-level window: it is placed in screen coordinates.
+    const POINT tip = capture::ClientToScreenPoint(POINT{p.x + 10, p.y - 20}, ClientOrigin());
+    const bool moved = p.x != lastMousePos.x || p.y != lastMousePos.y;
+    if (!moved && !dragging) CreateHelpTip();
+    if (helpTip != nullptr) ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(tip.x, tip.y));
+    if (moved) {
+        // The tip comes up kTipDelay after the last move. The timer is set once and, should it fire
+        // early, set again for the rest (OnTimer): setting it on every move, or hiding a hidden tip again,
+        // costs a trip to the window server each time.
+        lastMoveTick = ::GetTickCount();
+        if (!tipTimerSet) tipTimerSet = ::SetTimer(hwnd, kTipTimer, kTipDelay, nullptr) != 0;
+        if (helpTipShown) ::SendMessageW(helpTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&helpTipInfo));
+        helpTipShown = false;
+    } else if (!dragging) {
+        ::SendMessageW(helpTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&helpTipInfo));
+        helpTipShown = true;
+    }
+    lastMousePos = p;
+}
+
 void CTemparyScreenWnd::OnTimer()
 {
+    const DWORD waited = ::GetTickCount() - lastMoveTick;
+    if (waited < kTipDelay) {
+        ::SetTimer(hwnd, kTipTimer, kTipDelay - waited, nullptr);
+        return;
+    }
+    ::KillTimer(hwnd, kTipTimer);
+    tipTimerSet = false;
     const POINT cursor = CursorClientPos();
     lastMousePos = cursor;
     ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
-    ::KillTimer(hwnd, kTipTimer);
 }
 
 void CTemparyScreenWnd::OnLButtonDown(POINT p)
@@ -198,7 +214,7 @@ void CTemparyScreenWnd::FinishCapture(POINT p)
         }
     }
     const RECT selection = Selection();
-    if (!capture::IsSelectionEmpty(selection) && screenContext) {
+    if (!capture::IsSelectionEmpty(selection) && screen) {
         const int width = selection.right - selection.left;
         const int height = selection.bottom - selection.top;
         kit::WindowDC windowDC(hwnd);
@@ -207,13 +223,11 @@ void CTemparyScreenWnd::FinishCapture(POINT p)
         {
             kit::SelectObjectGuard select(memory.get(), bitmap.get());
             // Only the part that lies on the snapshot is copied; the rest keeps the new bitmap's black.
-            BITMAP snapshot{};
-            ::GetObjectW(screenBitmap.get(), sizeof(snapshot), &snapshot);
-            const RECT bounds{0, 0, snapshot.bmWidth, snapshot.bmHeight};
+            const RECT bounds = screen.Bounds();
             RECT source{};
             if (::IntersectRect(&source, &selection, &bounds)) {
                 ::BitBlt(memory.get(), source.left - selection.left, source.top - selection.top,
-                    source.right - source.left, source.bottom - source.top, screenContext.get(), source.left,
+                    source.right - source.left, source.bottom - source.top, screen.get(), source.left,
                     source.top, SRCCOPY);
             }
         }
@@ -234,12 +248,12 @@ void CTemparyScreenWnd::OnKeyDown(UINT key)
             selectionEnd = q;
             const RECT selection = Selection();
             if (!capture::IsSelectionEmpty(selection)) {
-                ::BitBlt(backBuffer.get(), selection.left, selection.top, selection.right - selection.left,
-                    selection.bottom - selection.top, dimmedContext.get(), selection.left, selection.top, SRCCOPY);
+                ::GdiFlush();
+                backBuffer.DimFrom(screen, selection);
                 pendingAreas.push_back(selection);
+                ::InvalidateRect(hwnd, &selection, FALSE);
             }
             selectionStart = selectionEnd = POINT{0, 0};
-            ::InvalidateRect(hwnd, nullptr, FALSE);
         } else {
             ::DestroyWindow(hwnd);
         }
@@ -261,6 +275,7 @@ bool CTemparyScreenWnd::IsEscapeDown() const { return (::GetAsyncKeyState(VK_ESC
 void CTemparyScreenWnd::OnDestroy()
 {
     ::KillTimer(hwnd, kTipTimer);
+    tipTimerSet = false;
     if (restoreOwner && frame != nullptr) frame->ShowWindow(SW_RESTORE);
 }
 

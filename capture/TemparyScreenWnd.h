@@ -4,6 +4,7 @@
 #pragma once
 
 #include "capture/OverlayGeometry.h"
+#include "capture/PixelCanvas.h"
 #include "capture/WindowPicking.h"
 #include "kit/Handles.h"
 #include "kit/MessageLoop.h"
@@ -20,6 +21,14 @@ enum class CaptureMode { Window = 0, Region = 1 };
 class CTemparyScreenWnd : public kit::WindowImpl<CTemparyScreenWnd>, public kit::MessageFilter {
 public:
     KIT_WINDOW_CLASS(CTemparyScreenWnd)
+    // Its own DC, kept between moves, and no background: every pixel comes from the back buffer.
+    static kit::WindowClassInfo GetWndClassInfo()
+    {
+        kit::WindowClassInfo info{kClassName};
+        info.style |= CS_OWNDC;
+        info.background = 0;
+        return info;
+    }
 
     static constexpr UINT_PTR kTipTimer = 1;
     static constexpr UINT kTipDelay = 100;
@@ -32,12 +41,16 @@ public:
 
     // Keeps a copy of `bitmap` as the frozen snapshot; a bitmap that cannot be queried changes nothing.
     void SetScreenImage(HBITMAP bitmap);
+    // The same, taking over the bitmap: a 32-bit top-down DIB section (SnapshotStorage::PixelBuffer) is
+    // kept as it is, without a copy.
+    void SetScreenImage(kit::UniqueBitmap bitmap);
     // Composes the whole picture and invalidates the whole window.
     void Redraw();
     // Rebuilds the whole back buffer: dimmed snapshot, undimmed selection in its frame, magnifier.
     void Compose();
     // Brings the back buffer to the same picture Compose would give, touching only what changed since the
-    // last picture, and invalidates only that. Falls back to Redraw when there is no picture yet.
+    // last picture, and copies only that to the window at once. Falls back to Redraw when there is no
+    // picture yet.
     void UpdateChanged();
     // Mouse moves and wheel steps use UpdateChanged (the default) or Redraw.
     void SetIncrementalRepaint(bool incremental);
@@ -45,8 +58,8 @@ public:
     // Fills the window list; runs once the window exists, so that the overlay leaves itself out.
     void CollectWindows();
 
-    // The magnifier: lens and size line next to the cursor, drawn into `target` (the back buffer).
-    void DrawMagnifier(HDC target);
+    // The magnifier: lens and size line next to the cursor, drawn into the back buffer.
+    void DrawMagnifier();
     void PlaceLens();
     void MagnifyMore();
     void MagnifyLess();
@@ -57,7 +70,7 @@ public:
     // For the tests: the picture and the state behind it.
     HDC BackBuffer() const { return backBuffer.get(); }
     HBITMAP BackBufferBitmap() const { return backBuffer.bitmapHandle(); }
-    HBITMAP ScreenBitmap() const { return screenBitmap.get(); }
+    HBITMAP ScreenBitmap() const { return screen.bitmapHandle(); }
     RECT Selection() const { return capture::NormalizeSelection(selectionStart, selectionEnd); }
     bool IsDragging() const { return dragging != 0; }
     bool IsEscapePressed() const { return escapePressed != 0; }
@@ -76,6 +89,7 @@ private:
     LRESULT OnCreate();
     void OnPaint();
     void OnMouseMove(POINT p);
+    void UpdateHelpTip(POINT p);
     void OnTimer();
     void OnLButtonDown(POINT p);
     void FinishCapture(POINT p);
@@ -88,18 +102,27 @@ private:
     // The selection as the picture shows it: an empty rectangle when there is none.
     RECT PaintedSelection() const;
     // Draws the dimmed snapshot, the undimmed `selection` and its frame inside `area` of the back buffer.
+    // The darkening is computed where it is needed rather than kept in a copy of the whole screen.
     void ComposeArea(const RECT& area, const RECT& selection);
+    // The one-pixel black frame Rectangle draws on `selection` with the default pen, within `area`.
+    void DrawFrame(const RECT& selection, const RECT& area);
+    void SetScreenCanvas(capture::PixelCanvas& canvas);
+    void PlaceLensAt(POINT cursor);
+    // Makes the lens canvas when there is none; false when the system refuses it.
+    bool PrepareLens();
+    void DrawMagnifierAt(POINT cursor);
+    // Makes the help tip when there is none yet: it is first needed when the cursor rests, so that
+    // opening the overlay does not wait for it.
+    void CreateHelpTip();
+    // Copies `areas` of the back buffer to the window now.
+    void ShowAreas(const std::vector<RECT>& areas);
     void RecordPicture();
     void ReleaseContexts();
 
     CKVFrameWnd* frame; // not owned
-    kit::MemoryCanvas backBuffer;
-    SIZE backBufferSize{};
-    kit::MemoryCanvas dimmedContext;
-    kit::UniqueDC magnifierContext;
-    kit::UniqueDC screenContext;      // has screenBitmap selected while it exists
-    HGDIOBJ screenContextPrevious = nullptr;
-    kit::UniqueBitmap screenBitmap;
+    capture::PixelCanvas screen;      // the frozen snapshot
+    capture::PixelCanvas backBuffer;  // the picture
+    capture::PixelCanvas lens;        // the magnifier's lens, drawn anew on every move
     POINT selectionStart{0, 0};
     POINT selectionEnd{0, 0};
     BOOL dragging = 0;
@@ -110,6 +133,9 @@ private:
     const wchar_t* regionHelpText;
     const wchar_t* windowHelpText;
     HWND helpTip = nullptr; // destroyed with the overlay, its owner
+    bool helpTipShown = false;
+    bool tipTimerSet = false;
+    DWORD lastMoveTick = 0; // when the cursor last moved to another pixel
     TTTOOLINFOW helpTipInfo{};
     POINT lastMousePos{0, 0};
     WindowList windowList;

@@ -169,4 +169,43 @@ TEST(OverlayGeometry, ChangedAreasHoldBothFramesAndWhatChangedSides)
     EXPECT_TRUE(ChangedSelectionAreas(RECT{5, 5, 20, 20}, RECT{5, 5, 20, 20}).empty());
 }
 
+// Every pair of selections, in a grid small enough to try them all with a few sizes: the rectangles
+// are disjoint and hold exactly the pixels whose kind (dimmed, undimmed, frame) differs.
+TEST(OverlayGeometry, ChangedPixelsAreExactlyThePixelsThatLookDifferent)
+{
+    const int size = 16;
+    auto kind = [](const RECT& rc, int x, int y) {
+        if (!::PtInRect(&rc, POINT{x, y})) return 0;
+        if (rc.right - rc.left == 1 && rc.bottom - rc.top == 1) return 1; // GDI draws no frame on one pixel
+        return (x == rc.left || x == rc.right - 1 || y == rc.top || y == rc.bottom - 1) ? 2 : 1;
+    };
+    std::vector<RECT> selections{RECT{}};
+    for (int left : {1, 4, 5})
+        for (int top : {2, 5})
+            for (int width : {1, 2, 3, 6, 9})
+                for (int height : {1, 2, 4, 8}) selections.push_back(RECT{left, top, left + width, top + height});
+    size_t most = 0;
+    for (const RECT& before : selections)
+        for (const RECT& after : selections) {
+            const std::vector<RECT> parts = ChangedSelectionPixels(before, after);
+            most = std::max(most, parts.size());
+            std::vector<int> count(static_cast<size_t>(size) * size);
+            for (const RECT& rc : parts) {
+                ASSERT_FALSE(::IsRectEmpty(&rc));
+                for (int y = rc.top; y < rc.bottom; ++y)
+                    for (int x = rc.left; x < rc.right; ++x) ++count[y * size + x];
+            }
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const int expected = kind(before, x, y) != kind(after, x, y) ? 1 : 0;
+                    ASSERT_EQ(expected, count[y * size + x]) << x << "," << y << " from " << before.left << ","
+                        << before.top << "," << before.right << "," << before.bottom << " to " << after.left << ","
+                        << after.top << "," << after.right << "," << after.bottom;
+                }
+        }
+    EXPECT_LE(most, 30u);
+    // A drag from a fixed corner: two bands along the moving edges and the two frame lines they extend.
+    EXPECT_LE(ChangedSelectionPixels(RECT{100, 100, 600, 400}, RECT{100, 100, 607, 404}).size(), 4u);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <string>
 
@@ -368,6 +369,84 @@ TEST_F(Overlay, PartialRepaintMatchesAFullComposeOverAScriptedDrag)
             ASSERT_TRUE(expected.data == shown.data) << "window differs after step " << step << FirstDifference(expected, shown);
         }
         ++step;
+    }
+}
+
+// The picture drawn the way the overlay used to draw it, all with GDI on screen-compatible bitmaps: the
+// snapshot AlphaBlended onto a new bitmap, the selection copied over it with a Rectangle frame, the lens
+// stretched into a new bitmap and framed, the size line on the dimmed snapshot.
+test::Pixels GdiPicture(SIZE size, const RECT& selection, POINT cursor, int zoom)
+{
+    kit::UniqueBitmap snapshot = MakePattern(size.cx, size.cy);
+    HDC screen = ::GetDC(nullptr);
+    auto canvas = [&](int w, int h) { return std::make_unique<kit::MemoryCanvas>(screen, w, h); };
+    auto source = std::make_unique<kit::MemoryCanvas>();
+    source->Create(screen, 1, 1);
+    HGDIOBJ previous = ::SelectObject(source->get(), snapshot.get());
+    auto dimmed = canvas(size.cx, size.cy);
+    auto back = canvas(size.cx, size.cy);
+    auto lens = canvas(capture::kLensSize.cx, capture::kLensSize.cy);
+    ::ReleaseDC(nullptr, screen);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, 0};
+    ::AlphaBlend(dimmed->get(), 0, 0, size.cx, size.cy, source->get(), 0, 0, size.cx, size.cy, blend);
+    ::BitBlt(back->get(), 0, 0, size.cx, size.cy, dimmed->get(), 0, 0, SRCCOPY);
+    if (!capture::IsSelectionEmpty(selection)) {
+        ::BitBlt(back->get(), selection.left, selection.top, selection.right - selection.left,
+            selection.bottom - selection.top, source->get(), selection.left, selection.top, SRCCOPY);
+        HGDIOBJ brush = ::SelectObject(back->get(), ::GetStockObject(NULL_BRUSH));
+        ::Rectangle(back->get(), selection.left, selection.top, selection.right, selection.bottom);
+        ::SelectObject(back->get(), brush);
+    }
+    const RECT lensRect = capture::PlaceLens(cursor, capture::kLensSize, size);
+    const RECT from = capture::SourceSquare(cursor, zoom);
+    ::StretchBlt(lens->get(), 0, 0, 200, 200, source->get(), from.left, from.top, from.right - from.left,
+        from.bottom - from.top, SRCCOPY);
+    HGDIOBJ brush = ::SelectObject(lens->get(), ::GetStockObject(NULL_BRUSH));
+    ::Rectangle(lens->get(), 0, 0, 200, 200);
+    ::SelectObject(lens->get(), brush);
+    ::BitBlt(back->get(), lensRect.left, lensRect.top, 200, 200, lens->get(), 0, 0, SRCCOPY);
+    wchar_t line[64] = L"";
+    std::swprintf(line, 64, L" %d * %d (%d%%)", static_cast<int>(selection.right - selection.left),
+        static_cast<int>(selection.bottom - selection.top), zoom);
+    RECT text = capture::SizeLineRect(lensRect);
+    ::BitBlt(back->get(), text.left, text.top, text.right - text.left, text.bottom - text.top, dimmed->get(), text.left,
+        text.top, SRCCOPY);
+    ::SetBkMode(back->get(), TRANSPARENT);
+    ::SetTextColor(back->get(), RGB(10, 100, 200));
+    ::DrawTextW(back->get(), line, -1, &text, DT_CENTER | DT_VCENTER);
+    ::SelectObject(source->get(), previous);
+    return test::ReadDC(back->get(), RECT{0, 0, size.cx, size.cy});
+}
+
+// The pictures of the pixel loops are those of the GDI calls they replaced, in the middle of the screen
+// and where the lens flips or enlarges pixels from beyond the snapshot, at whole and broken zooms.
+TEST_F(Overlay, PictureIsTheOneTheGdiDrawingGave)
+{
+    const int w = monitor.right, h = monitor.bottom;
+    struct Case {
+        POINT start, end;
+        int wheel; // steps, positive zooms in
+    };
+    const Case cases[] = {{{100, 80}, {600, 400}, 0}, {{300, 300}, {4, 3}, 0}, {{200, 200}, {w - 3, h - 2}, -7},
+        {{500, 500}, {500, 500}, 1}, {{40, h - 60}, {w - 250, 10}, 3}, {{20, 20}, {21, 21}, 0},
+        {{300, 300}, {700, 520}, 8}, {{600, 300}, {5, 6}, -4}, {{600, 300}, {w - 9, h - 4}, 2}, {{10, 10}, {9, 9}, -6}};
+    for (const Case& c : cases) {
+        TestOverlay& overlay = Open(CaptureMode::Region, monitor);
+        Move(overlay, c.start.x, c.start.y, WM_LBUTTONDOWN, MK_LBUTTON);
+        Move(overlay, (c.start.x + c.end.x) / 2, (c.start.y + c.end.y) / 2, WM_MOUSEMOVE, MK_LBUTTON);
+        Move(overlay, c.end.x, c.end.y, WM_MOUSEMOVE, MK_LBUTTON);
+        for (int i = 0; i < std::abs(c.wheel); ++i)
+            ::SendMessageW(overlay.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, c.wheel > 0 ? WHEEL_DELTA : -WHEEL_DELTA), 0);
+        ::UpdateWindow(overlay.Handle());
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        const test::Pixels expected =
+            GdiPicture(SIZE{w, h}, overlay.Selection(), cursor, overlay.MagnifierZoom());
+        const test::Pixels buffer = BackBuffer(overlay);
+        ASSERT_TRUE(expected.data == buffer.data) << "case " << c.end.x << "," << c.end.y << FirstDifference(expected, buffer);
+        const test::Pixels shown = WindowPixels(overlay.Handle());
+        ASSERT_TRUE(expected.data == shown.data) << "case " << c.end.x << "," << c.end.y << FirstDifference(expected, shown);
+        overlays.clear();
     }
 }
 

@@ -1,0 +1,166 @@
+// The overlay's pixel loops against the GDI operations they stand for, byte for byte (alpha included).
+#include "capture/OverlayGeometry.h"
+#include "capture/PixelCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using capture::PixelCanvas;
+
+// Every value in every byte, the bytes of a pixel differing from each other.
+uint32_t Probe(int i)
+{
+    return static_cast<uint32_t>(i & 0xFF) | static_cast<uint32_t>((i * 7 + 3) & 0xFF) << 8 |
+        static_cast<uint32_t>((255 - i) & 0xFF) << 16 | static_cast<uint32_t>((i * 13 + 101) & 0xFF) << 24;
+}
+
+std::vector<uint32_t> Bits(HBITMAP bitmap, int width, int height)
+{
+    std::vector<uint32_t> bits(static_cast<size_t>(width) * height);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC screen = ::GetDC(nullptr);
+    ::GetDIBits(screen, bitmap, 0, height, bits.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    return bits;
+}
+
+TEST(PixelCanvas, DimmingGivesTheBytesOfAlphaBlendOntoANewBitmap)
+{
+    // The way the darkened snapshot used to be made: a screen-compatible bitmap, AlphaBlend with a
+    // constant alpha of 200 onto a new bitmap of the same kind.
+    const int width = 256, height = 4;
+    std::vector<uint32_t> source(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = Probe(static_cast<int>(i + i / 256 * 61));
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP snapshot = ::CreateCompatibleBitmap(screen, width, height);
+    HBITMAP dimmed = ::CreateCompatibleBitmap(screen, width, height);
+    ::SetDIBits(screen, snapshot, 0, height, source.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    ASSERT_EQ(source, Bits(snapshot, width, height)) << "the bitmap keeps all four bytes";
+    HDC from = ::CreateCompatibleDC(nullptr);
+    HDC to = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFrom = ::SelectObject(from, snapshot);
+    HGDIOBJ oldTo = ::SelectObject(to, dimmed);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, 0};
+    ASSERT_TRUE(::AlphaBlend(to, 0, 0, width, height, from, 0, 0, width, height, blend));
+    ::SelectObject(from, oldFrom);
+    ::SelectObject(to, oldTo);
+    ::DeleteDC(from);
+    ::DeleteDC(to);
+    const std::vector<uint32_t> expected = Bits(dimmed, width, height);
+    ::DeleteObject(snapshot);
+    ::DeleteObject(dimmed);
+
+    for (size_t i = 0; i < source.size(); ++i) ASSERT_EQ(expected[i], capture::DimPixel(source[i])) << i;
+    // Runs of every length and start, so that both the four-pixel steps and the rest are covered.
+    for (size_t start = 0; start < 5; ++start)
+        for (size_t count = 0; count < 23; ++count) {
+            std::vector<uint32_t> out(count + 2, 0xDEADBEEF);
+            capture::DimPixels(source.data() + start, out.data() + 1, count);
+            for (size_t i = 0; i < count; ++i) ASSERT_EQ(expected[start + i], out[i + 1]) << start << "+" << i;
+            EXPECT_EQ(0xDEADBEEFu, out.front());
+            EXPECT_EQ(0xDEADBEEFu, out.back());
+        }
+}
+
+TEST(PixelCanvas, FrameEdgesFilledBlackAreTheRectangleOfTheDefaultPen)
+{
+    const RECT cases[] = {{3, 4, 4, 5}, {3, 4, 5, 5}, {3, 4, 4, 6}, {3, 4, 4, 12}, {3, 4, 11, 5}, {3, 4, 5, 6}, {2, 2, 5, 9}, {1, 3, 30, 21},
+        {-4, -3, 10, 8}, {20, 15, 40, 30}};
+    for (const RECT& rc : cases) {
+        PixelCanvas byGdi, byLoop;
+        ASSERT_TRUE(byGdi.Create(32, 24));
+        ASSERT_TRUE(byLoop.Create(32, 24));
+        for (PixelCanvas* canvas : {&byGdi, &byLoop})
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 32; ++x) canvas->Row(y)[x] = Probe(x * 24 + y);
+        HGDIOBJ brush = ::SelectObject(byGdi.get(), ::GetStockObject(NULL_BRUSH));
+        ::Rectangle(byGdi.get(), rc.left, rc.top, rc.right, rc.bottom);
+        ::SelectObject(byGdi.get(), brush);
+        ::GdiFlush();
+        for (const RECT& edge : capture::FrameEdges(rc)) byLoop.Fill(edge, 0);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                ASSERT_EQ(byGdi.Row(y)[x], byLoop.Row(y)[x]) << x << "," << y << " of " << rc.left << "," << rc.top << ","
+                                                             << rc.right << "," << rc.bottom;
+    }
+}
+
+TEST(PixelCanvas, CopyAndDimAreClippedLikeBitBltAndBlackBeyondTheSource)
+{
+    PixelCanvas source, target;
+    ASSERT_TRUE(source.Create(10, 6));
+    ASSERT_TRUE(target.Create(14, 8));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) source.Row(y)[x] = Probe(x * 6 + y + 1);
+    auto fillTarget = [&] {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 14; ++x) target.Row(y)[x] = 0x11223344;
+    };
+    fillTarget();
+    target.CopyFrom(source, RECT{-3, 4, 12, 20});
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 14; ++x) {
+            const bool copied = x < 10 && y >= 4 && y < 6;
+            ASSERT_EQ(copied ? source.Row(y)[x] : 0x11223344u, target.Row(y)[x]) << x << "," << y;
+        }
+    fillTarget();
+    target.DimFrom(source, RECT{2, -1, 30, 7});
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 14; ++x) {
+            const bool inArea = x >= 2 && y < 7;
+            const uint32_t expected = !inArea ? 0x11223344u : (x < 10 && y < 6) ? capture::DimPixel(source.Row(y)[x]) : 0u;
+            ASSERT_EQ(expected, target.Row(y)[x]) << x << "," << y;
+        }
+}
+
+// A top-down 32-bit DIB section is kept as it is; a bottom-up one and a device bitmap are copied, and in
+// every case row 0 of the canvas is the top row of the picture.
+TEST(PixelCanvas, TakesATopDownSectionAsItIsAndCopiesOtherBitmaps)
+{
+    const int width = 5, height = 3;
+    std::vector<uint32_t> top(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < top.size(); ++i) top[i] = Probe(static_cast<int>(i * 17 + 5)) & 0x00FFFFFF;
+    auto section = [&](bool topDown) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, topDown ? -height : height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        BITMAPINFO topDownInfo = info;
+        topDownInfo.bmiHeader.biHeight = -height;
+        HDC screen = ::GetDC(nullptr);
+        ::SetDIBits(screen, bitmap, 0, height, top.data(), &topDownInfo, DIB_RGB_COLORS);
+        ::ReleaseDC(nullptr, screen);
+        return bitmap;
+    };
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP device = ::CreateCompatibleBitmap(screen, width, height);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    ::SetDIBits(screen, device, 0, height, top.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    const struct {
+        HBITMAP bitmap;
+        bool kept;
+    } cases[] = {{section(true), true}, {section(false), false}, {device, false}};
+    for (const auto& c : cases) {
+        PixelCanvas canvas;
+        ASSERT_TRUE(canvas.Take(kit::UniqueBitmap(c.bitmap)));
+        EXPECT_EQ(c.kept, canvas.bitmapHandle() == c.bitmap);
+        ASSERT_EQ(width, canvas.Width());
+        ASSERT_EQ(height, canvas.Height());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) ASSERT_EQ(top[y * width + x], canvas.Row(y)[x] & 0x00FFFFFF) << x << "," << y;
+    }
+    PixelCanvas none;
+    EXPECT_FALSE(none.Take(kit::UniqueBitmap()));
+    EXPECT_FALSE(none);
+}
+
+} // namespace
