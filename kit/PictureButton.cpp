@@ -114,13 +114,21 @@ void PictureButton::UpdateToolTip()
 bool PictureButton::ProcessPictureButtonMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
 {
     switch (msg) {
-    case WM_CREATE:
-        CreateToolTip();
-        break; // declines: the system's button creates itself
     case WM_DESTROY:
         DestroyToolTip();
         break;
     case WM_MOUSEMOVE:
+        if (toolTip == nullptr && !toolTipText.empty()) {
+            // The tooltip is made when the pointer first comes onto a button, not with the button: it is a
+            // window of its own, and making it took longer than the rest of the start-up's buttons. This
+            // first move reaches it by hand; it watches the button's messages itself from now on.
+            CreateToolTip();
+            if (toolTip != nullptr) {
+                MSG move{ButtonWindow(), msg, wp, lp, static_cast<DWORD>(::GetMessageTime()), {}};
+                ::GetCursorPos(&move.pt);
+                ::SendMessageW(toolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+            }
+        }
         OnMouseMove();
         break; // declines: the button tracks its pushed state itself
     case WM_MOUSELEAVE:

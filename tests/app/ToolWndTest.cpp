@@ -49,9 +49,12 @@ TEST_F(ToolWindow, HoldsTenButtonsInFixedSlots)
     }
     auto& button = static_cast<kit::PictureButton&>(tool.FavoriteButton());
     EXPECT_EQ(std::wstring(tips[6]), button.ToolTipText());
-    // Every tool's text as the tooltip control holds it.
+    // Every tool's text as the tooltip control holds it, once the pointer has passed over the button:
+    // the tooltip is made then.
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         HWND buttonWindow = tool.Button(i).Handle();
+        ::SendMessageW(buttonWindow, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        ::SendMessageW(buttonWindow, WM_MOUSELEAVE, 0, 0);
         HWND tip = nullptr;
         for (HWND candidate = nullptr; (candidate = ::FindWindowExW(nullptr, candidate, TOOLTIPS_CLASSW, nullptr));) {
             TOOLINFOW info{};

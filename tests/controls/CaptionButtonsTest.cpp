@@ -4,8 +4,12 @@
 
 namespace {
 
+// The tip as the tooltip control holds it, once the pointer has passed over the button (the tooltip
+// is made then).
 std::wstring TipText(const kit::PictureButton& button, HWND window)
 {
+    ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    ::SendMessageW(window, WM_MOUSELEAVE, 0, 0);
     TOOLINFOW info{};
     info.cbSize = TTTOOLINFOW_V2_SIZE;
     info.hwnd = window;
@@ -138,11 +142,13 @@ TEST(PictureButton, ButtonsOfOneParentShareOneTooltipThatGoesWithTheLastOfThem)
         CCloseWindowButton second;
         ASSERT_NE(nullptr, first.Create(parent.Handle(), RECT{0, 0, 29, 22}));
         ASSERT_NE(nullptr, second.Create(parent.Handle(), RECT{30, 0, 59, 22}));
+        EXPECT_EQ(nullptr, first.ToolTip()) << "no tooltip before the pointer comes";
+        EXPECT_EQ(before, ToolTipWindows());
+        EXPECT_EQ(L"Minimize", TipText(first, first.Handle()));
+        EXPECT_EQ(L"Close", TipText(second, second.Handle()));
         ASSERT_NE(nullptr, first.ToolTip());
         EXPECT_EQ(first.ToolTip(), second.ToolTip());
         EXPECT_EQ(before + 1, ToolTipWindows());
-        EXPECT_EQ(L"Minimize", TipText(first, first.Handle()));
-        EXPECT_EQ(L"Close", TipText(second, second.Handle()));
         HWND tip = second.ToolTip();
         first.DestroyWindow();
         EXPECT_TRUE(::IsWindow(tip)) << "the other button still uses it";
@@ -155,8 +161,8 @@ TEST(PictureButton, ButtonsOfOneParentShareOneTooltipThatGoesWithTheLastOfThem)
     // A button made later gets a tooltip of its own again.
     CCloseWindowButton later;
     ASSERT_NE(nullptr, later.Create(parent.Handle(), RECT{0, 0, 29, 22}));
-    EXPECT_TRUE(::IsWindow(later.ToolTip()));
     EXPECT_EQ(L"Close", TipText(later, later.Handle()));
+    EXPECT_TRUE(::IsWindow(later.ToolTip()));
     parent.DestroyWindow();
     EXPECT_EQ(before, ToolTipWindows());
 }
