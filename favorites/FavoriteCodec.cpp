@@ -71,6 +71,17 @@ HBITMAP DecodeBitmapBlob(HDC screen, const uint8_t* data, size_t size)
     return ::CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, data + layout->pixelOffset, info, DIB_RGB_COLORS);
 }
 
+HBITMAP CreateWorkBitmap(HDC screen, int width, int height)
+{
+    if (::GetDeviceCaps(screen, BITSPIXEL) * ::GetDeviceCaps(screen, PLANES) == 32) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        if (HBITMAP section = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0)) return section;
+    }
+    return ::CreateCompatibleBitmap(screen, width, height);
+}
+
 HBITMAP PreviewDecoder::Decode(const uint8_t* data, size_t size)
 {
     single.reset();
@@ -79,10 +90,10 @@ HBITMAP PreviewDecoder::Decode(const uint8_t* data, size_t size)
     if (!layout) return nullptr;
     const BlobHeader& header = layout->header;
     // CreateDIBitmap makes a compatible bitmap and sets the bits into it; for a preview-sized blob that
-    // is done here into the one bitmap. Two-colour blobs are left to CreateDIBitmap, which may make a
+    // is done here into the one bitmap, of the screen's format. Two-colour blobs are left to CreateDIBitmap, which may make a
     // monochrome bitmap of them.
     if (header.width == PreviewSize && header.height == PreviewSize && header.bitsPerPixel > 1) {
-        if (!reused) reused.reset(::CreateCompatibleBitmap(screen, PreviewSize, PreviewSize));
+        if (!reused) reused.reset(CreateWorkBitmap(screen, PreviewSize, PreviewSize));
         const auto* info = reinterpret_cast<const BITMAPINFO*>(data);
         if (reused && ::SetDIBits(screen, reused.get(), 0, PreviewSize, data + layout->pixelOffset, info,
                           DIB_RGB_COLORS) == PreviewSize)

@@ -36,6 +36,11 @@ std::vector<uint8_t> EncodeBitmapBlob(HDC screen, HBITMAP bitmap);
 // that can be decoded without reading beyond its end (see ValidateBlob).
 HBITMAP DecodeBitmapBlob(HDC screen, const uint8_t* data, size_t size);
 
+// A bitmap of the screen's format kept in the process's own memory, for pixels on their way into
+// another bitmap: a 32-bit section on a 32-bit screen (it holds the pixels a compatible bitmap would,
+// and drawing into and out of it never involves the display), a compatible bitmap on any other screen.
+HBITMAP CreateWorkBitmap(HDC screen, int width, int height);
+
 // Decodes many preview blobs one after another, as the panel reads them. A blob of the preview size
 // goes into one bitmap used again for every such blob (the same pixels a new bitmap from
 // DecodeBitmapBlob would get); any other blob gets a bitmap of its own.

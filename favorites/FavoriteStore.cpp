@@ -35,11 +35,11 @@ void DrawPreviewSquare(HDC target, int x, HBITMAP preview, HDC source)
     ::FillRect(target, &square, background.get());
 }
 
-// A screen-compatible bitmap of `count` preview squares side by side.
+// A bitmap of the screen's format holding `count` preview squares side by side.
 kit::UniqueBitmap MakeStrip(int count)
 {
     kit::WindowDC screen(nullptr);
-    return kit::UniqueBitmap(::CreateCompatibleBitmap(screen.get(), PreviewSize * count, PreviewSize));
+    return kit::UniqueBitmap(CreateWorkBitmap(screen.get(), PreviewSize * count, PreviewSize));
 }
 
 } // namespace
@@ -74,7 +74,7 @@ void FavoriteStore::AppendBatched(FavoriteEntry entry, HBITMAP preview)
     if (!batch) {
         // Made once: the screen's context is slow to get, each time, under some window systems.
         kit::WindowDC screen(nullptr);
-        batch.reset(::CreateCompatibleBitmap(screen.get(), PreviewSize * kBatchImages, PreviewSize));
+        batch.reset(CreateWorkBitmap(screen.get(), PreviewSize * kBatchImages, PreviewSize));
         batchDC.reset(::CreateCompatibleDC(screen.get()));
         sourceDC.reset(::CreateCompatibleDC(screen.get()));
     }
