@@ -217,25 +217,28 @@ protected:
         return driver.Seen().size() > 1 ? driver.Seen()[1] : std::wstring();
     }
 
+    // Makes the file and stores each image with its preview under the name "n<i>" and the given time.
+    static void StoreFavorites(const kit::UniqueBitmap (&images)[3], const wchar_t* const (&times)[3])
+    {
+        {
+            CFavoriteDB db;
+            ASSERT_TRUE(db.Open());
+        }
+        RawDb raw;
+        for (int i = 0; i < 3; ++i) {
+            kit::UniqueBitmap preview(MakePreview(images[i].get()));
+            raw.Insert(L"n" + std::to_wstring(i), times[i], Blob(images[i].get()), Blob(preview.get()), 30 + 10 * i, 20);
+        }
+    }
+
     test::TempWorkDir workDir;
     CKVFrameWnd frame;
 };
 
 TEST_F(FavoritePanel, ListsNewestFirstByCalendarAndOpensTheClickedFavorite)
 {
-    {
-        CFavoriteDB db;
-        ASSERT_TRUE(db.Open());
-    }
     kit::UniqueBitmap images[3] = {Pattern(30, 20, 1), Pattern(40, 20, 2), Pattern(50, 20, 3)};
-    {
-        RawDb raw;
-        const wchar_t* times[3] = {L"2015-9-30 10:00:00", L"2015-10-1 09:00:00", L"2015-10-1 10:00:00"};
-        for (int i = 0; i < 3; ++i) {
-            kit::UniqueBitmap preview(MakePreview(images[i].get()));
-            raw.Insert(L"n" + std::to_wstring(i), times[i], Blob(images[i].get()), Blob(preview.get()), 30 + 10 * i, 20);
-        }
-    }
+    StoreFavorites(images, {L"2015-9-30 10:00:00", L"2015-10-1 09:00:00", L"2015-10-1 10:00:00"});
     CreateFrame();
     ASSERT_EQ(3, List().ItemCount());
     const auto& entries = List().Store().entries;
@@ -341,21 +344,10 @@ TEST_F(FavoritePanel, NameFieldEmptiesWheneverItGetsTheFocus)
 
 TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
 {
-    {
-        CFavoriteDB db;
-        ASSERT_TRUE(db.Open());
-    }
+    // One row dated far ahead (a clock set wrong once), one in the past, one without a time.
     kit::UniqueBitmap stored[3] = {Pattern(30, 20, 1), Pattern(40, 20, 2), Pattern(50, 20, 3)};
-    {
-        // One row dated far ahead (a clock set wrong once), one in the past, one without a time.
-        RawDb raw;
-        const wchar_t* times[3] = {L"2999-1-1 00:00:00", L"2015-10-1 09:00:00", L""};
-        for (int i = 0; i < 3; ++i) {
-            kit::UniqueBitmap preview(MakePreview(stored[i].get()));
-            raw.Insert(L"n" + std::to_wstring(i), times[i], Blob(stored[i].get()), Blob(preview.get()), 30 + 10 * i, 20);
-        }
-        raw.Exec("UPDATE tbl_favorite SET time = NULL WHERE name = 'n2'");
-    }
+    StoreFavorites(stored, {L"2999-1-1 00:00:00", L"2015-10-1 09:00:00", L""});
+    RawDb().Exec("UPDATE tbl_favorite SET time = NULL WHERE name = 'n2'");
     CreateFrame();
     ClickItem(2);
     ASSERT_EQ(2, List().CurrentIndex());
