@@ -173,7 +173,7 @@ TEST_F(ImageViewer, ResizingRendersAgainAndKeepsThePanInRange)
 
 // The picture of one rendering made the long way: a new buffer filled with the background and the
 // image stretched onto it, in the halftone mode unless fast. The viewer's shortcuts must give exactly this.
-test::Pixels DescribedPicture(HWND viewer, const ImageRecord& image, bool fast)
+test::Pixels ReferencePicture(HWND viewer, const ImageRecord& image, bool fast)
 {
     RECT rc{};
     ::GetClientRect(viewer, &rc);
@@ -230,7 +230,7 @@ TEST_F(ImageViewer, EveryRenderingGivesThePictureOfANewBufferAndAStretch)
         image->zoomPercent = c.zoom;
         image->scrollPos = POINT{c.panX, c.panY};
         Viewer().Render(c.fast);
-        const test::Pixels expected = DescribedPicture(Viewer().Handle(), *image, c.fast);
+        const test::Pixels expected = ReferencePicture(Viewer().Handle(), *image, c.fast);
         EXPECT_EQ(0, test::CountDifferences(expected, BackBuffer()))
             << c.width << "x" << c.height << " at " << c.zoom << "%" << (c.fast ? " fast" : " quality");
     }
@@ -242,8 +242,8 @@ TEST_F(ImageViewer, WheelStepsShowThePlainStretchAndTheHalftonePictureOnceTheySt
     ImageRecord* image = frame.CurrentImage();
     for (int i = 0; i < 3; ++i) frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
     ASSERT_EQ(85, image->zoomPercent);
-    const test::Pixels plain = DescribedPicture(Viewer().Handle(), *image, true);
-    const test::Pixels halftone = DescribedPicture(Viewer().Handle(), *image, false);
+    const test::Pixels plain = ReferencePicture(Viewer().Handle(), *image, true);
+    const test::Pixels halftone = ReferencePicture(Viewer().Handle(), *image, false);
     ASSERT_NE(0, test::CountDifferences(plain, halftone)) << "the two modes must differ for this check";
 
     EXPECT_TRUE(Viewer().IsQualityPending());
@@ -269,9 +269,9 @@ TEST_F(ImageViewer, WheelStepsShowThePlainStretchAndTheHalftonePictureOnceTheySt
     frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     test::PumpMessages(2 * CImageViewerWnd::kQualityDelayMs);
     EXPECT_FALSE(Viewer().IsQualityPending());
-    EXPECT_EQ(0, test::CountDifferences(DescribedPicture(Viewer().Handle(), *image, true), BackBuffer()));
+    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, true), BackBuffer()));
     Mouse(WM_LBUTTONUP, 300, 200);
-    EXPECT_EQ(0, test::CountDifferences(DescribedPicture(Viewer().Handle(), *image, false), BackBuffer()));
+    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, false), BackBuffer()));
 }
 
 TEST_F(ImageViewer, PanStepsOfANewImageOfTheSameSizeShowItsOwnPixels)
@@ -290,7 +290,7 @@ TEST_F(ImageViewer, PanStepsOfANewImageOfTheSameSizeShowItsOwnPixels)
     Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, 260, 190, MK_LBUTTON);
     ASSERT_EQ(40, image->scrollPos.x);
-    EXPECT_EQ(0, test::CountDifferences(DescribedPicture(Viewer().Handle(), *image, true), BackBuffer()));
+    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, true), BackBuffer()));
     EXPECT_EQ(test::Rgb(10, 200, 30), BackBuffer().At(5, 5));
     Mouse(WM_LBUTTONUP, 260, 190);
 }
