@@ -45,7 +45,7 @@ bool IsCompatible32(HBITMAP bitmap, const BITMAP& description, HDC screen)
     DIBSECTION section{};
     const bool isSection = ::GetObjectW(bitmap, sizeof(section), &section) == sizeof(section);
     return !isSection && description.bmWidth > 0 && description.bmHeight > 0 && description.bmPlanes == 1 &&
-        description.bmBitsPixel == 32 && ::GetDeviceCaps(screen, BITSPIXEL) == 32 && ::GetDeviceCaps(screen, PLANES) == 1;
+        description.bmBitsPixel == 32 && kit::Is32BitDevice(screen);
 }
 
 // The copy CopyImage (IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR) makes. CopyImage reads the bitmap out into a

@@ -73,7 +73,7 @@ HBITMAP DecodeBitmapBlob(HDC screen, const uint8_t* data, size_t size)
 
 HBITMAP CreateWorkBitmap(HDC screen, int width, int height)
 {
-    if (::GetDeviceCaps(screen, BITSPIXEL) * ::GetDeviceCaps(screen, PLANES) == 32) {
+    if (kit::Is32BitDevice(screen)) {
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;
@@ -90,8 +90,8 @@ HBITMAP PreviewDecoder::Decode(const uint8_t* data, size_t size)
     if (!layout) return nullptr;
     const BlobHeader& header = layout->header;
     // CreateDIBitmap makes a compatible bitmap and sets the bits into it; for a preview-sized blob that
-    // is done here into the one bitmap, of the screen's format. Two-colour blobs are left to CreateDIBitmap, which may make a
-    // monochrome bitmap of them.
+    // is done here into the one bitmap, of the screen's format. Two-colour blobs are left to
+    // CreateDIBitmap, which may make a monochrome bitmap of them.
     if (header.width == PreviewSize && header.height == PreviewSize && header.bitsPerPixel > 1) {
         if (!reused) reused.reset(CreateWorkBitmap(screen, PreviewSize, PreviewSize));
         const auto* info = reinterpret_cast<const BITMAPINFO*>(data);

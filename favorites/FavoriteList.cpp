@@ -247,14 +247,8 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     const RECT image{x, y, x + cx, y + cy};
 
     {
-        // On a 32-bit screen a section holds the same pixels as a compatible bitmap, and making one does
-        // not involve the display.
         kit::MemoryCanvas canvas;
-        if (::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES) == 32) {
-            canvas.CreateTopDown32(dc, cx, cy);
-        } else {
-            canvas.Create(dc, cx, cy);
-        }
+        canvas.CreateLike(dc, cx, cy);
         ::ImageList_Draw(store.previews.get(), item, canvas.get(), 0, 0, ILD_IMAGE);
         if (item == hoverIndex) {
             kit::UniqueBrush tint(::CreateSolidBrush(kHoverTint));

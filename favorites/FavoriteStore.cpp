@@ -95,13 +95,10 @@ void FavoriteStore::FinishAppending()
     } else {
         // The list takes as many images as the bitmap is wide: the squares gathered so far, on their own.
         kit::UniqueBitmap part = MakeStrip(batchCount);
-        kit::WindowDC screen(nullptr);
         {
-            kit::UniqueDC source(::CreateCompatibleDC(screen.get()));
-            kit::UniqueDC target(::CreateCompatibleDC(screen.get()));
-            kit::SelectObjectGuard selectSource(source.get(), batch.get());
-            kit::SelectObjectGuard selectTarget(target.get(), part.get());
-            ::BitBlt(target.get(), 0, 0, PreviewSize * batchCount, PreviewSize, source.get(), 0, 0, SRCCOPY);
+            kit::SelectObjectGuard selectSource(sourceDC.get(), batch.get());
+            kit::SelectObjectGuard selectTarget(batchDC.get(), part.get());
+            ::BitBlt(batchDC.get(), 0, 0, PreviewSize * batchCount, PreviewSize, sourceDC.get(), 0, 0, SRCCOPY);
         }
         ::ImageList_Add(previews.get(), part.get(), nullptr);
     }

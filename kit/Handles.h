@@ -125,6 +125,10 @@ private:
 };
 
 // A memory DC with a bitmap selected into it; the bitmap is deselected before either is deleted.
+// A context whose pixels are 32-bit: a 32-bit DIB section then holds exactly the pixels a bitmap
+// compatible with it would, and is made and drawn in without going through the display driver.
+inline bool Is32BitDevice(HDC dc) { return ::GetDeviceCaps(dc, BITSPIXEL) == 32 && ::GetDeviceCaps(dc, PLANES) == 1; }
+
 class MemoryCanvas {
 public:
     MemoryCanvas() = default;
@@ -153,6 +157,15 @@ public:
         if (dc && bitmap) {
             previous = ::SelectObject(dc.get(), bitmap.get());
             pixelBits = static_cast<uint32_t*>(bits);
+        }
+    }
+    // A top-down 32-bit section on a 32-bit context, a compatible bitmap on any other.
+    void CreateLike(HDC compatibleWith, int width, int height)
+    {
+        if (Is32BitDevice(compatibleWith)) {
+            CreateTopDown32(compatibleWith, width, height);
+        } else {
+            Create(compatibleWith, width, height);
         }
     }
     void Reset()

@@ -201,11 +201,7 @@ void CImageViewerWnd::Render(bool fast)
 
 void CImageViewerWnd::CreateBackBuffer(HDC windowDC, SIZE client)
 {
-    if (::GetDeviceCaps(windowDC, BITSPIXEL) == 32 && ::GetDeviceCaps(windowDC, PLANES) == 1) {
-        backBuffer.CreateTopDown32(windowDC, client.cx, client.cy);
-    } else {
-        backBuffer.Create(windowDC, client.cx, client.cy);
-    }
+    backBuffer.CreateLike(windowDC, client.cx, client.cy);
     backBufferSize = client;
     if (backBuffer) defaultStretchMode = ::GetStretchBltMode(backBuffer.get());
 }
