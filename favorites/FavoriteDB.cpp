@@ -308,6 +308,24 @@ void CFavoriteDB::SelectFavorites(const RowHandler& handler, const CountHandler&
     }
 }
 
+void CFavoriteDB::SelectFavoriteFronts(const RowHandler& handler)
+{
+    ReadTransaction transaction(connection);
+    Statement ordered = PrepareRead(connection, OrderedFavoritesSql(kAllFavorites).c_str());
+    while (sqlite3_step(ordered.get()) == SQLITE_ROW) handler(ReadListedRow(ordered.get()).row);
+}
+
+void CFavoriteDB::SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler)
+{
+    ReadTransaction transaction(connection);
+    Statement end = PrepareRead(connection, kSelectFavoriteEnd);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ListedRow listed;
+        listed.id = ids[i];
+        if (!HandOverWithEnd(end.get(), listed, [&](const FavoriteRow& row) { handler(i, &row); })) handler(i, nullptr);
+    }
+}
+
 bool CFavoriteDB::SelectFavorite(int64_t id, const RowHandler& handler)
 {
     ReadTransaction transaction(connection);

@@ -45,6 +45,9 @@ public:
     using RowHandler = std::function<void(const FavoriteRow&)>;
     using CountHandler = std::function<void(size_t)>;
     using ImageHandler = std::function<void(const unsigned char* bytes, size_t length)>;
+    // Row `index` of the ids asked for, with only imagecx, imagecy and the preview set; null when that
+    // row is gone or cannot be read.
+    using EndHandler = std::function<void(size_t index, const FavoriteRow* end)>;
 
     static constexpr const char* kFileName = "imagedata.db";
     static constexpr const char* kCreateFavoriteTable =
@@ -76,6 +79,13 @@ public:
     // when given, first learns how many rows follow. A failing step ends the listing early without a
     // report; a failing prepare raises.
     void SelectFavorites(const RowHandler& handler, const CountHandler& countHandler = nullptr);
+    // Every favorite, newest first, as the listing hands it over but without its sizes and preview,
+    // which lie behind the image in the row. A failing step ends the listing early; a failing prepare
+    // raises.
+    void SelectFavoriteFronts(const RowHandler& handler);
+    // The sizes and preview of each favorite in `ids`, read in one read transaction. A failing prepare
+    // raises.
+    void SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler);
     // The one favorite with this id, as the listing hands it over. False when there is no such row or
     // a step fails; a failing prepare raises.
     bool SelectFavorite(int64_t id, const RowHandler& handler);
@@ -103,6 +113,14 @@ public:
     // Appends every favorite, newest first, with its preview to the store. Raises when the listing
     // cannot be prepared.
     void LoadFavorites(FavoriteStore& store);
+    // Appends every favorite, newest first, to the store with its sizes and preview still unread: the
+    // panel reads those of the favorites it shows (ReadFavoriteEnds). Raises when the listing cannot be
+    // prepared.
+    void ListFavorites(FavoriteStore& store);
+    // Reads the sizes and previews of up to `count` unread entries of the store from entry `first` on.
+    // Every one of them is read afterwards, with a blank preview where its row is gone or could not be
+    // read, even when the statement cannot be prepared, which raises.
+    void ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count);
     // Puts the favorite with this id into the store at its place in the listing order. Its index;
     // -1 when there is no such row or it cannot be read. Raises when the statement cannot be prepared.
     int LoadFavorite(int64_t id, FavoriteStore& store);

@@ -89,7 +89,9 @@ void CFavoriteList::RedrawItem(int item)
 void CFavoriteList::FillFromDatabase()
 {
     try {
-        g_favoriteDB.LoadFavorites(store);
+        // The rows' ends (sizes and preview) lie behind megabytes of image each: only those of the
+        // favorites on screen are read now, the others when they are scrolled into view.
+        g_favoriteDB.ListFavorites(store);
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         // The panel stays with what was read before the failure, usually nothing.
         g_favoriteDB.lastError += e.message;
@@ -231,10 +233,24 @@ LRESULT CFavoriteList::OnCustomDraw(NMLVCUSTOMDRAW* draw)
     }
 }
 
+void CFavoriteList::ReadAhead(int item)
+{
+    if (!store.entries[static_cast<size_t>(item)].unread) return;
+    try {
+        // The list view draws its items in either direction: those on both sides of this one come along.
+        const int first = item > kReadAhead / 2 ? item - kReadAhead / 2 : 0;
+        g_favoriteDB.ReadFavoriteEnds(store, static_cast<size_t>(first), kReadAhead);
+    } catch (const CFavoriteDB::CSQLite3Exception& e) {
+        // The entries are shown blank; the reason is kept.
+        g_favoriteDB.lastError += e.message;
+    }
+}
+
 void CFavoriteList::DrawItem(HDC dc, int item)
 {
     // An item without an entry is never drawn.
     if (item < 0 || item >= static_cast<int>(store.entries.size())) return;
+    ReadAhead(item);
     const FavoriteEntry& entry = store.entries[static_cast<size_t>(item)];
 
     RECT bounds{};

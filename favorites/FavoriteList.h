@@ -23,6 +23,9 @@ public:
     static constexpr BYTE kHoverAlpha = 210;
     static constexpr COLORREF kCurrentFrame = RGB(180, 122, 204);
     static constexpr int kCurrentFrameWidth = 4;
+    // Unread entries read together, around the first of them that is drawn: one transaction for
+    // about a screenful.
+    static constexpr int kReadAhead = 32;
 
     explicit CFavoriteList(CKVFrameWnd* frame) : frame(frame) {}
 
@@ -35,7 +38,8 @@ public:
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-    // Loads every favorite into the store and makes one item per favorite.
+    // Lists every favorite in the store and makes one item per favorite; sizes and previews are read
+    // as the items are first drawn.
     void FillFromDatabase();
     // Makes the selected favorite current and shows its full image.
     void OpenFavorite();
@@ -58,6 +62,8 @@ private:
     void OnMouseLeave();
     void OnKeyDown(WPARAM key);
     void DrawItem(HDC dc, int item);
+    // Reads the sizes and previews of the item and of unread ones around it, when it is unread.
+    void ReadAhead(int item);
     void RedrawItem(int item);
     // Reads the store afresh and makes the list view's items match its entries, one for one.
     void ReloadStore();

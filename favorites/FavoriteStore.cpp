@@ -4,6 +4,8 @@
 #include "favorites/FavoriteCodec.h"
 #include "favorites/FavoriteDB.h"
 
+#include <iterator>
+
 FavoriteStore::FavoriteStore()
     : previews(::ImageList_Create(PreviewSize, PreviewSize, ILC_COLORDDB, kInitialImages, kGrowImages))
 {
@@ -42,6 +44,17 @@ kit::UniqueBitmap MakeStrip(int count)
     return kit::UniqueBitmap(CreateWorkBitmap(screen.get(), PreviewSize * count, PreviewSize));
 }
 
+// One square of the panel's grey, for a favorite without a usable preview.
+kit::UniqueBitmap MakeBlankSquare()
+{
+    kit::UniqueBitmap blank = MakeStrip(1);
+    kit::WindowDC screen(nullptr);
+    kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
+    kit::SelectObjectGuard select(dc.get(), blank.get());
+    DrawPreviewSquare(dc.get(), 0, nullptr, nullptr);
+    return blank;
+}
+
 } // namespace
 
 void FavoriteStore::Append(FavoriteEntry entry, HBITMAP preview) { Insert(entries.size(), std::move(entry), preview); }
@@ -52,11 +65,7 @@ void FavoriteStore::Insert(size_t index, FavoriteEntry entry, HBITMAP preview)
     if (index > entries.size()) index = entries.size();
     kit::UniqueBitmap blank;
     if (!IsPreviewSized(preview)) {
-        blank = MakeStrip(1);
-        kit::WindowDC screen(nullptr);
-        kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
-        kit::SelectObjectGuard select(dc.get(), blank.get());
-        DrawPreviewSquare(dc.get(), 0, nullptr, nullptr);
+        blank = MakeBlankSquare();
         preview = blank.get();
     }
     HIMAGELIST list = previews.get();
@@ -103,6 +112,31 @@ void FavoriteStore::FinishAppending()
         ::ImageList_Add(previews.get(), part.get(), nullptr);
     }
     batchCount = 0;
+}
+
+void FavoriteStore::AppendUnread(std::vector<FavoriteEntry> listed)
+{
+    FinishAppending();
+    if (listed.empty()) return;
+    Reserve(listed.size());
+    for (FavoriteEntry& entry : listed) entry.unread = true;
+    entries.insert(entries.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
+    // The squares are only drawn once SetRead has filled them in.
+    ::ImageList_SetImageCount(previews.get(), static_cast<UINT>(entries.size()));
+}
+
+void FavoriteStore::SetRead(size_t index, SIZE imageSize, HBITMAP preview)
+{
+    if (index >= entries.size()) return;
+    FinishAppending();
+    kit::UniqueBitmap blank;
+    if (!IsPreviewSized(preview)) {
+        blank = MakeBlankSquare();
+        preview = blank.get();
+    }
+    ::ImageList_Replace(previews.get(), static_cast<int>(index), preview, nullptr);
+    entries[index].imageSize = imageSize;
+    entries[index].unread = false;
 }
 
 size_t FavoriteStore::PlaceOf(const FavoriteOrderKey& order) const
@@ -170,6 +204,43 @@ void CFavoriteDB::LoadFavorites(FavoriteStore& store)
             store.AppendBatched(EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
         },
         [&](size_t count) { store.Reserve(count); });
+}
+
+void CFavoriteDB::ListFavorites(FavoriteStore& store)
+{
+    std::vector<FavoriteEntry> listed;
+    SelectFavoriteFronts([&listed](const FavoriteRow& row) { listed.push_back(EntryOf(row)); });
+    store.AppendUnread(std::move(listed));
+}
+
+void CFavoriteDB::ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count)
+{
+    std::vector<size_t> indices;
+    std::vector<int64_t> ids;
+    for (size_t i = first; i < store.entries.size() && indices.size() < count; ++i) {
+        if (!store.entries[i].unread) continue;
+        indices.push_back(i);
+        ids.push_back(store.entries[i].order.id);
+    }
+    if (ids.empty()) return;
+    // Whatever could not be read is shown blank rather than tried again on every paint.
+    struct Settle {
+        FavoriteStore& store;
+        const std::vector<size_t>& indices;
+        ~Settle()
+        {
+            for (size_t index : indices) {
+                if (store.entries[index].unread) store.SetRead(index, SIZE{0, 0}, nullptr);
+            }
+        }
+    } settle{store, indices};
+    kit::WindowDC screen(nullptr);
+    PreviewDecoder decoder(screen.get());
+    SelectFavoriteEnds(ids, [&](size_t k, const FavoriteRow* end) {
+        if (end == nullptr) return;
+        store.SetRead(indices[k], SIZE{end->imagecx, end->imagecy},
+            decoder.Decode(end->previewBytes, static_cast<size_t>(end->previewLength)));
+    });
 }
 
 int CFavoriteDB::LoadFavorite(int64_t id, FavoriteStore& store)

@@ -14,6 +14,7 @@ struct FavoriteEntry {
     std::wstring name;
     SIZE imageSize{0, 0}; // of the full image, from imagecx and imagecy
     FavoriteOrderKey order; // where it is listed
+    bool unread = false; // imageSize and the preview are still to be read from the row
 };
 
 // Entry i and preview i of the image list belong together.
@@ -44,6 +45,12 @@ public:
     // image list lags behind the entries until FinishAppending; every other operation finishes first.
     void AppendBatched(FavoriteEntry entry, HBITMAP preview);
     void FinishAppending();
+    // Appends entries whose sizes and previews are still to be read: each gets a square in the image
+    // list that SetRead fills in later. The entries' `unread` is set.
+    void AppendUnread(std::vector<FavoriteEntry> listed);
+    // Gives entry `index` its image size and preview (a blank square without a preview of the list's
+    // size) and marks it read.
+    void SetRead(size_t index, SIZE imageSize, HBITMAP preview);
     // Removes every entry and every preview.
     void Clear();
 

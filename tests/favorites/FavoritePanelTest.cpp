@@ -136,6 +136,74 @@ TEST(FavoriteStore, SavesLoadsAndOpensBitmaps)
     EXPECT_TRUE(std::regex_search(db.lastError.substr(known), kReasonPattern)) << db.lastError;
 }
 
+// The pixels of preview `index` as the store's image list draws it.
+test::Pixels PreviewOf(const FavoriteStore& store, int index)
+{
+    ScreenDC screen;
+    kit::MemoryCanvas canvas(screen.dc, PreviewSize, PreviewSize);
+    ::ImageList_Draw(store.previews.get(), index, canvas.get(), 0, 0, ILD_IMAGE);
+    return test::ReadDC(canvas.get(), RECT{0, 0, PreviewSize, PreviewSize});
+}
+
+TEST(FavoriteStore, ListedEntriesReadLaterMatchAFullLoadAndRowsGoneMeanwhileGoBlank)
+{
+    test::TempWorkDir dir;
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    {
+        RawDb raw;
+        for (int i = 0; i < 6; ++i) {
+            kit::UniqueBitmap image = Pattern(20 + i, 10 + i, i);
+            kit::UniqueBitmap preview(MakePreview(image.get()));
+            raw.Insert(L"f" + std::to_wstring(i), L"2022-5-" + std::to_wstring(i + 1) + L" 08:00:00", Blob(image.get()),
+                i == 4 ? std::vector<uint8_t>() : Blob(preview.get()), 20 + i, 10 + i);
+        }
+    }
+    FavoriteStore full, listed;
+    db.LoadFavorites(full);
+    db.ListFavorites(listed);
+    ASSERT_EQ(6u, listed.entries.size());
+    ASSERT_EQ(6, ::ImageList_GetImageCount(listed.previews.get())) << "a square per entry from the start";
+    for (const FavoriteEntry& entry : listed.entries) EXPECT_TRUE(entry.unread);
+
+    // In pieces and out of order, as the panel draws them: every entry is read once and ends as the
+    // full load has it (the row without a preview as a blank square).
+    db.ReadFavoriteEnds(listed, 3, 2);
+    EXPECT_FALSE(listed.entries[4].unread);
+    EXPECT_TRUE(listed.entries[5].unread);
+    db.ReadFavoriteEnds(listed, 0, 32);
+    for (size_t i = 0; i < 6; ++i) {
+        const FavoriteEntry& a = full.entries[i];
+        const FavoriteEntry& b = listed.entries[i];
+        EXPECT_FALSE(b.unread) << i;
+        EXPECT_EQ(a.id, b.id) << i;
+        EXPECT_EQ(a.name, b.name) << i;
+        EXPECT_EQ(a.time, b.time) << i;
+        EXPECT_EQ(a.imageSize.cx, b.imageSize.cx) << i;
+        EXPECT_EQ(a.imageSize.cy, b.imageSize.cy) << i;
+        EXPECT_TRUE(PreviewOf(full, static_cast<int>(i)).data == PreviewOf(listed, static_cast<int>(i)).data) << i;
+    }
+
+    // A row deleted behind the listing's back, and a file that can no longer be read at all.
+    FavoriteStore late;
+    db.ListFavorites(late);
+    RawDb().Exec("DELETE FROM tbl_favorite WHERE name = 'f5'");
+    db.ReadFavoriteEnds(late, 0, 1);
+    const test::Pixels blank = PreviewOf(late, 0);
+    EXPECT_FALSE(late.entries[0].unread);
+    EXPECT_EQ(0, late.entries[0].imageSize.cx);
+    EXPECT_EQ(test::Rgb(245, 245, 245), blank.At(75, 75));
+    RawDb().Exec("DROP TABLE tbl_favorite");
+    // A connection that reads the schema afresh cannot even prepare the statement.
+    CFavoriteDB fresh;
+    fresh.OpenFile();
+    EXPECT_THROW(fresh.ReadFavoriteEnds(late, 1, 2), CFavoriteDB::CSQLite3Exception);
+    EXPECT_FALSE(late.entries[1].unread) << "shown blank, not read again on every paint";
+    EXPECT_FALSE(late.entries[2].unread);
+    EXPECT_TRUE(late.entries[3].unread);
+    EXPECT_TRUE(PreviewOf(late, 2).data == blank.data);
+}
+
 TEST(FavoriteStore, OpensImagesOfEveryDepthWithTheDecodersPixels)
 {
     test::TempWorkDir dir;
@@ -558,6 +626,46 @@ TEST_F(FavoritePanelWithMany, ArrowsScrollByALineAndNoKeyMovesTheSelection)
     EXPECT_EQ(0, Selected());
     List().SendMessage(WM_KEYDOWN, VK_LEFT, 0);
     EXPECT_EQ(0, OriginX());
+}
+
+TEST_F(FavoritePanel, FavoritesScrolledIntoViewAreReadAsTheyAreDrawn)
+{
+    constexpr int kMany = 60;
+    {
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+    }
+    std::vector<kit::UniqueBitmap> previews;
+    {
+        RawDb raw;
+        raw.Exec("BEGIN");
+        for (int i = 0; i < kMany; ++i) {
+            kit::UniqueBitmap image = Pattern(32, 24, i);
+            previews.emplace_back(MakePreview(image.get()));
+            const std::wstring seconds = (i < 10 ? L"0" : L"") + std::to_wstring(i);
+            raw.Insert(L"many " + std::to_wstring(i), L"2023-1-1 00:00:" + seconds, Blob(image.get()),
+                Blob(previews.back().get()), 32, 24 + i);
+        }
+        raw.Exec("COMMIT");
+    }
+    CreateFrame();
+    ::UpdateWindow(List().Handle());
+    const auto& entries = List().Store().entries;
+    ASSERT_EQ(static_cast<size_t>(kMany), entries.size());
+    EXPECT_FALSE(entries[0].unread);
+    EXPECT_TRUE(entries[kMany - 1].unread) << "far out of view: not read yet";
+
+    for (int i = 0; i < 20; ++i) ::SendMessageW(frame.FavoriteWnd().NextButton().Handle(), BM_CLICK, 0, 0);
+    test::PumpMessages();
+    ::UpdateWindow(List().Handle());
+    // The oldest favorite is listed last; its preview and size are on screen now.
+    EXPECT_FALSE(entries[kMany - 1].unread);
+    EXPECT_EQ(24, entries[kMany - 1].imageSize.cy);
+    const RECT bounds = ItemRect(kMany - 1);
+    const int x = bounds.left + (bounds.right - bounds.left - PreviewSize) / 2;
+    kit::WindowDC dc(List().Handle());
+    const test::Pixels shown = test::ReadDC(dc.get(), RECT{x, bounds.top, x + PreviewSize, bounds.top + PreviewSize});
+    EXPECT_TRUE(shown.data == test::ReadBitmap(previews.front().get()).data);
 }
 
 WNDPROC viewerProc = nullptr;
