@@ -44,6 +44,12 @@ public:
     void ShowEnvironmentDialog();
     // Makes a copy of `bitmap` the current image; the caller keeps its own bitmap.
     void SetCurrentImage(HBITMAP bitmap, bool fromFavorites);
+    // Makes `bitmap` the current image as SetCurrentImage would make a copy of it. Where the copy would be
+    // a bitmap of the same kind and bytes (a 32-bit screen-compatible bitmap on a 32-bit screen) the
+    // bitmap itself is kept, and the replaced image's bitmap is handed back; otherwise the copy is made
+    // and `bitmap` itself comes back. Either way the bitmap returned is no longer in use (null when
+    // there is none), for the caller to reuse or drop.
+    kit::UniqueBitmap AdoptCurrentImage(kit::UniqueBitmap bitmap, bool fromFavorites);
     ImageRecord* CurrentImage() const { return currentImage.get(); }
     void DispatchHotkey(int hotkeyId);
 
@@ -73,6 +79,8 @@ private:
     LRESULT OnEraseBackground(HDC dc);
     void ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames);
     void OpenCaptureOverlay(CaptureMode mode);
+    // Shows the image just made current and sets the favorite button and flag for where it came from.
+    void ShowNewCurrentImage(bool fromFavorites);
     SIZE WindowSize() const;
 
     int isMaximized = 0;

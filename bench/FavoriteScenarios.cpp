@@ -334,17 +334,18 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
         if (list.CurrentIndex() != i % 2) throw std::runtime_error("the favorite did not open");
     }
     // Where the time of an opening goes, each part on its own: reading and decoding the image as
-    // OpenFavorite does, then showing it.
+    // OpenFavorite does (into the bitmap the opening before gave back), then showing it.
     std::vector<double> loadMs, showMs;
     const int id = list.Store().entries.front().id;
+    kit::UniqueBitmap spare;
     for (int i = 0; i < options.runs; ++i) {
-        kit::UniqueBitmap decoded;
+        kit::UniqueBitmap decoded(std::move(spare));
         double start = NowMs();
         if (g_favoriteDB.LoadFavoriteImage(id, decoded) != CFavoriteDB::ImageLoad::Loaded)
             throw std::runtime_error("the favorite's image did not load");
         loadMs.push_back(NowMs() - start);
         start = NowMs();
-        fixture.Frame().SetCurrentImage(decoded.get(), true);
+        spare = fixture.Frame().AdoptCurrentImage(std::move(decoded), true);
         PaintAndSync(fixture.Handle());
         showMs.push_back(NowMs() - start);
     }

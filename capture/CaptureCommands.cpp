@@ -98,6 +98,32 @@ void CKVFrameWnd::SetCurrentImage(HBITMAP bitmap, bool fromFavorites)
     if (bitmap != nullptr && ::GetObjectW(bitmap, sizeof(description), &description)) {
         currentImage->bitmap.reset(CopyCurrentImage(bitmap, description, std::move(replaced)));
     }
+    ShowNewCurrentImage(fromFavorites);
+}
+
+kit::UniqueBitmap CKVFrameWnd::AdoptCurrentImage(kit::UniqueBitmap bitmap, bool fromFavorites)
+{
+    BITMAP description{};
+    bool adoptable = false;
+    if (bitmap && ::GetObjectW(bitmap.get(), sizeof(description), &description)) {
+        kit::WindowDC screen(nullptr);
+        adoptable = IsCompatible32(bitmap.get(), description, screen.get());
+    }
+    if (!adoptable) {
+        SetCurrentImage(bitmap.get(), fromFavorites);
+        return bitmap;
+    }
+    // The copy would be a bitmap of the same kind with the same bytes: the bitmap itself is kept instead.
+    kit::UniqueBitmap replaced;
+    if (currentImage) replaced = std::move(currentImage->bitmap);
+    currentImage = std::make_unique<ImageRecord>();
+    currentImage->bitmap = std::move(bitmap);
+    ShowNewCurrentImage(fromFavorites);
+    return replaced;
+}
+
+void CKVFrameWnd::ShowNewCurrentImage(bool fromFavorites)
+{
     viewerWnd.ShowCurrentImage();
     if (fromFavorites) {
         toolWnd.FavoriteButton().EnableWindow(false);

@@ -59,7 +59,15 @@ add_library(sqlite3 STATIC "${_kvSqliteDir}/sqlite3.c")
 target_include_directories(sqlite3 SYSTEM PUBLIC "${_kvSqliteDir}")
 # The default thread-safe build stays; extensions are never loaded, and double-quoted strings are
 # identifiers only, so a misspelt column name is an error instead of a string.
-target_compile_definitions(sqlite3 PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0 SQLITE_DIRECT_OVERFLOW_READ)
+#
+# Pages are read and written at a position set with SetFilePointer rather than one given in an
+# OVERLAPPED: under Wine a ReadFile or WriteFile with an OVERLAPPED costs a round trip to the Wine
+# server on top of the transfer itself (about 0.1 ms, measured), and a favorite is some 130 pages
+# of 64 KB each way. A connection's handle is only used under the connection's own lock, so its file
+# position cannot be moved by anything between the seek and the transfer. What reaches the file, and
+# when, stays the same.
+target_compile_definitions(sqlite3 PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0 SQLITE_DIRECT_OVERFLOW_READ
+    SQLITE_WIN32_NO_OVERLAPPED)
 if(MSVC)
     target_compile_options(sqlite3 PRIVATE /W0)
 else()

@@ -71,6 +71,41 @@ HBITMAP DecodeBitmapBlob(HDC screen, const uint8_t* data, size_t size)
     return ::CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, data + layout->pixelOffset, info, DIB_RGB_COLORS);
 }
 
+namespace {
+
+// True when `bitmap` is what CreateDIBitmap makes on the screen for a blob of this size and more than
+// two colours: a compatible bitmap, not a section.
+bool IsCompatibleOfSize(HDC screen, HBITMAP bitmap, const BlobHeader& header)
+{
+    DIBSECTION section{};
+    const int described = bitmap != nullptr ? ::GetObjectW(bitmap, sizeof(section), &section) : 0;
+    const BITMAP& description = section.dsBm;
+    return described == sizeof(BITMAP) && header.bitsPerPixel > 1 && description.bmWidth == header.width &&
+        description.bmHeight == header.height && description.bmPlanes == ::GetDeviceCaps(screen, PLANES) &&
+        description.bmBitsPixel == ::GetDeviceCaps(screen, BITSPIXEL);
+}
+
+// Sets every row of a valid blob into a bitmap of its size, as CreateDIBitmap sets them into the new one.
+bool SetBlobPixels(HDC screen, HBITMAP bitmap, const uint8_t* data, const BlobInfo& layout)
+{
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(data);
+    const UINT rows = static_cast<UINT>(layout.header.height);
+    return ::SetDIBits(screen, bitmap, 0, rows, data + layout.pixelOffset, info, DIB_RGB_COLORS) == static_cast<int>(rows);
+}
+
+} // namespace
+
+HBITMAP DecodeBitmapBlobInto(HDC screen, const uint8_t* data, size_t size, HBITMAP reusable)
+{
+    const std::optional<BlobInfo> layout = ValidateBlob(data, size);
+    if (!layout) return nullptr;
+    // A bitmap that was in use a moment ago is written several times faster than a new one, whose
+    // memory is fresh pages.
+    if (IsCompatibleOfSize(screen, reusable, layout->header) && SetBlobPixels(screen, reusable, data, *layout))
+        return reusable;
+    return DecodeBitmapBlob(screen, data, size);
+}
+
 HBITMAP CreateWorkBitmap(HDC screen, int width, int height)
 {
     if (kit::Is32BitDevice(screen)) {
@@ -94,10 +129,7 @@ HBITMAP PreviewDecoder::Decode(const uint8_t* data, size_t size)
     // CreateDIBitmap, which may make a monochrome bitmap of them.
     if (header.width == PreviewSize && header.height == PreviewSize && header.bitsPerPixel > 1) {
         if (!reused) reused.reset(CreateWorkBitmap(screen, PreviewSize, PreviewSize));
-        const auto* info = reinterpret_cast<const BITMAPINFO*>(data);
-        if (reused && ::SetDIBits(screen, reused.get(), 0, PreviewSize, data + layout->pixelOffset, info,
-                          DIB_RGB_COLORS) == PreviewSize)
-            return reused.get();
+        if (reused && SetBlobPixels(screen, reused.get(), data, *layout)) return reused.get();
         return nullptr;
     }
     single.reset(DecodeBitmapBlob(screen, data, size));

@@ -36,6 +36,12 @@ std::vector<uint8_t> EncodeBitmapBlob(HDC screen, HBITMAP bitmap);
 // that can be decoded without reading beyond its end (see ValidateBlob).
 HBITMAP DecodeBitmapBlob(HDC screen, const uint8_t* data, size_t size);
 
+// The bitmap DecodeBitmapBlob would make of the blob, decoded into `reusable` when that is a bitmap of
+// the same kind (compatible with the screen, of the blob's size) and the blob has more than two colours:
+// its pixels are all replaced and it is returned. Otherwise, and should that fail, a new bitmap from
+// DecodeBitmapBlob, owned by the caller. Null when the blob is not valid; `reusable` is then untouched.
+HBITMAP DecodeBitmapBlobInto(HDC screen, const uint8_t* data, size_t size, HBITMAP reusable);
+
 // A bitmap of the screen's format kept in the process's own memory, for pixels on their way into
 // another bitmap: a 32-bit section on a 32-bit screen (it holds the pixels a compatible bitmap would,
 // and drawing into and out of it never involves the display), a compatible bitmap on any other screen.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include <sqlite3.h>
 
@@ -144,6 +145,72 @@ constexpr const char* kUpdateHotkey =
 
 constexpr size_t kSqlBufferSize = 255;
 
+// SQLite's own allocations of a megabyte and more are the values of full images: the record an insert
+// builds of the new row and the image a read hands over. Each is a fresh block from the system, and
+// filling fresh memory costs a page fault per 4 KB, which made up about half the time of saving a
+// 1920 x 1080 favorite and most of the time of reading one under Wine. The block freed last is
+// therefore kept and handed out again to the next request it fits, so that only the first save or
+// opening of a session pays for new pages. One block at a time, and only for a request of at least
+// half its size, so what is kept never exceeds the largest image in use.
+class LargeBlockRecycler {
+public:
+    static constexpr int kLargeBlock = 1 << 20;
+
+    // Installs the recycling around SQLite's default allocator. It can only be installed before SQLite
+    // starts; when SQLite already runs, its allocator stays as it is, which changes nothing but speed.
+    static void Install()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &base) != SQLITE_OK) return;
+            sqlite3_mem_methods methods = base;
+            methods.xMalloc = Malloc;
+            methods.xFree = Free;
+            sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+        });
+    }
+
+private:
+    static void* Malloc(int size)
+    {
+        if (size >= kLargeBlock) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (kept != nullptr && keptSize >= size && keptSize / 2 <= size) {
+                void* block = kept;
+                kept = nullptr;
+                return block;
+            }
+        }
+        return base.xMalloc(size);
+    }
+
+    static void Free(void* block)
+    {
+        if (block != nullptr && base.xSize(block) >= kLargeBlock) {
+            void* released = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                released = kept;
+                kept = block;
+                keptSize = base.xSize(block);
+            }
+            if (released != nullptr) base.xFree(released);
+            return;
+        }
+        base.xFree(block);
+    }
+
+    static sqlite3_mem_methods base;
+    static std::mutex mutex;
+    static void* kept; // owned: a block of base's, freed by SQLite, not in use
+    static int keptSize;
+};
+
+sqlite3_mem_methods LargeBlockRecycler::base{};
+std::mutex LargeBlockRecycler::mutex;
+void* LargeBlockRecycler::kept = nullptr;
+int LargeBlockRecycler::keptSize = 0;
+
 }  // namespace
 
 CFavoriteDB::CSQLite3Exception::CSQLite3Exception(int resultCode) : resultCode(resultCode)
@@ -190,6 +257,7 @@ void CFavoriteDB::OpenFile()
         sqlite3_close_v2(connection);
         connection = nullptr;
     }
+    LargeBlockRecycler::Install();
     int result = sqlite3_open(kFileName, &connection);
     if (result != SQLITE_OK)
         throw CSQLite3Exception(result);

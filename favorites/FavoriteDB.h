@@ -124,9 +124,10 @@ public:
     // Puts the favorite with this id into the store at its place in the listing order. Its index;
     // -1 when there is no such row or it cannot be read. Raises when the statement cannot be prepared.
     int LoadFavorite(int64_t id, FavoriteStore& store);
-    // Decodes the favorite's full image into the holder. An empty value leaves the holder as it was
-    // (Empty), and so does a value that is not a whole image (Damaged). Raises when the statement
-    // cannot be prepared.
+    // Decodes the favorite's full image into the holder: into the bitmap it holds when that is the kind
+    // of bitmap the image would get (see DecodeBitmapBlobInto), into a new one that replaces it
+    // otherwise. An empty value leaves the holder as it was (Empty), and so does a value that is not a
+    // whole image (Damaged). Raises when the statement cannot be prepared.
     ImageLoad LoadFavoriteImage(int id, kit::UniqueBitmap& holder);
 
     static std::wstring ResultCodeName(int resultCode);

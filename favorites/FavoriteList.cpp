@@ -151,13 +151,15 @@ void CFavoriteList::OpenFavorite()
         return;
     }
 
-    kit::UniqueBitmap holder;
+    // The image is decoded into the bitmap of the one an earlier opening replaced, when it has the size.
+    kit::UniqueBitmap holder(std::move(spareImage));
     CFavoriteDB::ImageLoad load = CFavoriteDB::ImageLoad::Damaged;
     try {
         load = g_favoriteDB.LoadFavoriteImage(store.entries[static_cast<size_t>(currentIndex)].id, holder);
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         g_favoriteDB.lastError += e.message;
     }
+    if (load != CFavoriteDB::ImageLoad::Loaded) spareImage = std::move(holder);
     if (load == CFavoriteDB::ImageLoad::Damaged) {
         // Nothing usable was read: the current image, and so the current favorite, stay as they were.
         const int refused = currentIndex;
@@ -166,7 +168,11 @@ void CFavoriteList::OpenFavorite()
         RedrawItem(currentIndex);
         return;
     }
-    frame->SetCurrentImage(holder.get(), true);
+    if (load == CFavoriteDB::ImageLoad::Empty) {
+        frame->SetCurrentImage(nullptr, true);
+        return;
+    }
+    spareImage = frame->AdoptCurrentImage(std::move(holder), true);
 }
 
 void CFavoriteList::ClearCurrentFavorite()

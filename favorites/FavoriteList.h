@@ -73,4 +73,8 @@ private:
     int hoverIndex = -1;
     int currentIndex = -1;
     FavoriteStore store;
+    // A bitmap no longer shown, kept for the next opening to decode into: filling one that was in use
+    // is several times faster than filling a new one's fresh pages. Usually the image the latest opening
+    // replaced.
+    kit::UniqueBitmap spareImage;
 };

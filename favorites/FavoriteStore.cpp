@@ -262,9 +262,9 @@ CFavoriteDB::ImageLoad CFavoriteDB::LoadFavoriteImage(int id, kit::UniqueBitmap&
     ImageLoad load = ImageLoad::Empty;
     ReadFavoriteImage(id, [&](const unsigned char* bytes, size_t length) {
         kit::WindowDC screen(nullptr);
-        HBITMAP bitmap = DecodeBitmapBlob(screen.get(), bytes, length);
+        HBITMAP bitmap = DecodeBitmapBlobInto(screen.get(), bytes, length, holder.get());
         load = bitmap != nullptr ? ImageLoad::Loaded : ImageLoad::Damaged;
-        if (bitmap != nullptr) holder.reset(bitmap);
+        if (bitmap != nullptr && bitmap != holder.get()) holder.reset(bitmap);
     });
     return load;
 }

@@ -199,4 +199,50 @@ TEST(SetCurrentImage, StoresTheCopyCopyImageMakes)
     frame.DestroyWindow();
 }
 
+TEST(SetCurrentImage, AdoptingKeepsAScreenBitmapItselfAndCopiesTheRest)
+{
+    test::TempWorkDir workDir;
+    CKVFrameWnd frame;
+    ASSERT_NE(nullptr, frame.CreateFrame());
+    HDC screen = ::GetDC(nullptr);
+    const bool screen32 = kit::Is32BitDevice(screen);
+    kit::UniqueBitmap first(::CreateCompatibleBitmap(screen, 30, 20));
+    kit::UniqueBitmap second(::CreateCompatibleBitmap(screen, 30, 20));
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 12, 9, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    kit::UniqueBitmap section(::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ::ReleaseDC(nullptr, screen);
+    if (!screen32) GTEST_SKIP() << "bitmaps are only kept as they are on a 32-bit screen";
+    for (uint32_t i = 0; i < 12 * 9; ++i) static_cast<uint32_t*>(bits)[i] = i * 2654435761u;
+
+    const HBITMAP firstHandle = first.get();
+    kit::UniqueBitmap back = frame.AdoptCurrentImage(std::move(first), true);
+    EXPECT_FALSE(back) << "there was no image before";
+    EXPECT_EQ(firstHandle, frame.CurrentImage()->bitmap.get());
+    EXPECT_EQ(1, frame.CurrentImage()->savedAsFavorite);
+    const HBITMAP secondHandle = second.get();
+    back = frame.AdoptCurrentImage(std::move(second), true);
+    EXPECT_EQ(secondHandle, frame.CurrentImage()->bitmap.get());
+    EXPECT_EQ(firstHandle, back.get()) << "the replaced image's bitmap comes back";
+
+    // A section is copied as SetCurrentImage copies it, and comes back itself.
+    const HBITMAP sectionHandle = section.get();
+    kit::UniqueBitmap expected(static_cast<HBITMAP>(::CopyImage(section.get(), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+    back = frame.AdoptCurrentImage(std::move(section), false);
+    EXPECT_EQ(sectionHandle, back.get());
+    HBITMAP stored = frame.CurrentImage()->bitmap.get();
+    ASSERT_NE(nullptr, stored);
+    EXPECT_NE(sectionHandle, stored);
+    EXPECT_EQ(IsDibSection(expected.get()), IsDibSection(stored));
+    EXPECT_TRUE(RawPixels(expected.get()) == RawPixels(stored));
+    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+
+    back = frame.AdoptCurrentImage(kit::UniqueBitmap(), false);
+    EXPECT_FALSE(back);
+    ASSERT_NE(nullptr, frame.CurrentImage());
+    EXPECT_FALSE(frame.CurrentImage()->bitmap);
+    frame.DestroyWindow();
+}
+
 } // namespace

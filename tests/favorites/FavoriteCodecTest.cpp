@@ -205,6 +205,117 @@ TEST(FavoriteCodec, DamagedBlobsAreRefusedWithoutReadingBeyondTheirEnd)
     EXPECT_TRUE(decoded) << "the intact blob, flush against the guard page, decodes";
 }
 
+namespace {
+
+// A blob of the given size and depth whose bytes after the header (colour table and rows) are noise.
+std::vector<uint8_t> NoiseBlob(int width, int height, int bitsPerPixel, uint32_t seed)
+{
+    std::vector<uint8_t> blob(BlobSize(width, height, bitsPerPixel));
+    BlobHeader header;
+    header.headerSize = kBlobHeaderSize;
+    header.width = width;
+    header.height = height;
+    header.planes = 1;
+    header.bitsPerPixel = static_cast<uint16_t>(bitsPerPixel);
+    WriteBlobHeader(header, blob.data());
+    for (size_t i = kBlobHeaderSize; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    return blob;
+}
+
+// The format of a bitmap and all four bytes of each of its pixels, read as 32-bit rows.
+struct RawBitmap {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    bool section = false;
+    std::vector<uint32_t> pixels;
+    bool operator==(const RawBitmap& other) const
+    {
+        return width == other.width && height == other.height && bitsPerPixel == other.bitsPerPixel &&
+            section == other.section && pixels == other.pixels;
+    }
+};
+
+RawBitmap ReadRaw(HBITMAP bitmap)
+{
+    RawBitmap raw;
+    DIBSECTION description{};
+    const int described = ::GetObjectW(bitmap, sizeof(description), &description);
+    if (described == 0) return raw;
+    raw.width = description.dsBm.bmWidth;
+    raw.height = description.dsBm.bmHeight;
+    raw.bitsPerPixel = description.dsBm.bmBitsPixel;
+    raw.section = described == sizeof(DIBSECTION);
+    raw.pixels.resize(static_cast<size_t>(raw.width) * raw.height);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), raw.width, -raw.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    ScreenDC screen;
+    ::GetDIBits(screen.dc, bitmap, 0, raw.height, raw.pixels.data(), &info, DIB_RGB_COLORS);
+    return raw;
+}
+
+} // namespace
+
+TEST(FavoriteCodec, DecodingIntoAnEarlierBitmapGivesTheBitmapANewOneGets)
+{
+    ScreenDC screen;
+    uint32_t seed = 1;
+    for (int bits : {32, 24, 16, 8, 4, 1}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits per pixel");
+        const std::vector<uint8_t> blob = NoiseBlob(37, 23, bits, ++seed);
+        kit::UniqueBitmap fresh(DecodeBitmapBlob(screen.dc, blob.data(), blob.size()));
+        ASSERT_TRUE(fresh);
+        const RawBitmap expected = ReadRaw(fresh.get());
+
+        // Another image of the same size was in it before.
+        const std::vector<uint8_t> before = NoiseBlob(37, 23, 32, ++seed);
+        kit::UniqueBitmap earlier(DecodeBitmapBlob(screen.dc, before.data(), before.size()));
+        HBITMAP decoded = DecodeBitmapBlobInto(screen.dc, blob.data(), blob.size(), earlier.get());
+        ASSERT_NE(nullptr, decoded);
+        kit::UniqueBitmap made(decoded != earlier.get() ? decoded : nullptr);
+        // Two-colour blobs may get a monochrome bitmap of their own, as from DecodeBitmapBlob.
+        if (bits > 1) {
+            EXPECT_EQ(earlier.get(), decoded);
+        }
+        EXPECT_TRUE(expected == ReadRaw(decoded));
+    }
+
+    const std::vector<uint8_t> blob = NoiseBlob(37, 23, 32, 77);
+    const std::vector<uint8_t> other = NoiseBlob(37, 23, 32, 78);
+    kit::UniqueBitmap fresh(DecodeBitmapBlob(screen.dc, blob.data(), blob.size()));
+    struct Case {
+        const char* what;
+        kit::UniqueBitmap unfit;
+    };
+    BITMAPINFO sectionInfo{};
+    sectionInfo.bmiHeader = {sizeof(BITMAPINFOHEADER), 37, 23, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* sectionBits = nullptr;
+    Case unfit[] = {
+        {"wider", kit::UniqueBitmap(::CreateCompatibleBitmap(screen.dc, 38, 23))},
+        {"lower", kit::UniqueBitmap(::CreateCompatibleBitmap(screen.dc, 37, 22))},
+        {"a section", kit::UniqueBitmap(::CreateDIBSection(screen.dc, &sectionInfo, DIB_RGB_COLORS, &sectionBits, nullptr, 0))},
+        {"monochrome", kit::UniqueBitmap(::CreateBitmap(37, 23, 1, 1, nullptr))},
+    };
+    for (Case& c : unfit) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.unfit);
+        const RawBitmap untouched = ReadRaw(c.unfit.get());
+        kit::UniqueBitmap decoded(DecodeBitmapBlobInto(screen.dc, blob.data(), blob.size(), c.unfit.get()));
+        ASSERT_TRUE(decoded);
+        EXPECT_NE(c.unfit.get(), decoded.get());
+        EXPECT_TRUE(ReadRaw(fresh.get()) == ReadRaw(decoded.get()));
+        EXPECT_TRUE(untouched == ReadRaw(c.unfit.get()));
+    }
+    kit::UniqueBitmap none(DecodeBitmapBlobInto(screen.dc, blob.data(), blob.size(), nullptr));
+    EXPECT_TRUE(ReadRaw(fresh.get()) == ReadRaw(none.get()));
+
+    // A blob cut short is refused before anything is written into the earlier bitmap.
+    kit::UniqueBitmap earlier(DecodeBitmapBlob(screen.dc, other.data(), other.size()));
+    const RawBitmap shown = ReadRaw(earlier.get());
+    EXPECT_EQ(nullptr, DecodeBitmapBlobInto(screen.dc, blob.data(), blob.size() - 1, earlier.get()));
+    EXPECT_TRUE(shown == ReadRaw(earlier.get()));
+}
+
 TEST(FavoriteCodec, PreviewPlacement)
 {
     const struct {

@@ -314,6 +314,29 @@ TEST_F(FavoriteDBTest, InsertedFavoritesComeBackByIdAndInTheListing)
     EXPECT_GT(Insert(db, L"fourth", L"2015-7-3 09:05:04"), third);
 }
 
+TEST_F(FavoriteDBTest, LargeImagesComeBackWholeWhateverWasStoredOrReadBefore)
+{
+    // Values of a megabyte and more go through memory that SQLite used for an earlier one: smaller and
+    // larger ones one after another, each written and read more than once.
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    const size_t sizes[] = {1 << 20, 3 * (1 << 20) + 17, 3 * (1 << 19), 6 * (1 << 20), (1 << 20) - 1, (1 << 20) + 1};
+    std::vector<std::vector<unsigned char>> images;
+    std::vector<int64_t> ids;
+    for (size_t size : sizes) {
+        std::vector<unsigned char> image(size);
+        uint32_t state = static_cast<uint32_t>(size);
+        for (unsigned char& byte : image) byte = static_cast<unsigned char>((state = state * 1664525u + 1013904223u) >> 24);
+        ids.push_back(Insert(db, L"large", L"2015-7-3 09:05:01", image));
+        images.push_back(std::move(image));
+        ASSERT_GT(ids.back(), 0) << db.lastError;
+        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(ids.back())), images.back()) << size;
+    }
+    for (size_t i : {3u, 0u, 1u, 4u, 3u, 2u, 5u, 1u}) {
+        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(ids[i])), images[i]) << sizes[i];
+    }
+}
+
 TEST_F(FavoriteDBTest, ListsNewestFirstByCalendarNotByText)
 {
     CFavoriteDB db;

@@ -504,6 +504,45 @@ TEST_F(FavoritePanel, DamagedRowsShowNoPreviewAndDoNotReplaceTheImage)
     EXPECT_TRUE(SamePixels(good.get(), frame.CurrentImage()->bitmap.get()));
 }
 
+TEST_F(FavoritePanel, EachOpeningShowsItsOwnImageWhateverWasOpenedBefore)
+{
+    {
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+    }
+    // Same size, so that each opening may decode into the bitmap an earlier one replaced.
+    kit::UniqueBitmap images[3] = {Pattern(48, 30, 1), Pattern(48, 30, 2), Pattern(48, 30, 3)};
+    std::vector<uint8_t> cut = Blob(images[0].get());
+    cut.resize(cut.size() - 1);
+    {
+        RawDb raw;
+        for (int i = 0; i < 3; ++i) raw.Insert(L"n" + std::to_wstring(i), L"2020-1-" + std::to_wstring(3 - i) + L" 00:00:00", Blob(images[i].get()), {}, 48, 30);
+        raw.Insert(L"cut", L"2020-1-4 00:00:00", cut, {}, 48, 30);
+        raw.Insert(L"none", L"2020-1-5 00:00:00", {}, {}, 48, 30);
+        raw.Exec("UPDATE tbl_favorite SET image = NULL WHERE name = 'none'");
+    }
+    CreateFrame();
+    ASSERT_EQ(5, List().ItemCount());
+    // Items, newest first: none, cut, n0, n1, n2.
+    const int itemOf[3] = {2, 3, 4};
+    for (int image : {0, 1, 0, 2, 2, 1}) {
+        SCOPED_TRACE(image);
+        ClickItem(itemOf[image]);
+        EXPECT_EQ(itemOf[image], List().CurrentIndex());
+        ASSERT_NE(nullptr, frame.CurrentImage());
+        EXPECT_TRUE(SamePixels(images[image].get(), frame.CurrentImage()->bitmap.get()));
+        // The cut one is refused and leaves what is shown as it was.
+        ClickItem(1);
+        EXPECT_EQ(itemOf[image], List().CurrentIndex());
+        EXPECT_TRUE(SamePixels(images[image].get(), frame.CurrentImage()->bitmap.get()));
+    }
+    ClickItem(0);
+    EXPECT_EQ(0, List().CurrentIndex());
+    EXPECT_FALSE(frame.CurrentImage()->bitmap) << "a favorite without an image shows none";
+    ClickItem(itemOf[1]);
+    EXPECT_TRUE(SamePixels(images[1].get(), frame.CurrentImage()->bitmap.get()));
+}
+
 TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
 {
     const struct {
