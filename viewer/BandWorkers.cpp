@@ -85,8 +85,12 @@ void BandWorkers::RunInOrder(int bands, const std::function<void(int)>& bandWork
     const int woken = static_cast<int>(std::min(helpers.size(), static_cast<size_t>(bands - 1)));
     unfinished = woken;
     helpersOut = woken > 0;
-    // Releasing the semaphore orders the writes above before the helpers' reads.
-    if (woken > 0) ::ReleaseSemaphore(orderedStart, woken, nullptr);
+    // The caller wakes one helper, and each helper that wakes wakes up to two more: waking a thread
+    // can take long where the system must first bring a sleeping core back, and meanwhile the caller
+    // is better off making and passing on bands. Releasing the semaphore orders the writes above
+    // before the helpers' reads.
+    leftToWake = woken - 1;
+    if (woken > 0) ::ReleaseSemaphore(orderedStart, 1, nullptr);
 
     for (int band = 0; band < bands;) {
         // The caller makes bands of its own rather than wait, so that late helpers delay nothing.
@@ -114,6 +118,7 @@ void BandWorkers::Serve(size_t index)
         const DWORD woken = ::WaitForMultipleObjects(2, starts, FALSE, INFINITE);
         if (stopping) return;
         if (woken == WAIT_OBJECT_0 + 1) {
+            for (int i = 0; i < 2 && leftToWake-- > 0; ++i) ::ReleaseSemaphore(orderedStart, 1, nullptr);
             while (MakeNextBand()) {
             }
         } else {

@@ -51,8 +51,7 @@ private:
     void AwaitHelpers();
 
     std::vector<Helper> helpers;
-    // One count for each helper to take part in an ordered piece: one call wakes them all, where an
-    // event each would cost the caller a call per helper before it starts on bands of its own.
+    // One count for each helper to take part in an ordered piece, released one at a time.
     HANDLE orderedStart = nullptr;
     HANDLE finished = nullptr; // auto-reset: the last helper of a piece returned
     HANDLE bandMade = nullptr; // auto-reset: the band the caller waits for in RunInOrder is made
@@ -67,6 +66,7 @@ private:
     std::unique_ptr<std::atomic<bool>[]> bandsMade;
     int bandsMadeSize = 0;
     std::atomic<int> awaited{-1};
+    std::atomic<int> leftToWake{0}; // helpers of the ordered piece still to be woken by another helper
 };
 
 } // namespace viewer

@@ -10,6 +10,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -149,11 +150,15 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
     const SIZE client = ClientSize();
     if (image == nullptr) return false;
 
-    kit::WindowDC windowDC(hwnd);
+    // Contexts and bitmaps are made compatible with the window: with the paint's context where
+    // painting, which spares getting one more.
+    std::optional<kit::WindowDC> ownDC;
+    if (window == nullptr) ownDC.emplace(hwnd);
+    const HDC windowDC = window != nullptr ? window : ownDC->get();
     // A back buffer of the right size is kept: every pixel of it is drawn again below, so the picture
     // is the one a new buffer would get, without allocating and clearing megabytes per pan step.
     if (!backBuffer || backBufferSize.cx != client.cx || backBufferSize.cy != client.cy) {
-        CreateBackBuffer(windowDC.get(), client);
+        CreateBackBuffer(windowDC, client);
     }
     if (!backBuffer) return false;
 
@@ -190,7 +195,7 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
         return window != nullptr;
     }
 
-    kit::UniqueDC source(::CreateCompatibleDC(windowDC.get()));
+    kit::UniqueDC source(::CreateCompatibleDC(windowDC));
     kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
 
     // The plain stretch (the context's own mode) is what panning wants; halftone for the rest.
