@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -27,20 +28,45 @@ public:
     // Calls work(band) once for every band 0 .. bands - 1 (at most Width()): band 0 on the calling
     // thread, each other on a helper of its own. Returns when all calls have returned.
     void Run(int bands, const std::function<void(int)>& work);
+    // Calls work(band) once for every band 0 .. bands - 1 (any number), handed out in order to the
+    // helpers and the caller as each becomes free, and made(begin, end) on the calling thread for the
+    // bands [begin, end) in order, as soon as those and all before them are made: so that the caller
+    // can pass on each part of the result while the rest is still being made. Together the calls of
+    // made() cover every band once. Returns when the last of them has returned.
+    void RunInOrder(int bands, const std::function<void(int)>& work, const std::function<void(int, int)>& made);
 
 private:
     struct Helper {
         HANDLE start = nullptr; // auto-reset: a band to make, or stopping
         std::thread thread;
     };
-    // Helper `index` makes band index + 1 of every piece.
+    // Helper `index` makes band index + 1 of every piece of Run, and takes bands in turn in RunInOrder.
+    // Which helper takes a count of orderedStart does not matter: each count is one pass over the
+    // bands left.
     void Serve(size_t index);
+    // Takes the next band of the ordered piece and makes it; false once every band has been taken.
+    bool MakeNextBand();
+    // Waits for helpers still returning from an ordered piece, whose last band may be made before they
+    // have seen that nothing is left.
+    void AwaitHelpers();
 
     std::vector<Helper> helpers;
-    HANDLE finished = nullptr; // auto-reset: the last helper band of a piece returned
-    const std::function<void(int)>* work = nullptr; // the caller's, during Run
+    // One count for each helper to take part in an ordered piece, released one at a time.
+    HANDLE orderedStart = nullptr;
+    HANDLE finished = nullptr; // auto-reset: the last helper of a piece returned
+    HANDLE bandMade = nullptr; // auto-reset: the band the caller waits for in RunInOrder is made
+    const std::function<void(int)>* work = nullptr; // the caller's, during a piece
     std::atomic<int> unfinished{0};
     std::atomic<bool> stopping{false};
+    bool helpersOut = false; // helpers of an ordered piece may not have returned yet
+    // The ordered piece: how many bands, the next one to hand out, which are made, and the band the
+    // caller waits for (-1 while it waits for none).
+    int orderedBands = 0;
+    std::atomic<int> nextBand{0};
+    std::unique_ptr<std::atomic<bool>[]> bandsMade;
+    int bandsMadeSize = 0;
+    std::atomic<int> awaited{-1};
+    std::atomic<int> leftToWake{0}; // helpers of the ordered piece still to be woken by another helper
 };
 
 } // namespace viewer

@@ -10,6 +10,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -110,14 +111,14 @@ void CImageViewerWnd::ZoomTo(int zoomPercent, bool fast)
     if (fast) {
         // The halftone stretch of a large image takes longer than the gap between wheel steps: the
         // steps show the plain stretch, and the timer renders the resting picture once they stop.
-        Render(true);
+        RenderFastAndPaint();
         qualityPending = true;
         ::SetTimer(hwnd, kQualityTimer, kQualityDelayMs, nullptr);
     } else {
         CancelQualityTimer();
         Render(false);
+        Invalidate(false);
     }
-    Invalidate(false);
 }
 
 void CImageViewerWnd::CancelQualityTimer()
@@ -141,16 +142,25 @@ bool CImageViewerWnd::IsPannable() const { return viewer::IsPannable(image != nu
 
 void CImageViewerWnd::Render(bool fast)
 {
-    const SIZE client = ClientSize();
-    if (image == nullptr) return;
+    RenderAndShow(fast, nullptr);
+}
 
-    kit::WindowDC windowDC(hwnd);
+bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
+{
+    const SIZE client = ClientSize();
+    if (image == nullptr) return false;
+
+    // Contexts and bitmaps are made compatible with the window: with the paint's context where
+    // painting, which spares getting one more.
+    std::optional<kit::WindowDC> ownDC;
+    if (window == nullptr) ownDC.emplace(hwnd);
+    const HDC windowDC = window != nullptr ? window : ownDC->get();
     // A back buffer of the right size is kept: every pixel of it is drawn again below, so the picture
     // is the one a new buffer would get, without allocating and clearing megabytes per pan step.
     if (!backBuffer || backBufferSize.cx != client.cx || backBufferSize.cy != client.cy) {
-        CreateBackBuffer(windowDC.get(), client);
+        CreateBackBuffer(windowDC, client);
     }
-    if (!backBuffer) return;
+    if (!backBuffer) return false;
 
     BITMAP description{};
     const bool hasBitmap = image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description);
@@ -177,13 +187,15 @@ void CImageViewerWnd::Render(bool fast)
             ::FillRect(backBuffer.get(), &whole, background.get());
         }
     }
-    if (!hasBitmap) return;
+    if (!hasBitmap) return false;
 
     scaledSize = plan.scaled;
     image->scrollPos = plan.scrollPos;
-    if (fast && sourceInside && !viewer::IsOneToOne(plan) && StretchPlainInMemory(plan, description)) return;
+    if (fast && sourceInside && !viewer::IsOneToOne(plan) && StretchPlainInMemory(plan, description, window)) {
+        return window != nullptr;
+    }
 
-    kit::UniqueDC source(::CreateCompatibleDC(windowDC.get()));
+    kit::UniqueDC source(::CreateCompatibleDC(windowDC));
     kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
 
     // The plain stretch (the context's own mode) is what panning wants; halftone for the rest.
@@ -193,10 +205,25 @@ void CImageViewerWnd::Render(bool fast)
         // Nothing to stretch (100 percent): a copy gives the same pixels in either mode.
         ::BitBlt(backBuffer.get(), dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, source.get(),
             plan.sourceOrigin.x, plan.sourceOrigin.y, SRCCOPY);
-        return;
+        return false;
     }
     ::StretchBlt(backBuffer.get(), dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, source.get(),
         plan.sourceOrigin.x, plan.sourceOrigin.y, plan.sourceSize.cx, plan.sourceSize.cy, SRCCOPY);
+    return false;
+}
+
+void CImageViewerWnd::RenderFastAndPaint()
+{
+    // Rendered while painting, at once, so that the window shows each band of the picture while the
+    // next ones are still being made.
+    fastRenderPending = true;
+    Invalidate(false);
+    ::UpdateWindow(hwnd);
+    if (fastRenderPending) {
+        // Nothing was painted (the window is hidden): the back buffer still takes the step.
+        fastRenderPending = false;
+        Render(true);
+    }
 }
 
 void CImageViewerWnd::CreateBackBuffer(HDC windowDC, SIZE client)
@@ -232,7 +259,7 @@ bool CImageViewerWnd::PrepareSourcePixels(const BITMAP& description)
     return sourceCurrent;
 }
 
-bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description)
+bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description, HDC window)
 {
     // The stretch gives GDI's bytes only in the mode a new context starts with.
     if (defaultStretchMode != BLACKONWHITE || !PrepareSourcePixels(description)) return false;
@@ -243,14 +270,33 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
         stretchWorkers = std::make_unique<viewer::BandWorkers>(std::max(0, std::min(cores - 1, kStretchHelpers)));
     }
+    if (window == nullptr) {
+        viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
+            plan.sourceSize, stretchWorkers.get());
+        return true;
+    }
+    // Each band of rows goes to the window as soon as it is made, across the whole width and, at the
+    // top and the bottom, with the background strips above and below the image.
+    const int width = backBufferSize.cx;
+    const int height = backBufferSize.cy;
+    const int last = plan.destination.bottom;
+    int shown = 0;
     viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
-        plan.sourceSize, stretchWorkers.get());
+        plan.sourceSize, stretchWorkers.get(), [&](int, int bottom) {
+            if (bottom == last) bottom = height;
+            ::BitBlt(window, 0, shown, width, bottom - shown, backBuffer.get(), 0, shown, SRCCOPY);
+            shown = bottom;
+        });
     return true;
 }
 
 void CImageViewerWnd::OnPaint()
 {
     kit::PaintDC paint(hwnd);
+    if (fastRenderPending) {
+        fastRenderPending = false;
+        if (RenderAndShow(true, paint.get())) return;
+    }
     if (!backBuffer) return;
     const SIZE client = ClientSize();
     ::BitBlt(paint.get(), 0, 0, client.cx, client.cy, backBuffer.get(), 0, 0, SRCCOPY);
@@ -307,8 +353,7 @@ void CImageViewerWnd::OnMouseMove(POINT pt)
             image->scrollPos.x += lastMousePos.x - pt.x;
             image->scrollPos.y += lastMousePos.y - pt.y;
             lastMousePos = pt;
-            Render(true);
-            Invalidate(false);
+            RenderFastAndPaint();
         }
         return;
     }

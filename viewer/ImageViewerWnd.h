@@ -1,6 +1,7 @@
 // The child window that shows the current image at its zoom, centred where it is smaller than the
 // window and panned by dragging where it is larger. All drawing goes into a back buffer that only
-// Render rebuilds; painting copies it in one BitBlt.
+// Render rebuilds; painting copies it in one BitBlt, except after a pan or wheel step, whose paint
+// renders the back buffer and copies each band of it as soon as it is made.
 #pragma once
 
 #include "kit/Handles.h"
@@ -71,8 +72,15 @@ private:
     // Makes the 32-bit copy of the record's bitmap that the plain stretch reads, unless it exists;
     // false where the bitmap or the back buffer is of another depth (GDI stretches those).
     bool PrepareSourcePixels(const BITMAP& description);
+    // Render(true) done by painting the window at once, which shows the parts of the picture as they
+    // are made.
+    void RenderFastAndPaint();
+    // Render, and where `window` is given, also copies each part of the back buffer to it as soon as
+    // that part is made; true if all of it has been copied so, false if the caller is to copy it.
+    bool RenderAndShow(bool fast, HDC window);
     // The plain stretch of `plan` done in memory, where it gives GDI's bytes; false where GDI must do it.
-    bool StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description);
+    // Copies the back buffer to `window` band by band, where given.
+    bool StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description, HDC window);
 
     kit::MemoryCanvas backBuffer;
     SIZE backBufferSize{0, 0};
@@ -93,4 +101,6 @@ private:
     POINT lastMousePos{0, 0};
     BOOL dragging = 0;
     bool qualityPending = false;
+    // The plain stretch of a pan or wheel step is to be rendered by the next paint.
+    bool fastRenderPending = false;
 };

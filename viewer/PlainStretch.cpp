@@ -91,11 +91,14 @@ void StretchRows(const StretchJob& job, int begin, int end)
 
 // A band of fewer pixels is not worth a thread of its own.
 constexpr int kPixelsPerBand = 128 * 1024;
+// Bands that are shown as they are made are smaller: the first is shown sooner, and the last is made
+// while little else is left to do.
+constexpr int kPixelsPerShownBand = 96 * 1024;
 
 } // namespace
 
 void StretchPlain(const PixelView& target, const RECT& destination, const uint32_t* source, int sourceStride,
-    POINT sourceOrigin, SIZE sourceSize, BandWorkers* workers)
+    POINT sourceOrigin, SIZE sourceSize, BandWorkers* workers, const RowsMade& made)
 {
     StretchJob job;
     job.target = &target;
@@ -113,6 +116,24 @@ void StretchPlain(const PixelView& target, const RECT& destination, const uint32
     // Every destination pixel depends on the source alone, so bands of rows can be made at once on
     // several cores; the result is the same however the rows are split.
     const int64_t pixels = static_cast<int64_t>(width) * height;
+    if (made) {
+        const int rowsPerBand = std::max(1, kPixelsPerShownBand / width);
+        const int bands = (height + rowsPerBand - 1) / rowsPerBand;
+        const auto firstRow = [rowsPerBand, height](int band) { return std::min(height, band * rowsPerBand); };
+        const auto makeBand = [&job, &firstRow](int band) { StretchRows(job, firstRow(band), firstRow(band + 1)); };
+        const auto report = [&made, &firstRow, &destination](int begin, int end) {
+            made(destination.top + firstRow(begin), destination.top + firstRow(end));
+        };
+        if (workers == nullptr) {
+            for (int band = 0; band < bands; ++band) {
+                makeBand(band);
+                report(band, band + 1);
+            }
+        } else {
+            workers->RunInOrder(bands, makeBand, report);
+        }
+        return;
+    }
     int bands = workers != nullptr ? workers->Width() : 1;
     bands = static_cast<int>(std::min<int64_t>(bands, std::max<int64_t>(1, pixels / kPixelsPerBand)));
     bands = std::min(bands, height);

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace viewer {
@@ -35,12 +36,17 @@ struct StretchRun {
 // `destinationLength` pixels (both greater than 0).
 std::vector<StretchRun> StretchRuns(int sourceLength, int destinationLength);
 
+// Told on the calling thread of target rows [top, bottom) that are made, in order from the top, so
+// that they can be shown while the rows below are still being made.
+using RowsMade = std::function<void(int top, int bottom)>;
+
 // StretchBlt with SRCCOPY in the BLACKONWHITE mode of `sourceSize` pixels at `sourceOrigin` of the
 // top-down `source` (rows `sourceStride` pixels apart) onto `destination` of `target`. Both rectangles
 // must be non-empty, non-mirrored and inside their bitmaps: GDI clips where they are not, and that
 // changes which pixels are chosen, so such calls are left to GDI. Large pictures are made in bands on
-// `workers`, where given.
+// `workers`, where given. Where `made` is given, it is told of every row of the destination, in
+// bands of rows handed to it as soon as each and those above it are done.
 void StretchPlain(const PixelView& target, const RECT& destination, const uint32_t* source, int sourceStride,
-    POINT sourceOrigin, SIZE sourceSize, BandWorkers* workers = nullptr);
+    POINT sourceOrigin, SIZE sourceSize, BandWorkers* workers = nullptr, const RowsMade& made = nullptr);
 
 } // namespace viewer

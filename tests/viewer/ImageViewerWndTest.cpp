@@ -295,6 +295,50 @@ TEST_F(ImageViewer, PanStepsOfANewImageOfTheSameSizeShowItsOwnPixels)
     Mouse(WM_LBUTTONUP, 260, 190);
 }
 
+// A pan step paints the window itself, band by band, before it returns: the window and the back
+// buffer then show the picture a new buffer and GDI's stretch give, background strips included.
+TEST_F(ImageViewer, APanStepShowsItsPictureOnTheWindowAtOnce)
+{
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 1200, 1000, SWP_NOMOVE | SWP_NOZORDER);
+    test::PumpMessages(50);
+    struct Case {
+        int width, height, zoom;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {1300, 900, 105, false}, // enlarged, covering the viewer
+        {3000, 2400, 45, false}, // reduced, covering the viewer
+        {2400, 200, 95, false},  // pannable across only: strips above and below
+        {300, 2400, 95, false},  // pannable down only: strips left and right
+        {1300, 900, 105, true},  // nothing to paint: the back buffer still takes the step
+    };
+    for (const Case& c : cases) {
+        ShowImage(c.width, c.height);
+        ImageRecord* image = frame.CurrentImage();
+        image->zoomPercent = c.zoom;
+        Viewer().Render(false);
+        if (c.hidden) frame.ShowWindow(SW_HIDE);
+        Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+        {
+            // Something else on the window, so that any pixel the step leaves out shows.
+            HDC window = ::GetDC(Viewer().Handle());
+            const RECT all = Viewer().ClientRect();
+            kit::UniqueBrush red(::CreateSolidBrush(RGB(255, 0, 0)));
+            ::FillRect(window, &all, red.get());
+            ::ReleaseDC(Viewer().Handle(), window);
+        }
+        Mouse(WM_MOUSEMOVE, 270, 150, MK_LBUTTON);
+        const test::Pixels expected = ReferencePicture(Viewer().Handle(), *image, true);
+        EXPECT_EQ(0, test::CountDifferences(expected, BackBuffer())) << c.width << "x" << c.height << " at " << c.zoom;
+        if (!c.hidden) {
+            EXPECT_EQ(0, test::CountDifferences(expected, test::ReadWindow(Viewer().Handle())))
+                << c.width << "x" << c.height << " at " << c.zoom;
+        }
+        Mouse(WM_LBUTTONUP, 270, 150);
+        if (c.hidden) frame.ShowWindow(SW_SHOW);
+    }
+}
+
 TEST(HandCursors, AreThirtyTwoSquareMonochromeWithTheHotSpotAtTheFingers)
 {
     for (int id : {IDC_HAND_OPEN, IDC_HAND_CLOSED}) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -152,6 +153,48 @@ TEST(PlainStretch, GivesTheBytesOfStretchBltForTheViewersRenderings)
         }
     }
     EXPECT_GT(compared, 300);
+}
+
+// Shown as they are made: every row of the destination is reported once, in order from the top, and
+// holds its final bytes when it is reported; the picture is the one made without reporting.
+TEST(PlainStretch, ReportsEachBandOfRowsOnceItIsMade)
+{
+    Source source(1000, 700, 5);
+    const SIZE bitmap{source.width, source.height};
+    const SIZE client{997, 913};
+    viewer::BandWorkers workers(3);
+    for (int zoom : {45, 105, 250}) {
+        for (viewer::BandWorkers* helpers : {static_cast<viewer::BandWorkers*>(nullptr), &workers}) {
+            const viewer::RenderPlan plan = viewer::PlanRender(client, bitmap, zoom, POINT{21, 13});
+            ASSERT_TRUE(viewer::SourceInsideBitmap(plan, bitmap));
+            std::vector<uint32_t> expected(static_cast<size_t>(client.cx) * client.cy, kUntouched);
+            viewer::StretchPlain(viewer::PixelView{expected.data(), client.cx, client.cy, client.cx}, plan.destination,
+                source.pixels.data(), source.width, plan.sourceOrigin, plan.sourceSize);
+
+            std::vector<uint32_t> shown(expected.size(), kUntouched);
+            int reported = plan.destination.top;
+            int wrongRows = 0, calls = 0;
+            viewer::StretchPlain(viewer::PixelView{shown.data(), client.cx, client.cy, client.cx}, plan.destination,
+                source.pixels.data(), source.width, plan.sourceOrigin, plan.sourceSize, helpers,
+                [&](int top, int bottom) {
+                    ++calls;
+                    if (top != reported || bottom <= top) ++wrongRows;
+                    for (int y = top; y < bottom; ++y) {
+                        const size_t row = static_cast<size_t>(y) * client.cx;
+                        wrongRows += !std::equal(expected.begin() + row, expected.begin() + row + client.cx, shown.begin() + row);
+                    }
+                    reported = bottom;
+                });
+            const char* how = helpers != nullptr ? " on helpers" : " alone";
+            EXPECT_EQ(0, wrongRows) << zoom << "%" << how;
+            EXPECT_EQ(plan.destination.bottom, reported) << zoom << "%" << how;
+            // Alone, each band is reported by itself; helpers may finish several before they are told.
+            if (helpers == nullptr) {
+                EXPECT_GT(calls, 1) << zoom << "%";
+            }
+            EXPECT_EQ(0, Differences(expected, shown)) << zoom << "%" << how;
+        }
+    }
 }
 
 } // namespace
