@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace capture {
 
@@ -73,6 +76,53 @@ void DimPixels(const uint32_t* source, uint32_t* target, size_t count)
 {
     const size_t done = kHasSse2 ? DimPixelsSse2(source, target, count) : 0;
     for (size_t i = done; i < count; ++i) target[i] = DimPixel(source[i]);
+}
+
+namespace {
+
+// Below this many pixels a band's thread would cost more than it saves.
+constexpr long kPixelsPerBand = 1L << 19;
+constexpr int kMostBands = 4;
+
+int BandCount(long pixels)
+{
+    const long hardware = static_cast<long>(std::thread::hardware_concurrency());
+    const long wanted = std::min<long>({pixels / kPixelsPerBand, kMostBands, hardware > 0 ? hardware : 1});
+    return static_cast<int>(std::max<long>(wanted, 1));
+}
+
+} // namespace
+
+void ForRowBands(long top, long bottom, long rowPixels, const std::function<void(long, long)>& rows)
+{
+    if (bottom <= top) return;
+    const int bands = BandCount((bottom - top) * std::max<long>(rowPixels, 0));
+    if (bands == 1) {
+        rows(top, bottom);
+        return;
+    }
+    auto bandTop = [&](int band) { return top + (bottom - top) * band / bands; };
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; ++band) {
+        try {
+            helpers.emplace_back(rows, bandTop(band), bandTop(band + 1));
+        } catch (const std::system_error&) {
+            // No thread to be had: this one makes the band.
+            rows(bandTop(band), bandTop(band + 1));
+        }
+    }
+    rows(bandTop(0), bandTop(1));
+    for (std::thread& helper : helpers) helper.join();
+}
+
+void TouchPages(void* bits, size_t bytes)
+{
+    constexpr size_t kPage = 4096;
+    auto* base = static_cast<volatile unsigned char*>(bits);
+    const size_t pages = (bytes + kPage - 1) / kPage;
+    ForRowBands(0, static_cast<long>(pages), static_cast<long>(kPage / sizeof(uint32_t)), [&](long first, long last) {
+        for (long page = first; page < last; ++page) base[static_cast<size_t>(page) * kPage] = 0;
+    });
 }
 
 bool PixelCanvas::Create(int newWidth, int newHeight)
@@ -170,15 +220,17 @@ void PixelCanvas::DimFrom(const PixelCanvas& source, const RECT& area)
     RECT rc = area;
     if (!bits || !Clip(rc, width, height)) return;
     const LONG reach = std::clamp<LONG>(source.bits ? source.width : 0, rc.left, rc.right);
-    for (LONG y = rc.top; y < rc.bottom; ++y) {
-        uint32_t* row = Row(y);
-        if (y >= source.height || !source.bits) {
-            std::fill(row + rc.left, row + rc.right, 0u);
-            continue;
+    ForRowBands(rc.top, rc.bottom, rc.right - rc.left, [&](long first, long last) {
+        for (LONG y = first; y < last; ++y) {
+            uint32_t* row = Row(y);
+            if (y >= source.height || !source.bits) {
+                std::fill(row + rc.left, row + rc.right, 0u);
+                continue;
+            }
+            DimPixels(source.Row(y) + rc.left, row + rc.left, static_cast<size_t>(reach - rc.left));
+            std::fill(row + reach, row + rc.right, 0u);
         }
-        DimPixels(source.Row(y) + rc.left, row + rc.left, static_cast<size_t>(reach - rc.left));
-        std::fill(row + reach, row + rc.right, 0u);
-    }
+    });
 }
 
 void PixelCanvas::Place(const PixelCanvas& source, POINT at)

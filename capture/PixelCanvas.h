@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace capture {
 
@@ -15,6 +16,14 @@ namespace capture {
 uint32_t DimPixel(uint32_t source);
 // DimPixel over a run of pixels; four at a time where the processor has SSE2.
 void DimPixels(const uint32_t* source, uint32_t* target, size_t count);
+
+// Calls rows(first, last) for bands of the rows [top, bottom) that together cover them once: on a few
+// threads at once when the rows hold many pixels (the first touch of fresh memory, such as a new
+// picture's, costs more than the work itself, and it spreads over the cores), else once on this thread.
+void ForRowBands(long top, long bottom, long rowPixels, const std::function<void(long, long)>& rows);
+// Brings every page of `bytes` at `bits` into memory, on a few threads at once, by writing a zero into
+// each; only for memory whose bytes are all zero, as a new DIB section's are.
+void TouchPages(void* bits, size_t bytes);
 
 // A DIB section selected into its own memory DC. Rows are `Width()` pixels apart, the top row first.
 class PixelCanvas {

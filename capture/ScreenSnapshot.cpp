@@ -1,5 +1,7 @@
 #include "capture/ScreenSnapshot.h"
 
+#include "capture/PixelCanvas.h"
+
 DWORD g_snapshotWaitMs = 100;
 
 void ScreenSnapshot::DeselectBitmap()
@@ -29,6 +31,10 @@ ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage)
         format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;
         snapshot.bitmap.reset(::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+        // Its pages are made on several cores first: touched one by one inside the copy they cost more
+        // than the copy itself.
+        if (snapshot.bitmap && bits != nullptr)
+            capture::TouchPages(bits, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     } else {
         snapshot.bitmap.reset(::CreateCompatibleBitmap(snapshot.displayDC.get(), width, height));
     }

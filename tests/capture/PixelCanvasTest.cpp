@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -67,6 +69,42 @@ TEST(PixelCanvas, DimmingGivesTheBytesOfAlphaBlendOntoANewBitmap)
             EXPECT_EQ(0xDEADBEEFu, out.front());
             EXPECT_EQ(0xDEADBEEFu, out.back());
         }
+}
+
+TEST(PixelCanvas, LargeAreasAreWorkedInBandsThatCoverEveryRowOnce)
+{
+    // Small areas stay on this thread; large ones are split, and nothing is done twice or left out.
+    struct Case {
+        long top, bottom, rowPixels;
+    };
+    for (const Case& c : {Case{0, 0, 100}, Case{5, 6, 100}, Case{0, 2160, 3840}, Case{7, 1087, 1920}, Case{0, 3, 1 << 20}}) {
+        std::vector<int> visits(static_cast<size_t>(c.bottom), 0);
+        std::atomic<int> calls{0};
+        capture::ForRowBands(c.top, c.bottom, c.rowPixels, [&](long first, long last) {
+            ++calls;
+            for (long y = first; y < last; ++y) ++visits[static_cast<size_t>(y)];
+        });
+        for (long y = 0; y < c.bottom; ++y) {
+            ASSERT_EQ(y >= c.top ? 1 : 0, visits[static_cast<size_t>(y)]) << y;
+        }
+        if ((c.bottom - c.top) * c.rowPixels < (1L << 19)) {
+            EXPECT_LE(calls.load(), 1);
+        }
+    }
+    // A whole 3840 x 2160 picture darkened in bands is the one darkened row by row.
+    const int width = 3840, height = 2160;
+    PixelCanvas source, banded;
+    ASSERT_TRUE(source.Create(width, height));
+    ASSERT_TRUE(banded.Create(width, height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) source.Row(y)[x] = Probe(x * 31 + y * 17);
+    }
+    banded.DimFrom(source, source.Bounds());
+    for (int y = 0; y < height; ++y) {
+        std::vector<uint32_t> row(static_cast<size_t>(width));
+        capture::DimPixels(source.Row(y), row.data(), row.size());
+        ASSERT_TRUE(std::equal(row.begin(), row.end(), banded.Row(y))) << "row " << y;
+    }
 }
 
 TEST(PixelCanvas, FrameEdgesFilledBlackAreTheRectangleOfTheDefaultPen)
