@@ -86,9 +86,9 @@ constexpr int kMostBands = 4;
 
 int BandCount(long pixels)
 {
-    const long hardware = static_cast<long>(std::thread::hardware_concurrency());
-    const long wanted = std::min<long>({pixels / kPixelsPerBand, kMostBands, hardware > 0 ? hardware : 1});
-    return static_cast<int>(std::max<long>(wanted, 1));
+    if (pixels < 2 * kPixelsPerBand) return 1;
+    static const long cores = std::max<long>(static_cast<long>(std::thread::hardware_concurrency()), 1);
+    return static_cast<int>(std::min<long>({pixels / kPixelsPerBand, kMostBands, cores}));
 }
 
 } // namespace
