@@ -2,6 +2,7 @@
 #include "favorites/FavoriteCodec.h"
 #include "kit/Handles.h"
 #include "tests/TestSupport.h"
+#include "tests/favorites/GeneratedBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -207,20 +208,6 @@ TEST(FavoriteCodec, DamagedBlobsAreRefusedWithoutReadingBeyondTheirEnd)
 
 namespace {
 
-// A blob of the given size and depth whose bytes after the header (colour table and rows) are noise.
-std::vector<uint8_t> NoiseBlob(int width, int height, int bitsPerPixel, uint32_t seed)
-{
-    std::vector<uint8_t> blob(BlobSize(width, height, bitsPerPixel));
-    BlobHeader header;
-    header.headerSize = kBlobHeaderSize;
-    header.width = width;
-    header.height = height;
-    header.planes = 1;
-    header.bitsPerPixel = static_cast<uint16_t>(bitsPerPixel);
-    WriteBlobHeader(header, blob.data());
-    for (size_t i = kBlobHeaderSize; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
-    return blob;
-}
 
 // The format of a bitmap and all four bytes of each of its pixels, read as 32-bit rows.
 struct RawBitmap {
@@ -262,13 +249,13 @@ TEST(FavoriteCodec, DecodingIntoAnEarlierBitmapGivesTheBitmapANewOneGets)
     uint32_t seed = 1;
     for (int bits : {32, 24, 16, 8, 4, 1}) {
         SCOPED_TRACE(testing::Message() << bits << " bits per pixel");
-        const std::vector<uint8_t> blob = NoiseBlob(37, 23, bits, ++seed);
+        const std::vector<uint8_t> blob = test::GeneratedBlob(37, 23, bits, ++seed);
         kit::UniqueBitmap fresh(DecodeBitmapBlob(screen.dc, blob.data(), blob.size()));
         ASSERT_TRUE(fresh);
         const RawBitmap expected = ReadRaw(fresh.get());
 
         // Another image of the same size was in it before.
-        const std::vector<uint8_t> before = NoiseBlob(37, 23, 32, ++seed);
+        const std::vector<uint8_t> before = test::GeneratedBlob(37, 23, 32, ++seed);
         kit::UniqueBitmap earlier(DecodeBitmapBlob(screen.dc, before.data(), before.size()));
         HBITMAP decoded = DecodeBitmapBlobInto(screen.dc, blob.data(), blob.size(), earlier.get());
         ASSERT_NE(nullptr, decoded);
@@ -280,8 +267,8 @@ TEST(FavoriteCodec, DecodingIntoAnEarlierBitmapGivesTheBitmapANewOneGets)
         EXPECT_TRUE(expected == ReadRaw(decoded));
     }
 
-    const std::vector<uint8_t> blob = NoiseBlob(37, 23, 32, 77);
-    const std::vector<uint8_t> other = NoiseBlob(37, 23, 32, 78);
+    const std::vector<uint8_t> blob = test::GeneratedBlob(37, 23, 32, 77);
+    const std::vector<uint8_t> other = test::GeneratedBlob(37, 23, 32, 78);
     kit::UniqueBitmap fresh(DecodeBitmapBlob(screen.dc, blob.data(), blob.size()));
     struct Case {
         const char* what;

@@ -3,6 +3,7 @@
 #include "favorites/FavoriteStore.h"
 #include "favorites/BlobLayout.h"
 #include "tests/TestSupport.h"
+#include "tests/favorites/GeneratedBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -63,24 +64,7 @@ test::Pixels ImageOf(const FavoriteStore& store, int index)
     return test::ReadDC(canvas.get(), RECT{0, 0, PreviewSize, PreviewSize});
 }
 
-// A blob of the given depth with pixel bytes and colour table from a simple generator.
-std::vector<uint8_t> GeneratedBlob(int width, int height, int bitsPerPixel, int seed)
-{
-    std::vector<uint8_t> blob(BlobSize(width, height, bitsPerPixel));
-    BlobHeader header;
-    header.headerSize = kBlobHeaderSize;
-    header.width = width;
-    header.height = height;
-    header.planes = 1;
-    header.bitsPerPixel = static_cast<uint16_t>(bitsPerPixel);
-    WriteBlobHeader(header, blob.data());
-    uint32_t state = 2166136261u + static_cast<uint32_t>(seed);
-    for (size_t i = kBlobHeaderSize; i < blob.size(); ++i) {
-        state = state * 1103515245u + 12345u;
-        blob[i] = static_cast<uint8_t>(state >> 16);
-    }
-    return blob;
-}
+using test::GeneratedBlob;
 
 } // namespace
 
