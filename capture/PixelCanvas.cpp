@@ -1,13 +1,13 @@
 #include "capture/PixelCanvas.h"
 
+#include "viewer/BandWorkers.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace capture {
 
@@ -101,18 +101,12 @@ void ForRowBands(long top, long bottom, long rowPixels, const std::function<void
         rows(top, bottom);
         return;
     }
-    auto bandTop = [&](int band) { return top + (bottom - top) * band / bands; };
-    std::vector<std::thread> helpers;
-    for (int band = 1; band < bands; ++band) {
-        try {
-            helpers.emplace_back(rows, bandTop(band), bandTop(band + 1));
-        } catch (const std::system_error&) {
-            // No thread to be had: this one makes the band.
-            rows(bandTop(band), bandTop(band + 1));
-        }
-    }
-    rows(bandTop(0), bandTop(1));
-    for (std::thread& helper : helpers) helper.join();
+    viewer::BandWorkers workers(bands - 1);
+    // As many bands as there are threads to make them.
+    const int made = workers.Width();
+    workers.Run(made, [&](int band) {
+        rows(top + (bottom - top) * band / made, top + (bottom - top) * (band + 1) / made);
+    });
 }
 
 void TouchPages(void* bits, size_t bytes)

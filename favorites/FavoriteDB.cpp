@@ -317,34 +317,28 @@ int64_t CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstring
 
 namespace {
 
-// The front part of a row from the ordered statement; the id as stored, for reading the row's end.
-struct ListedRow {
-    FavoriteRow row;
-    sqlite3_int64 id = 0;
-};
-
-ListedRow ReadListedRow(sqlite3_stmt* s)
+// The front part of a row from the ordered statement; the order key keeps the id as stored, for
+// reading the row's end.
+FavoriteRow ReadFrontRow(sqlite3_stmt* s)
 {
-    ListedRow listed;
-    listed.id = sqlite3_column_int64(s, 0);
-    listed.row.id = sqlite3_column_int(s, 0);
-    listed.row.name = ColumnText(s, 1);
-    listed.row.time = ColumnText(s, 2);
+    FavoriteRow row;
+    row.id = sqlite3_column_int(s, 0);
+    row.name = ColumnText(s, 1);
+    row.time = ColumnText(s, 2);
     for (int i = 0; i < 6; ++i) {
-        if (sqlite3_column_type(s, 3 + i) != SQLITE_NULL) listed.row.order.time[i] = sqlite3_column_int64(s, 3 + i);
+        if (sqlite3_column_type(s, 3 + i) != SQLITE_NULL) row.order.time[i] = sqlite3_column_int64(s, 3 + i);
     }
-    listed.row.order.id = listed.id;
-    return listed;
+    row.order.id = sqlite3_column_int64(s, 0);
+    return row;
 }
 
 // Reads the sizes and the preview of the row into `row` and hands it over. False when the row is gone or
 // the step fails.
-bool HandOverWithEnd(sqlite3_stmt* end, ListedRow& listed, const CFavoriteDB::RowHandler& handler)
+bool HandOverWithEnd(sqlite3_stmt* end, FavoriteRow& row, const CFavoriteDB::RowHandler& handler)
 {
     sqlite3_reset(end);
-    sqlite3_bind_int64(end, 1, listed.id);
+    sqlite3_bind_int64(end, 1, row.order.id);
     if (sqlite3_step(end) != SQLITE_ROW) return false;
-    FavoriteRow& row = listed.row;
     row.imagecx = sqlite3_column_int(end, 0);
     row.imagecy = sqlite3_column_int(end, 1);
     // Blob first, then its length, as SQLite advises: the length then describes those bytes.
@@ -367,12 +361,12 @@ void CFavoriteDB::SelectFavorites(const RowHandler& handler, const CountHandler&
     ReadTransaction transaction(connection);
     Statement ordered = PrepareRead(connection, OrderedFavoritesSql(kAllFavorites).c_str());
     Statement end = PrepareRead(connection, kSelectFavoriteEnd);
-    std::vector<ListedRow> rows;
-    while (sqlite3_step(ordered.get()) == SQLITE_ROW) rows.push_back(ReadListedRow(ordered.get()));
+    std::vector<FavoriteRow> rows;
+    while (sqlite3_step(ordered.get()) == SQLITE_ROW) rows.push_back(ReadFrontRow(ordered.get()));
     ordered.reset();
     if (countHandler) countHandler(rows.size());
-    for (ListedRow& listed : rows) {
-        if (!HandOverWithEnd(end.get(), listed, handler)) break;
+    for (FavoriteRow& row : rows) {
+        if (!HandOverWithEnd(end.get(), row, handler)) break;
     }
 }
 
@@ -380,7 +374,7 @@ void CFavoriteDB::SelectFavoriteFronts(const RowHandler& handler)
 {
     ReadTransaction transaction(connection);
     Statement ordered = PrepareRead(connection, OrderedFavoritesSql(kAllFavorites).c_str());
-    while (sqlite3_step(ordered.get()) == SQLITE_ROW) handler(ReadListedRow(ordered.get()).row);
+    while (sqlite3_step(ordered.get()) == SQLITE_ROW) handler(ReadFrontRow(ordered.get()));
 }
 
 void CFavoriteDB::SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler)
@@ -388,9 +382,9 @@ void CFavoriteDB::SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndH
     ReadTransaction transaction(connection);
     Statement end = PrepareRead(connection, kSelectFavoriteEnd);
     for (size_t i = 0; i < ids.size(); ++i) {
-        ListedRow listed;
-        listed.id = ids[i];
-        if (!HandOverWithEnd(end.get(), listed, [&](const FavoriteRow& row) { handler(i, &row); })) handler(i, nullptr);
+        FavoriteRow row;
+        row.order.id = ids[i];
+        if (!HandOverWithEnd(end.get(), row, [&](const FavoriteRow& read) { handler(i, &read); })) handler(i, nullptr);
     }
 }
 
@@ -401,9 +395,9 @@ bool CFavoriteDB::SelectFavorite(int64_t id, const RowHandler& handler)
     Statement end = PrepareRead(connection, kSelectFavoriteEnd);
     sqlite3_bind_int64(ordered.get(), 1, id);
     if (sqlite3_step(ordered.get()) != SQLITE_ROW) return false;
-    ListedRow listed = ReadListedRow(ordered.get());
+    FavoriteRow row = ReadFrontRow(ordered.get());
     ordered.reset();
-    return HandOverWithEnd(end.get(), listed, handler);
+    return HandOverWithEnd(end.get(), row, handler);
 }
 
 bool CFavoriteDB::ReadFavoriteImage(int id, const ImageHandler& handler)

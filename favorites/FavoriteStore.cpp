@@ -55,6 +55,14 @@ kit::UniqueBitmap MakeBlankSquare()
     return blank;
 }
 
+// The preview itself when it has the list's size, else a blank square, made into `blank`.
+HBITMAP UsablePreview(HBITMAP preview, kit::UniqueBitmap& blank)
+{
+    if (IsPreviewSized(preview)) return preview;
+    blank = MakeBlankSquare();
+    return blank.get();
+}
+
 } // namespace
 
 void FavoriteStore::Append(FavoriteEntry entry, HBITMAP preview) { Insert(entries.size(), std::move(entry), preview); }
@@ -64,10 +72,7 @@ void FavoriteStore::Insert(size_t index, FavoriteEntry entry, HBITMAP preview)
     FinishAppending();
     if (index > entries.size()) index = entries.size();
     kit::UniqueBitmap blank;
-    if (!IsPreviewSized(preview)) {
-        blank = MakeBlankSquare();
-        preview = blank.get();
-    }
+    preview = UsablePreview(preview, blank);
     HIMAGELIST list = previews.get();
     const int last = ::ImageList_Add(list, preview, nullptr);
     if (last >= 0 && index < entries.size()) {
@@ -130,10 +135,7 @@ void FavoriteStore::SetRead(size_t index, SIZE imageSize, HBITMAP preview)
     if (index >= entries.size()) return;
     FinishAppending();
     kit::UniqueBitmap blank;
-    if (!IsPreviewSized(preview)) {
-        blank = MakeBlankSquare();
-        preview = blank.get();
-    }
+    preview = UsablePreview(preview, blank);
     ::ImageList_Replace(previews.get(), static_cast<int>(index), preview, nullptr);
     entries[index].imageSize = imageSize;
     entries[index].unread = false;

@@ -1,6 +1,7 @@
 #include "viewer/BandWorkers.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace viewer {
 
@@ -19,7 +20,15 @@ BandWorkers::BandWorkers(int count)
         if (helpers[made].start == nullptr) break;
     }
     helpers.resize(made);
-    for (size_t i = 0; i < helpers.size(); ++i) helpers[i].thread = std::thread(&BandWorkers::Serve, this, i);
+    size_t started = 0;
+    try {
+        for (; started < helpers.size(); ++started) helpers[started].thread = std::thread(&BandWorkers::Serve, this, started);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those started serve, and the caller makes the other bands. Only
+        // helpers no thread refers to are dropped.
+        for (size_t i = started; i < helpers.size(); ++i) ::CloseHandle(helpers[i].start);
+        helpers.erase(helpers.begin() + static_cast<std::ptrdiff_t>(started), helpers.end());
+    }
 }
 
 BandWorkers::~BandWorkers()
