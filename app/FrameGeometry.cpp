@@ -13,34 +13,44 @@ bool Inside(POINT pt, int left, int top, int right, int bottom)
 
 } // namespace
 
-FrameLayout ComputeFrameLayout(int w, int h)
+FrameLayout ComputeFrameLayout(int w, int h, UINT dpi)
 {
+    auto s = [dpi](int value) { return kit::ScaleForDpi(value, dpi); };
+    const int margin = s(4);
+    const int favoriteTop = h - margin - s(216);
+    const int viewerTop = s(90);
+    const int buttonWidth = s(29);
+    const int closeLeft = w - margin - buttonWidth;
+
     FrameLayout layout{};
-    layout.toolWnd = Box(4, 23, w - 8, 60);
-    layout.viewerWnd = Box(4, 90, w - 8, h - 312);
-    layout.favoriteWnd = Box(4, h - 220, w - 8, 216);
-    layout.minimizeButton = Box(w - 91, 1, 29, 22);
-    layout.maximizeButton = Box(w - 62, 1, 29, 22);
-    layout.closeButton = Box(w - 33, 1, 29, 22);
+    layout.toolWnd = Box(margin, s(23), w - 2 * margin, s(60));
+    // The viewer takes what the fixed parts leave: 2 pixels (at 96 DPI) above the favorites panel.
+    layout.viewerWnd = Box(margin, viewerTop, w - 2 * margin, favoriteTop - s(2) - viewerTop);
+    layout.favoriteWnd = Box(margin, favoriteTop, w - 2 * margin, s(216));
+    layout.minimizeButton = Box(closeLeft - 2 * buttonWidth, s(1), buttonWidth, s(22));
+    layout.maximizeButton = Box(closeLeft - buttonWidth, s(1), buttonWidth, s(22));
+    layout.closeButton = Box(closeLeft, s(1), buttonWidth, s(22));
     return layout;
 }
 
-LRESULT FrameHitTest(POINT pt, int w, int h, LRESULT defaultResult)
+LRESULT FrameHitTest(POINT pt, int w, int h, LRESULT defaultResult, UINT dpi)
 {
-    if (Inside(pt, 4, 4, w - 4, kTitleBandHeight)) return HTCAPTION;
+    auto s = [dpi](int value) { return kit::ScaleForDpi(value, dpi); };
+    if (Inside(pt, s(4), s(4), w - s(4), s(kTitleBandHeight))) return HTCAPTION;
 
-    const bool top = pt.y <= 3;
-    if (pt.x <= 3) {
+    const int band = s(3);
+    const bool top = pt.y <= band;
+    if (pt.x <= band) {
         if (top) return HTTOPLEFT;
-        return pt.y >= h - 3 ? HTBOTTOMLEFT : HTLEFT;
+        return pt.y >= h - band ? HTBOTTOMLEFT : HTLEFT;
     }
-    if (pt.x >= w - 3) {
+    if (pt.x >= w - band) {
         if (top) return HTTOPRIGHT;
         // The bottom-right corner starts one row lower than the bottom-left one.
-        return pt.y > h - 3 ? HTBOTTOMRIGHT : HTRIGHT;
+        return pt.y > h - band ? HTBOTTOMRIGHT : HTRIGHT;
     }
     if (top) return HTTOP;
-    if (pt.y >= h - 3) return HTBOTTOM;
+    if (pt.y >= h - band) return HTBOTTOM;
     return defaultResult;
 }
 
@@ -75,6 +85,18 @@ const wchar_t* CursorForHitTest(UINT hitTest)
     return IDC_ARROW;
 }
 
-bool InDoubleClickZone(POINT pt, int w) { return Inside(pt, 3, 3, w - 3, kTitleBandHeight); }
+bool InDoubleClickZone(POINT pt, int w, UINT dpi)
+{
+    const int band = kit::ScaleForDpi(3, dpi);
+    return Inside(pt, band, band, w - band, kit::ScaleForDpi(kTitleBandHeight, dpi));
+}
+
+SIZE MinTrackSize(UINT dpi) { return kit::ScaleForDpi(SIZE{kMinTrackWidth, kMinTrackHeight}, dpi); }
+
+TitleBand ComputeTitleBand(UINT dpi)
+{
+    auto s = [dpi](int value) { return kit::ScaleForDpi(value, dpi); };
+    return TitleBand{Box(s(8), s(4), s(16), s(16)), RECT{s(32), s(4), s(182), s(20)}, s(17)};
+}
 
 } // namespace frame

@@ -1,6 +1,8 @@
-// The main frame's fixed geometry: child placement, hit test, cursors and sizing commands, as plain
-// functions of the window size.
+// The main frame's geometry: child placement, hit test, cursors and sizing commands, as plain functions
+// of the window size and the DPI the frame is shown at. Every figure is given at 96 DPI and scaled.
 #pragma once
+
+#include "kit/Dpi.h"
 
 #include <windows.h>
 
@@ -20,11 +22,11 @@ struct FrameLayout {
 };
 
 // Places the six children of a frame `w` x `h` pixels large.
-FrameLayout ComputeFrameLayout(int w, int h);
+FrameLayout ComputeFrameLayout(int w, int h, UINT dpi = kit::kDefaultDpi);
 
 // The frame's answer to WM_NCHITTEST for a point in window coordinates; `defaultResult` is the
 // system's answer, used for the inner area.
-LRESULT FrameHitTest(POINT pt, int w, int h, LRESULT defaultResult);
+LRESULT FrameHitTest(POINT pt, int w, int h, LRESULT defaultResult, UINT dpi = kit::kDefaultDpi);
 
 // The system command that moves or sizes the frame for a hit-test code, or 0 for none.
 WPARAM SysCommandForHitTest(WPARAM hitTest);
@@ -33,6 +35,17 @@ WPARAM SysCommandForHitTest(WPARAM hitTest);
 const wchar_t* CursorForHitTest(UINT hitTest);
 
 // Whether a client-area double-click at `pt` toggles maximize/restore.
-bool InDoubleClickZone(POINT pt, int w);
+bool InDoubleClickZone(POINT pt, int w, UINT dpi = kit::kDefaultDpi);
+
+// The smallest size the frame can be dragged to.
+SIZE MinTrackSize(UINT dpi);
+
+// Where the title band's icon and text go, and the title font's height.
+struct TitleBand {
+    RECT icon;
+    RECT text;
+    int fontHeight;
+};
+TitleBand ComputeTitleBand(UINT dpi);
 
 } // namespace frame

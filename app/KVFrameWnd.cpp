@@ -4,6 +4,7 @@
 #include "favorites/FavoriteDB.h"
 #include "favorites/FavoriteNotices.h"
 #include "hotkeys/HotkeyRegistry.h"
+#include "kit/Dpi.h"
 #include "kit/Handles.h"
 #include "kit/Module.h"
 #include "res/resource.h"
@@ -59,6 +60,10 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
         return true;
     case WM_ERASEBKGND:
         result = OnEraseBackground(reinterpret_cast<HDC>(wp));
+        return true;
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
+        result = 0;
         return true;
     }
     if (FrameWindowImpl::ProcessWindowMessage(window, msg, wp, lp, result)) return true;
@@ -117,6 +122,20 @@ void CKVFrameWnd::OnDestroy()
     currentImage.reset();
     SaveHotkeys();
     UnregisterAllHotkeys(hwnd);
+    kit::ClearLayoutDpi(hwnd);
+}
+
+UINT CKVFrameWnd::Dpi() const { return kit::DpiForWindow(hwnd); }
+
+void CKVFrameWnd::OnDpiChanged(UINT newDpi, const RECT& suggested)
+{
+    // Moved to a monitor of another scale (or the scale changed): take the size the system suggests
+    // for the new DPI, and lay everything out and draw it again at that DPI, pictures included.
+    kit::SetLayoutDpi(hwnd, newDpi);
+    ::SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+        suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut();
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 SIZE CKVFrameWnd::WindowSize() const
@@ -130,7 +149,7 @@ void CKVFrameWnd::OnNcActivate(WPARAM active)
     isActive = static_cast<int>(active);
     const SIZE size = WindowSize();
     kit::WindowDC dc(hwnd, true);
-    kit::UniquePen pen(::CreatePen(PS_SOLID, 1, isActive ? RGB(155, 159, 185) : RGB(214, 215, 222)));
+    kit::UniquePen pen(kit::CreateOutlinePen(isActive ? RGB(155, 159, 185) : RGB(214, 215, 222), Dpi()));
     kit::SelectObjectGuard selectPen(dc.get(), pen.get());
     kit::SelectObjectGuard selectBrush(dc.get(), ::GetStockObject(NULL_BRUSH));
     ::Rectangle(dc.get(), 0, 0, size.cx, size.cy);
@@ -144,8 +163,13 @@ void CKVFrameWnd::OnSize(UINT sizeType)
     windowRegion = ::CreateRectRgn(0, 0, size.cx, size.cy);
     ::SetWindowRgn(hwnd, windowRegion, FALSE);
     Invalidate(true);
+    LayOut();
+}
 
-    const frame::FrameLayout layout = frame::ComputeFrameLayout(size.cx, size.cy);
+void CKVFrameWnd::LayOut()
+{
+    const SIZE size = WindowSize();
+    const frame::FrameLayout layout = frame::ComputeFrameLayout(size.cx, size.cy, Dpi());
     auto place = [](const kit::Window& child, const RECT& rc) {
         child.MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, true);
     };
@@ -166,15 +190,16 @@ void CKVFrameWnd::OnGetMinMaxInfo(MINMAXINFO* info)
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     ::GetMonitorInfoW(::MonitorFromRect(&origin, MONITOR_DEFAULTTONEAREST), &monitor);
-    info->ptMinTrackSize.x = frame::kMinTrackWidth;
-    info->ptMinTrackSize.y = frame::kMinTrackHeight;
+    const SIZE minimum = frame::MinTrackSize(Dpi());
+    info->ptMinTrackSize.x = minimum.cx;
+    info->ptMinTrackSize.y = minimum.cy;
     info->ptMaxSize.x = monitor.rcWork.right - monitor.rcWork.left;
     info->ptMaxSize.y = monitor.rcWork.bottom - monitor.rcWork.top;
 }
 
 void CKVFrameWnd::OnLButtonDblClk(POINT pt)
 {
-    if (!frame::InDoubleClickZone(pt, WindowSize().cx)) return;
+    if (!frame::InDoubleClickZone(pt, WindowSize().cx, Dpi())) return;
     ShowWindow(isMaximized ? SW_RESTORE : SW_SHOWMAXIMIZED);
 }
 
@@ -184,7 +209,7 @@ LRESULT CKVFrameWnd::OnNcHitTest(LPARAM lp)
     ::ScreenToClient(hwnd, &pt);
     const SIZE size = WindowSize();
     const LRESULT defaultResult = DefWindowProc(WM_NCHITTEST, 0, lp);
-    return frame::FrameHitTest(pt, size.cx, size.cy, defaultResult);
+    return frame::FrameHitTest(pt, size.cx, size.cy, defaultResult, Dpi());
 }
 
 LRESULT CKVFrameWnd::OnSetCursor(LPARAM lp)
@@ -203,25 +228,31 @@ void CKVFrameWnd::OnNcLButtonDown(WPARAM hitTest, LPARAM lp)
 
 LRESULT CKVFrameWnd::OnEraseBackground(HDC dc)
 {
-    kit::UniqueFont font(::CreateFontW(17, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, 0, OUT_TT_PRECIS, 0,
-        PROOF_QUALITY, 0, L"Arial"));
+    const UINT dpi = Dpi();
+    const frame::TitleBand band = frame::ComputeTitleBand(dpi);
+    kit::UniqueFont font(::CreateFontW(band.fontHeight, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, 0, OUT_TT_PRECIS,
+        0, PROOF_QUALITY, 0, L"Arial"));
     kit::SelectObjectGuard selectFont(dc, font.get());
     {
         kit::UniqueBrush brush(::CreateSolidBrush(RGB(245, 245, 245)));
-        kit::UniquePen pen(::CreatePen(PS_SOLID, 1, RGB(155, 159, 185)));
+        kit::UniquePen pen(kit::CreateOutlinePen(RGB(155, 159, 185), dpi));
         kit::SelectObjectGuard selectBrush(dc, brush.get());
         kit::SelectObjectGuard selectPen(dc, pen.get());
         RECT rc = ClientRect();
         ::Rectangle(dc, rc.left, rc.top, rc.right, rc.bottom);
     }
 
-    kit::UniqueIcon icon(static_cast<HICON>(::LoadImageW(kit::g_module.ResourceInstance(),
-        MAKEINTRESOURCEW(IDI_KESTRAVA_SMALL), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
-    if (icon) ::DrawIconEx(dc, 8, 4, icon.get(), 16, 16, 0, nullptr, DI_NORMAL);
+    // The 16 x 16 icon is drawn for that size; at larger sizes the application icon's own pictures are
+    // sharper than any stretch of it.
+    const int iconSize = band.icon.right - band.icon.left;
+    const int iconId = iconSize == 16 ? IDI_KESTRAVA_SMALL : IDI_KESTRAVA;
+    kit::UniqueIcon icon(static_cast<HICON>(::LoadImageW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(iconId),
+        IMAGE_ICON, iconSize, iconSize, LR_DEFAULTCOLOR)));
+    if (icon) ::DrawIconEx(dc, band.icon.left, band.icon.top, icon.get(), iconSize, iconSize, 0, nullptr, DI_NORMAL);
 
     wchar_t title[256] = L"";
     ::LoadStringW(kit::g_module.ResourceInstance(), IDS_APP_TITLE, title, 256);
-    RECT titleRect{32, 4, 182, 20};
+    RECT titleRect = band.text;
     const int previousMode = ::SetBkMode(dc, TRANSPARENT);
     ::DrawTextW(dc, title, -1, &titleRect, DT_VCENTER);
     ::SetBkMode(dc, previousMode);

@@ -77,6 +77,10 @@ private:
     LRESULT OnSetCursor(LPARAM lp);
     void OnNcLButtonDown(WPARAM hitTest, LPARAM lp);
     LRESULT OnEraseBackground(HDC dc);
+    void OnDpiChanged(UINT newDpi, const RECT& suggested);
+    // Places the children for the current size and DPI.
+    void LayOut();
+    UINT Dpi() const;
     void ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames);
     void OpenCaptureOverlay(CaptureMode mode);
     // Shows the image just made current and sets the favorite button and flag for where it came from.

@@ -1,5 +1,6 @@
 #include "app/KVToolWnd.h"
 
+#include "kit/Dpi.h"
 #include "kit/Handles.h"
 
 namespace {
@@ -75,15 +76,19 @@ LRESULT CKVToolWnd::OnCreate()
 
 void CKVToolWnd::OnSize()
 {
-    for (int i = 0; i < kButtonCount; ++i)
-        Button(i).MoveWindow(kButtonLeft + kButtonPitch * i, kButtonTop, kButtonSize, kButtonSize, true);
+    const UINT dpi = kit::DpiForWindow(hwnd);
+    const int size = kit::ScaleForDpi(kButtonSize, dpi);
+    for (int i = 0; i < kButtonCount; ++i) {
+        Button(i).MoveWindow(kit::ScaleForDpi(kButtonLeft + kButtonPitch * i, dpi), kit::ScaleForDpi(kButtonTop, dpi),
+            size, size, true);
+    }
 }
 
 LRESULT CKVToolWnd::OnEraseBackground(HDC dc)
 {
     RECT rc = ClientRect();
     kit::UniqueBrush brush(::CreateSolidBrush(RGB(245, 245, 245)));
-    kit::UniquePen pen(::CreatePen(PS_SOLID, 1, RGB(214, 215, 222)));
+    kit::UniquePen pen(kit::CreateOutlinePen(RGB(214, 215, 222), kit::DpiForWindow(hwnd)));
     kit::SelectObjectGuard selectBrush(dc, brush.get());
     kit::SelectObjectGuard selectPen(dc, pen.get());
     ::Rectangle(dc, rc.left, rc.top, rc.right, rc.bottom);

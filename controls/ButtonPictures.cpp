@@ -1,18 +1,46 @@
 #include "controls/ButtonPictures.h"
 
+#include "kit/Dpi.h"
 #include "kit/Module.h"
+
+#include <iterator>
+#include "res/resource.h"
 
 namespace controls {
 
-HIMAGELIST LoadButtonPictures(SIZE size, std::initializer_list<int> bitmapIds)
+namespace {
+
+template <class Ids>
+HIMAGELIST LoadPictures(SIZE size, const Ids& bitmapIds, int resourceOffset)
 {
     HIMAGELIST list = ::ImageList_Create(size.cx, size.cy, ILC_COLOR24 | ILC_MASK, 0, 4);
     if (list == nullptr) return nullptr;
     for (int id : bitmapIds) {
-        kit::UniqueBitmap bitmap(::LoadBitmapW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(id)));
+        kit::UniqueBitmap bitmap(
+            ::LoadBitmapW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(id + resourceOffset)));
         if (bitmap) ::ImageList_AddMasked(list, bitmap.get(), CLR_NONE);
     }
     return list;
+}
+
+} // namespace
+
+int ScaleForPictures(int value, int scalePercent) { return (value * scalePercent + 50) / 100; }
+
+HIMAGELIST LoadButtonPictures(SIZE size, std::initializer_list<int> bitmapIds)
+{
+    return LoadPictures(size, bitmapIds, 0);
+}
+
+HIMAGELIST LoadButtonPictures(SIZE size, const std::vector<int>& bitmapIds, int scalePercent)
+{
+    // The artwork lies one resource step higher per scale, in the order of kit::kPictureScales.
+    for (int step = 0; step < static_cast<int>(std::size(kit::kPictureScales)); ++step) {
+        if (kit::kPictureScales[step] != scalePercent) continue;
+        const SIZE scaled{ScaleForPictures(size.cx, scalePercent), ScaleForPictures(size.cy, scalePercent)};
+        return LoadPictures(scaled, bitmapIds, IDB_SCALE_STEP * step);
+    }
+    return nullptr;
 }
 
 void SetUpPictureButton(kit::PictureButton& button, const wchar_t* toolTip, SIZE size,
@@ -20,6 +48,9 @@ void SetUpPictureButton(kit::PictureButton& button, const wchar_t* toolTip, SIZE
 {
     if (toolTip != nullptr) button.SetToolTipText(toolTip);
     button.SetImageList(LoadButtonPictures(size, bitmapIds));
+    button.SetPictureSource([size, ids = std::vector<int>(bitmapIds)](int scalePercent) {
+        return LoadButtonPictures(size, ids, scalePercent);
+    });
     button.SetImages(images.normal, images.pushed, images.hover, images.disabled);
 }
 

@@ -1,5 +1,6 @@
 #include "favorites/FavoriteWnd.h"
 
+#include "kit/Dpi.h"
 #include "kit/Handles.h"
 
 // The buttons are given the list before it is constructed; they only keep its address.
@@ -50,13 +51,18 @@ LRESULT CFavoriteWnd::OnCreate()
 
 void CFavoriteWnd::OnSize(int width, int height)
 {
-    prevButton.MoveWindow(width - 42, 2, kButtonSize, kButtonSize, true);
-    nextButton.MoveWindow(width - 22, 2, kButtonSize, kButtonSize, true);
+    const UINT dpi = kit::DpiForWindow(hwnd);
+    auto s = [dpi](int value) { return kit::ScaleForDpi(value, dpi); };
+    const int buttonSize = s(kButtonSize);
+    const int listTop = s(kListTop);
+    const int inset = s(2);
+    prevButton.MoveWindow(width - s(42), inset, buttonSize, buttonSize, true);
+    nextButton.MoveWindow(width - s(22), inset, buttonSize, buttonSize, true);
     // A resized list arranges its items again; while it draws, every item it moves invalidates its old
     // and new place one by one, which for a thousand favorites takes longer than the whole start-up
     // should. With drawing held back the items end up in the same places, and the list is drawn once.
     list.SendMessage(WM_SETREDRAW, FALSE);
-    list.MoveWindow(2, kListTop, width - 4, height - kListTop - 2, false);
+    list.MoveWindow(inset, listTop, width - 2 * inset, height - listTop - inset, false);
     list.SendMessage(WM_SETREDRAW, TRUE);
     list.Invalidate(true);
 }
@@ -64,16 +70,18 @@ void CFavoriteWnd::OnSize(int width, int height)
 LRESULT CFavoriteWnd::OnEraseBackground(HDC dc)
 {
     const RECT client = ClientRect();
+    const UINT dpi = kit::DpiForWindow(hwnd);
+    auto s = [dpi](int value) { return kit::ScaleForDpi(value, dpi); };
     kit::UniqueBrush brush(::CreateSolidBrush(kBackground));
-    kit::UniquePen pen(::CreatePen(PS_SOLID, 1, kBorder));
-    kit::UniqueFont font(::CreateFontW(17, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, OUT_TT_PRECIS, 0, PROOF_QUALITY, 0,
+    kit::UniquePen pen(kit::CreateOutlinePen(kBorder, dpi));
+    kit::UniqueFont font(::CreateFontW(s(17), 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, OUT_TT_PRECIS, 0, PROOF_QUALITY, 0,
         L"Consolas"));
     kit::SelectObjectGuard selectBrush(dc, brush.get());
     kit::SelectObjectGuard selectPen(dc, pen.get());
     kit::SelectObjectGuard selectFont(dc, font.get());
     ::Rectangle(dc, client.left, client.top, client.right, client.bottom);
     const int previousMode = ::SetBkMode(dc, TRANSPARENT);
-    RECT title{2, 2, 100, 20};
+    RECT title{s(2), s(2), s(100), s(20)};
     ::DrawTextW(dc, L"Favorites", -1, &title, DT_CENTER | DT_VCENTER);
     ::SetBkMode(dc, previousMode);
     return 1;

@@ -1,5 +1,6 @@
 #include "kit/PictureButton.h"
 
+#include "kit/Dpi.h"
 #include "kit/Module.h"
 
 namespace kit {
@@ -17,6 +18,23 @@ void PictureButton::SetImageList(HIMAGELIST list)
 {
     imageList.reset(list);
     if (HWND button = ButtonWindow()) ::InvalidateRect(button, nullptr, FALSE);
+}
+
+void PictureButton::SetPictureSource(PictureSource source)
+{
+    pictureSource = std::move(source);
+    if (HWND button = ButtonWindow()) ::InvalidateRect(button, nullptr, FALSE);
+}
+
+void PictureButton::UsePicturesForDpi()
+{
+    if (!pictureSource) return;
+    const int scale = PictureScaleForDpi(DpiForWindow(ButtonWindow()));
+    if (scale == pictureScale && imageList) return;
+    if (HIMAGELIST list = pictureSource(scale)) {
+        imageList.reset(list);
+        pictureScale = scale;
+    }
 }
 
 void PictureButton::SetImages(int normal, int pushed, int hover, int disabled)
@@ -171,8 +189,9 @@ void PictureButton::OnMouseLeave()
     ::InvalidateRect(ButtonWindow(), nullptr, FALSE);
 }
 
-void PictureButton::Draw(const DRAWITEMSTRUCT& item) const
+void PictureButton::Draw(const DRAWITEMSTRUCT& item)
 {
+    UsePicturesForDpi();
     ButtonState state = ButtonState::Normal;
     if (item.itemState & ODS_DISABLED) {
         state = ButtonState::Disabled;
@@ -192,7 +211,16 @@ void PictureButton::Draw(const DRAWITEMSTRUCT& item) const
     UniqueBrush background(::CreateSolidBrush(kBackground));
     const RECT whole{0, 0, width, height};
     ::FillRect(canvas.get(), &whole, background.get());
-    if (imageList) ::ImageList_Draw(imageList.get(), ImageFor(state), canvas.get(), 0, 0, ILD_NORMAL);
+    if (imageList) {
+        // Where the density lies between two picture scales the button is a little larger than its
+        // picture, which then stands in the middle.
+        int pictureWidth = width;
+        int pictureHeight = height;
+        ::ImageList_GetIconSize(imageList.get(), &pictureWidth, &pictureHeight);
+        const int x = pictureWidth < width ? (width - pictureWidth) / 2 : 0;
+        const int y = pictureHeight < height ? (height - pictureHeight) / 2 : 0;
+        ::ImageList_Draw(imageList.get(), ImageFor(state), canvas.get(), x, y, ILD_NORMAL);
+    }
     ::BitBlt(item.hDC, rc.left, rc.top, width, height, canvas.get(), 0, 0, SRCCOPY);
 }
 

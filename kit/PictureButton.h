@@ -8,6 +8,7 @@
 #include "kit/Handles.h"
 #include "kit/WindowImpl.h"
 
+#include <functional>
 #include <string>
 
 namespace kit {
@@ -32,6 +33,11 @@ public:
 
     // Takes ownership of the list; it is destroyed with the button.
     void SetImageList(HIMAGELIST list);
+    // Makes the button's image list for a picture scale in percent (see PictureScaleForDpi). The button
+    // asks for a new list whenever the DPI it is drawn at calls for another scale, and draws its picture
+    // in the middle of the button. The list set with SetImageList counts as the 100 % one.
+    using PictureSource = std::function<HIMAGELIST(int scalePercent)>;
+    void SetPictureSource(PictureSource source);
     HIMAGELIST ImageList() const { return imageList.get(); }
     void SetImages(int normal, int pushed = -1, int hover = -1, int disabled = -1);
     const ButtonImages& Images() const { return images; }
@@ -57,9 +63,12 @@ private:
     void UpdateToolTip();
     void OnMouseMove();
     void OnMouseLeave();
-    void Draw(const DRAWITEMSTRUCT& item) const;
+    void Draw(const DRAWITEMSTRUCT& item);
+    void UsePicturesForDpi();
 
     UniqueImageList imageList;
+    PictureSource pictureSource;
+    int pictureScale = 100; // the scale imageList was made for
     ButtonImages images;
     std::wstring toolTipText;
     HWND toolTip = nullptr; // shared with the parent's other picture buttons; the last one destroys it

@@ -18,7 +18,9 @@
 #define IDD_ENVIRONMENT 218
 #define IDD_DUPLICATE_HOTKEYS 223
 
-// Button pictures (24-bit bitmaps), grouped by button.
+// Button pictures (24-bit bitmaps), grouped by button. The numbers are those of the 100 % pictures; the
+// same picture drawn at 125, 150, 175 and 200 % lies 1, 2, 3 and 4 steps above.
+#define IDB_SCALE_STEP 10000
 #define IDB_MINIMIZE_HOVER 135
 #define IDB_MINIMIZE_NORMAL 136
 #define IDB_MINIMIZE_PUSHED 137
