@@ -3,6 +3,7 @@
 #include "app/KVFrameWnd.h"
 #include "favorites/FavoriteCodec.h"
 #include "favorites/FavoriteDB.h"
+#include "kit/Dpi.h"
 
 #include <windowsx.h>
 
@@ -252,6 +253,24 @@ void CFavoriteList::ReadAhead(int item)
     }
 }
 
+void CFavoriteList::SpaceItemsForDpi(UINT newDpi)
+{
+    if (systemSpacing.cx == 0) {
+        const DWORD spacing = static_cast<DWORD>(SendMessage(LVM_GETITEMSPACING, FALSE));
+        systemSpacing = SIZE{LOWORD(spacing), HIWORD(spacing)};
+    }
+    if (newDpi == dpi) return;
+    dpi = newDpi;
+    // The list view's own spacing already follows the DPI in its gaps and text lines, but it is made
+    // for the preview's width, which does not grow: the item becomes as wide as a preview's width of
+    // text at this DPI, so that "Image Size : 1920 * 1080" still fits, and keeps the list view's gap.
+    const int gap = systemSpacing.cx > PreviewSize ? systemSpacing.cx - PreviewSize : 0;
+    const int textWidth = kit::ScaleForDpi(PreviewSize, dpi);
+    const int width = (textWidth > PreviewSize ? textWidth : PreviewSize) + gap;
+    const int height = systemSpacing.cy;
+    SendMessage(LVM_SETICONSPACING, 0, MAKELPARAM(width, height));
+}
+
 void CFavoriteList::DrawItem(HDC dc, int item)
 {
     // An item without an entry is never drawn.
@@ -294,14 +313,18 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&label));
     const int labelHeight = label.bottom - label.top;
     const UINT flags = DT_WORD_ELLIPSIS | DT_VCENTER | DT_CENTER;
-    RECT nameRect{x, label.top, x + cx, label.top + labelHeight};
+    // The texts are a preview wide at 96 DPI and grow with the DPI, the preview does not.
+    const int textWidth = kit::ScaleForDpi(cx, dpi) > cx ? kit::ScaleForDpi(cx, dpi) : cx;
+    const int textLeft = bounds.left + (bounds.right - bounds.left - textWidth) / 2;
+    RECT nameRect{textLeft, label.top, textLeft + textWidth, label.top + labelHeight};
     ::DrawTextW(dc, entry.name.c_str(), -1, &nameRect, flags);
     wchar_t size[64] = L"";
     std::swprintf(size, 64, L"Image Size : %d * %d", static_cast<int>(entry.imageSize.cx),
         static_cast<int>(entry.imageSize.cy));
     // At least as wide as the preview: the label rectangle is only as wide as the item's own text, which
     // would cut "Image Size : 1920 * 1080" short.
-    RECT sizeRect{label.left < x ? label.left : x, label.bottom + 2, label.right > x + cx ? label.right : x + cx,
-        label.bottom + 2 + labelHeight};
+    const int textGap = kit::ScaleForDpi(2, dpi);
+    RECT sizeRect{label.left < textLeft ? label.left : textLeft, label.bottom + textGap,
+        label.right > textLeft + textWidth ? label.right : textLeft + textWidth, label.bottom + textGap + labelHeight};
     ::DrawTextW(dc, size, -1, &sizeRect, flags);
 }

@@ -49,6 +49,10 @@ public:
     // then as it was.
     bool AddFavorite(HBITMAP image, const std::wstring& name);
 
+    // Spaces the items for the DPI the panel is shown at: the previews keep their 150 x 150 pixels, the
+    // texts under them and the gaps between them grow with the DPI.
+    void SpaceItemsForDpi(UINT dpi);
+
     // The custom drawing; the panel hands the list view's NM_CUSTOMDRAW here.
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
 
@@ -73,6 +77,8 @@ private:
     int hoverIndex = -1;
     int currentIndex = -1;
     FavoriteStore store;
+    UINT dpi = 96;
+    SIZE systemSpacing{}; // the list view's own item spacing, which the spacing at other DPIs starts from
     // A bitmap no longer shown, kept for the next opening to decode into: filling one that was in use
     // is several times faster than filling a new one's fresh pages. Usually the image the latest opening
     // replaced.

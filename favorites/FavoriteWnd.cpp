@@ -62,6 +62,7 @@ void CFavoriteWnd::OnSize(int width, int height)
     // and new place one by one, which for a thousand favorites takes longer than the whole start-up
     // should. With drawing held back the items end up in the same places, and the list is drawn once.
     list.SendMessage(WM_SETREDRAW, FALSE);
+    list.SpaceItemsForDpi(dpi);
     list.MoveWindow(inset, listTop, width - 2 * inset, height - listTop - inset, false);
     list.SendMessage(WM_SETREDRAW, TRUE);
     list.Invalidate(true);
