@@ -29,6 +29,8 @@ WINE = os.environ.get("KV_WINE", shutil.which("wine") or "")
 WININFO_EXE = os.environ.get("KV_WININFO_EXE", "")
 
 FRAME_CLASS = "CKVFrameWnd"
+# The DPI the test runs at (KV_DPI): Wine's LogPixels in a prefix of its own, see use_dpi_prefix().
+DPI = int(os.environ.get("KV_DPI", "96") or "96")
 
 
 class HarnessError(AssertionError):
@@ -508,5 +510,56 @@ class TestCase(unittest.TestCase):
                 pass
 
 
+# --- scaled displays ---------------------------------------------------------------------------------
+
+def px(value):
+    """An interface figure given at 96 DPI, at the DPI of this test run (rounded as the program does)."""
+    scaled = value * DPI
+    return (scaled + 48) // 96 if scaled >= 0 else -((-scaled + 48) // 96)
+
+
+PICTURE_SCALES = [100, 125, 150, 175, 200]
+
+
+def picture_file(number):
+    """The button picture with resource number `number` as this run's DPI shows it: the largest scale
+    the artwork is drawn at that the DPI does not exceed."""
+    scale = max(s for s in PICTURE_SCALES if s * 96 <= max(DPI, 96) * 100)
+    folder = os.path.join(SOURCE_DIR, "res", "bitmaps")
+    return os.path.join(folder, f"{number}.bmp" if scale == 100 else os.path.join(str(scale), f"{number}.bmp"))
+
+
+def use_dpi_prefix(dpi):
+    """Points every Wine program this test starts at a copy of the test prefix whose LogPixels is
+    `dpi`, made once per build tree, with a server of its own that is stopped when the test ends."""
+    base = os.environ.get("WINEPREFIX", "")
+    if not base:
+        raise HarnessError("WINEPREFIX is not set: run inside scripts/with-test-env.sh")
+    target = os.path.join(os.path.dirname(base), f"prefix-dpi{dpi}")
+    ready = os.path.join(target, ".kestrava-dpi-ready")
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = dict(os.environ, WINEPREFIX=target)
+    if not os.path.exists(ready):
+        shutil.rmtree(target, ignore_errors=True)
+        subprocess.run(["cp", "-a", base, target], check=True)
+        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                        "/d", str(dpi), "/f"], env=env, check=True, timeout=120, **quiet)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=120, **quiet)
+        open(ready, "w").close()
+    os.environ["WINEPREFIX"] = target
+    # Its services start now, with no pipe of the test runner's to inherit.
+    subprocess.run(["wineserver", "-p10"], env=env, timeout=60, **quiet)
+    subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=120, **quiet)
+
+    def stop():
+        subprocess.run(["wineserver", "-k"], env=env, timeout=30, **quiet)
+    return stop
+
+
 def main():
-    unittest.main(verbosity=2)
+    stop = use_dpi_prefix(DPI) if DPI != 96 else None
+    try:
+        unittest.main(verbosity=2)
+    finally:
+        if stop:
+            stop()

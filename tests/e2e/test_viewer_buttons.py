@@ -7,7 +7,6 @@ import time
 import kvtest
 
 PROBE = os.path.join(kvtest.BUILD_DIR, "kvprobe.exe")
-BITMAPS = os.path.join(kvtest.SOURCE_DIR, "res", "bitmaps")
 GREY = (245, 245, 245)
 
 
@@ -100,7 +99,7 @@ class ViewerAndButtons(kvtest.TestCase):
 
     def button_shows(self, class_name, bitmap, rows=None):
         (left, top, _, _), _ = self.child(class_name)
-        picture = read_bmp(os.path.join(BITMAPS, bitmap))
+        picture = read_bmp(kvtest.picture_file(int(bitmap.split(".")[0])))
         screen = kvtest.screenshot()
         rows = rows or len(picture)
         return all(screen.pixel(left + x, top + y) == picture[y][x]
@@ -125,9 +124,11 @@ class ViewerAndButtons(kvtest.TestCase):
         # The wheel zooms out in 5 percent steps until the capture fits and stands centred.
         (vl, vt, vr, vb), _ = self.child("CImageViewerWnd")
         vw, vh = vr - vl, vb - vt
-        kvtest.click((vl + vr) // 2, (vt + vb) // 2, button=5, count=12)
-        zoom = 0.40
         sw, sh = self.screen_size
+        # 40 percent, or less where a scaled display leaves the viewer smaller.
+        percent = next(p for p in range(40, 0, -5) if sh * p // 100 < vh - 4 and sw * p // 100 < vw - 4)
+        kvtest.click((vl + vr) // 2, (vt + vb) // 2, button=5, count=(100 - percent) // 5)
+        zoom = percent / 100
         scaled_w, scaled_h = int(sw * zoom), int(sh * zoom)
         self.assertLess(scaled_h, vh, "the test needs the zoomed capture to fit")
         left, top = vw // 2 - scaled_w // 2, vh // 2 - scaled_h // 2
@@ -144,7 +145,7 @@ class ViewerAndButtons(kvtest.TestCase):
 
         # The wheel over the tool strip reaches the viewer through the frame: back to 100 percent.
         (tl, tt, tr, tb), _ = self.child("KVToolWnd")
-        kvtest.click(tr - 40, (tt + tb) // 2, button=4, count=12)
+        kvtest.click(tr - 40, (tt + tb) // 2, button=4, count=(100 - percent) // 5)
         self.park_mouse()
         self.assertGreater(self.viewer_matches(pattern), 0.99)
 
@@ -163,7 +164,7 @@ class ViewerAndButtons(kvtest.TestCase):
         self.assert_button_shows("CMaximizeWindowButton", "146.bmp")
         (left, top, right, bottom), _ = self.child("CMaximizeWindowButton")
         kvtest.mouse_move((left + right) // 2, (top + bottom) // 2)
-        self.assert_button_shows("CMaximizeWindowButton", "145.bmp", rows=8)
+        self.assert_button_shows("CMaximizeWindowButton", "145.bmp", rows=kvtest.px(8))
         kvtest.run(["xdotool", "click", "1"])
         self.assertTrue(wait_for(lambda: self.frame_rect()[1][2] == "0", timeout=5))
         self.park_mouse()
@@ -179,7 +180,7 @@ class ViewerAndButtons(kvtest.TestCase):
         (left, top, right, bottom), _ = self.child("CCaptureRegionButton")
         kvtest.mouse_move((left + right) // 2, (top + bottom) // 2)
         # A tooltip may come up over the lower part.
-        self.assert_button_shows("CCaptureRegionButton", "161.bmp", rows=20)
+        self.assert_button_shows("CCaptureRegionButton", "161.bmp", rows=kvtest.px(20))
         self.park_mouse()
         self.assert_button_shows("CCaptureRegionButton", "162.bmp")
 
