@@ -12,7 +12,10 @@ DwmGetWindowAttributeFn DwmAttributeReader()
     // missing; kept loaded for the life of the process.
     static const DwmGetWindowAttributeFn reader = [] {
         HMODULE dwm = ::LoadLibraryW(L"dwmapi.dll");
-        return dwm ? reinterpret_cast<DwmGetWindowAttributeFn>(::GetProcAddress(dwm, "DwmGetWindowAttribute")) : nullptr;
+        // Through void*: the generic FARPROC and the real signature are unrelated function types.
+        return dwm ? reinterpret_cast<DwmGetWindowAttributeFn>(
+                         reinterpret_cast<void*>(::GetProcAddress(dwm, "DwmGetWindowAttribute")))
+                   : nullptr;
     }();
     return reader;
 }
