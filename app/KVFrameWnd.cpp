@@ -91,13 +91,7 @@ LRESULT CKVFrameWnd::OnCreate()
     ::SetWindowTextW(hwnd, title);
     // The frame draws its own title band icon; these are for the taskbar, Alt+Tab and window managers.
     // Shared icons belong to the system, which frees them with the module.
-    const auto setIcon = [this](WPARAM kind, int widthMetric, int heightMetric) {
-        HANDLE icon = ::LoadImageW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(IDI_KESTRAVA), IMAGE_ICON,
-            ::GetSystemMetrics(widthMetric), ::GetSystemMetrics(heightMetric), LR_SHARED);
-        ::SendMessageW(hwnd, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
-    };
-    setIcon(ICON_BIG, SM_CXICON, SM_CYICON);
-    setIcon(ICON_SMALL, SM_CXSMICON, SM_CYSMICON);
+    SetWindowIcons();
 
     const RECT empty{};
     toolWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
@@ -136,11 +130,26 @@ void CKVFrameWnd::OnDestroy()
 
 UINT CKVFrameWnd::Dpi() const { return kit::DpiForWindow(hwnd); }
 
+void CKVFrameWnd::SetWindowIcons()
+{
+    // The taskbar and Alt+Tab take the big icon, the window's own corner the small one, each in the size
+    // the system asks for at the frame's DPI. Shared icons: the system keeps them for the process.
+    const UINT dpi = Dpi();
+    const auto setIcon = [this, dpi](WPARAM kind, int widthMetric, int heightMetric) {
+        HANDLE icon = ::LoadImageW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(IDI_KESTRAVA), IMAGE_ICON,
+            kit::SystemMetricForDpi(widthMetric, dpi), kit::SystemMetricForDpi(heightMetric, dpi), LR_SHARED);
+        ::SendMessageW(hwnd, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+    };
+    setIcon(ICON_BIG, SM_CXICON, SM_CYICON);
+    setIcon(ICON_SMALL, SM_CXSMICON, SM_CYSMICON);
+}
+
 void CKVFrameWnd::OnDpiChanged(UINT newDpi, const RECT& suggested)
 {
     // Moved to a monitor of another scale (or the scale changed): take the size the system suggests
     // for the new DPI, and lay everything out and draw it again at that DPI, pictures included.
     kit::SetLayoutDpi(hwnd, newDpi);
+    SetWindowIcons();
     ::SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
         suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     LayOut();

@@ -80,6 +80,7 @@ private:
     void OnDpiChanged(UINT newDpi, const RECT& suggested);
     // Places the children for the current size and DPI.
     void LayOut();
+    void SetWindowIcons();
     UINT Dpi() const;
     void ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames);
     void OpenCaptureOverlay(CaptureMode mode);

@@ -47,6 +47,16 @@ TEST_F(FrameDpi, TakesTheSuggestedRectangleAndLaysOutAndDrawsAtTheNewDpi)
                          IDB_FULLSCREEN_NORMAL + c.pictureStep * IDB_SCALE_STEP));
         EXPECT_EQ(0, test::WaitForPicture(frame.CloseButton().Handle(), IDB_CLOSE_NORMAL + c.pictureStep * IDB_SCALE_STEP));
 
+        // The taskbar's icon in the size the system asks for at the new DPI.
+        ICONINFO info{};
+        const auto icon = reinterpret_cast<HICON>(frame.SendMessage(WM_GETICON, ICON_BIG, 0));
+        ASSERT_TRUE(icon != nullptr && ::GetIconInfo(icon, &info));
+        BITMAP colour{};
+        ::GetObjectW(info.hbmColor, sizeof(colour), &colour);
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+        EXPECT_EQ(kit::SystemMetricForDpi(SM_CXICON, c.dpi), colour.bmWidth);
+
         const RECT panel = RectIn(frame.Handle(), frame.FavoriteWnd());
         EXPECT_EQ(s(216), panel.bottom - panel.top);
         const RECT next = RectIn(frame.FavoriteWnd().Handle(), frame.FavoriteWnd().NextButton());

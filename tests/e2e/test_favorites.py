@@ -120,14 +120,16 @@ class FavoritesPanel(kvtest.TestCase):
         self.assertTrue(xs, "previews are drawn")
         first = row.pixel(xs[0] + 75, 75)
         self.assertEqual(first, RGB["olive"], "the newest favorite (2015-10-6) comes first")
-        second = row.pixel(xs[0] + 75 + 193, 75)
+        # The next preview starts one item pitch on (wider on scaled displays, where the texts grow).
+        pitch = next(x for x in xs if x > xs[0] + 150) - xs[0]
+        second = row.pixel(xs[0] + 75 + pitch, 75)
         self.assertEqual(second, RGB["navy"])
 
         # Click it: the viewer shows its image, it carries the lilac frame and the favorite button
         # (once there is one) is disabled.
         press(lst[0] + xs[0] + 75, lst[1] + 75)
         time.sleep(0.5)
-        kvtest.mouse_move(lst[0] + xs[0] + 75 + 170, lst[1] + 75)  # hover the next one
+        kvtest.mouse_move(lst[0] + xs[0] + 75 + pitch - 20, lst[1] + 75)  # hover the next one
         time.sleep(0.5)
         shot = kvtest.screenshot(os.path.join(self.work, "panel-hover-current.png"))
         self.assertEqual(shot.pixel(lst[0] + xs[0] + 1, lst[1] + 75), LILAC)

@@ -73,7 +73,7 @@ class StartupTest(kvtest.TestCase):
         xid = kvtest.x_search(name="^Kestrava$")[0]
         icons = kvtest.wait_until(lambda: net_wm_icons(xid), 10, "_NET_WM_ICON on the frame")
         expected = ico_images(os.path.join(kvtest.SOURCE_DIR, "res", "icons", "kestrava.ico"))
-        self.assertIn((32, 32), icons)
+        self.assertIn((kvtest.px(32), kvtest.px(32)), icons)
         for size, pixels in icons.items():
             self.assertIn(size, expected)
             differing = sum(a != b for a, b in zip(expected[size], pixels))
