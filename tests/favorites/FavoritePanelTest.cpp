@@ -381,33 +381,49 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     EXPECT_EQ(std::wstring(511, L'x'), List().Store().entries[0].name);
 }
 
-TEST_F(FavoritePanel, NameFieldEmptiesWheneverItGetsTheFocus)
+TEST_F(FavoritePanel, NameFieldLosesTheHintOnEnteringAndKeepsWhatWasTyped)
 {
     CreateFrame();
     kit::UniqueBitmap image = Pattern(20, 20, 1);
     frame.SetCurrentImage(image.get(), false);
-    std::wstring before, afterFocus, afterRefocus;
+    std::wstring before, afterFocus, afterRefocus, hintTypedAfterRefocus;
     test::DialogAnswerer driver;
     driver.Then([&](HWND dialog) {
         HWND edit = ::GetDlgItem(dialog, IDC_FAVORITE_NAME);
-        wchar_t text[600] = L"";
-        ::GetWindowTextW(edit, text, 600);
-        before = text;
+        auto text = [edit] {
+            wchar_t buffer[600] = L"";
+            ::GetWindowTextW(edit, buffer, 600);
+            return std::wstring(buffer);
+        };
+        auto type = [edit](const std::wstring& typed) {
+            for (wchar_t c : typed) ::SendMessageW(edit, WM_CHAR, c, 0);
+        };
+        auto leaveAndComeBack = [&] {
+            ::SetFocus(::GetDlgItem(dialog, IDCANCEL));
+            ::SetFocus(edit);
+        };
+        before = text();
         EXPECT_EQ(::GetDlgItem(dialog, IDOK), ::GetFocus()) << "the Ok button starts with the focus";
         ::SetFocus(edit);
-        ::GetWindowTextW(edit, text, 600);
-        afterFocus = text;
-        ::SetWindowTextW(edit, L"typed");
-        ::SetFocus(::GetDlgItem(dialog, IDCANCEL));
-        ::SetFocus(edit);
-        ::GetWindowTextW(edit, text, 600);
-        afterRefocus = text;
-        ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        afterFocus = text();
+        type(L"harbour");
+        leaveAndComeBack();
+        afterRefocus = text();
+        // Typed as the hint reads, it is still the user's own text.
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        type(CInputBoxDialog::kHint);
+        leaveAndComeBack();
+        hintTypedAfterRefocus = text();
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        type(L"harbour");
+        ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
     frame.AddToFavorites();
     EXPECT_EQ(CInputBoxDialog::kHint, before);
     EXPECT_EQ(L"", afterFocus);
-    EXPECT_EQ(L"", afterRefocus);
+    EXPECT_EQ(L"harbour", afterRefocus);
+    EXPECT_EQ(CInputBoxDialog::kHint, hintTypedAfterRefocus);
+    EXPECT_EQ(std::vector<std::wstring>{L"harbour"}, RawDb().Names());
 }
 
 TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
