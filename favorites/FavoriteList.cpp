@@ -293,7 +293,8 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     label.left = LVIR_LABEL;
     SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&label));
     const int labelHeight = label.bottom - label.top;
-    const UINT flags = DT_WORD_ELLIPSIS | DT_VCENTER | DT_CENTER;
+    // Names are drawn as stored: an "&" in one is a character, not the mark of a mnemonic.
+    const UINT flags = DT_WORD_ELLIPSIS | DT_VCENTER | DT_CENTER | DT_NOPREFIX;
     RECT nameRect{x, label.top, x + cx, label.top + labelHeight};
     ::DrawTextW(dc, entry.name.c_str(), -1, &nameRect, flags);
     wchar_t size[64] = L"";

@@ -723,6 +723,57 @@ TEST_F(FavoritePanel, FavoritesScrolledIntoViewAreReadAsTheyAreDrawn)
     EXPECT_TRUE(shown.data == test::ReadBitmap(previews.front().get()).data);
 }
 
+// Where pixels differ from the rectangle's top left one, the background there.
+std::vector<bool> Ink(const test::Pixels& pixels)
+{
+    std::vector<bool> ink;
+    for (uint32_t pixel : pixels.data) ink.push_back(pixel != pixels.data[0]);
+    return ink;
+}
+
+// The ink of `text` drawn with the font into a white rectangle of the size, with the flags.
+std::vector<bool> InkOfText(HFONT font, const std::wstring& text, SIZE size, UINT flags)
+{
+    kit::WindowDC screen(nullptr);
+    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), size.cx, size.cy));
+    kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
+    kit::SelectObjectGuard selectBitmap(dc.get(), bitmap.get());
+    kit::SelectObjectGuard selectFont(dc.get(), font);
+    RECT rc{0, 0, size.cx, size.cy};
+    ::FillRect(dc.get(), &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SetBkMode(dc.get(), TRANSPARENT);
+    ::DrawTextW(dc.get(), text.c_str(), -1, &rc, flags);
+    return Ink(test::ReadDC(dc.get(), rc));
+}
+
+TEST_F(FavoritePanel, NamesAreDrawnAsStoredAmpersandsIncluded)
+{
+    const std::wstring name = L"A&B && C";
+    {
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+    }
+    kit::UniqueBitmap image = Pattern(40, 30, 1);
+    kit::UniqueBitmap preview(MakePreview(image.get()));
+    RawDb().Insert(name, L"2020-1-1 10:00:00", Blob(image.get()), Blob(preview.get()), 40, 30);
+    CreateFrame();
+    ::UpdateWindow(List().Handle());
+
+    const RECT bounds = ItemRect(0);
+    const RECT label = ItemRect(0, LVIR_LABEL);
+    const int x = bounds.left + (bounds.right - bounds.left - PreviewSize) / 2;
+    const RECT nameRect{x, label.top, x + PreviewSize, label.bottom};
+    kit::WindowDC dc(List().Handle());
+    const std::vector<bool> shown = Ink(test::ReadDC(dc.get(), nameRect));
+
+    const auto font = reinterpret_cast<HFONT>(List().SendMessage(WM_GETFONT));
+    const SIZE size{nameRect.right - nameRect.left, nameRect.bottom - nameRect.top};
+    const UINT flags = DT_WORD_ELLIPSIS | DT_VCENTER | DT_CENTER;
+    const std::vector<bool> literal = InkOfText(font, name, size, flags | DT_NOPREFIX);
+    ASSERT_NE(literal, InkOfText(font, name, size, flags)) << "as a mnemonic the name reads \"AB & C\"";
+    EXPECT_EQ(literal, shown) << "every character of the name, each \"&\" included, and nothing underlined";
+}
+
 WNDPROC viewerProc = nullptr;
 std::vector<WPARAM> viewerWheels;
 LRESULT CALLBACK RecordWheel(HWND window, UINT msg, WPARAM wp, LPARAM lp)
