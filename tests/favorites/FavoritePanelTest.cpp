@@ -683,15 +683,17 @@ TEST_F(FavoritePanelWithMany, ArrowsScrollByALineAndNoKeyMovesTheSelection)
     EXPECT_EQ(0, OriginX());
 }
 
-TEST_F(FavoritePanel, FavoritesScrolledIntoViewAreReadAsTheyAreDrawn)
-{
-    constexpr int kMany = 60;
+// More favorites than are read with the first ones drawn; the oldest, listed last, has preview 0.
+class FavoritePanelWithUnread : public FavoritePanel {
+protected:
+    static constexpr int kMany = 60;
+
+    void SetUp() override
     {
-        CFavoriteDB db;
-        ASSERT_TRUE(db.Open());
-    }
-    std::vector<kit::UniqueBitmap> previews;
-    {
+        {
+            CFavoriteDB db;
+            ASSERT_TRUE(db.Open());
+        }
         RawDb raw;
         raw.Exec("BEGIN");
         for (int i = 0; i < kMany; ++i) {
@@ -703,24 +705,65 @@ TEST_F(FavoritePanel, FavoritesScrolledIntoViewAreReadAsTheyAreDrawn)
         }
         raw.Exec("COMMIT");
     }
+    void ScrollToTheEnd()
+    {
+        for (int i = 0; i < 20; ++i) ::SendMessageW(frame.FavoriteWnd().NextButton().Handle(), BM_CLICK, 0, 0);
+        test::PumpMessages();
+        ::UpdateWindow(List().Handle());
+    }
+    // The square the oldest favorite shows.
+    test::Pixels OldestShown()
+    {
+        const RECT bounds = ItemRect(kMany - 1);
+        const int x = bounds.left + (bounds.right - bounds.left - PreviewSize) / 2;
+        kit::WindowDC dc(List().Handle());
+        return test::ReadDC(dc.get(), RECT{x, bounds.top, x + PreviewSize, bounds.top + PreviewSize});
+    }
+    const FavoriteEntry& Oldest() { return List().Store().entries[kMany - 1]; }
+
+    std::vector<kit::UniqueBitmap> previews;
+};
+
+TEST_F(FavoritePanelWithUnread, FavoritesScrolledIntoViewAreReadAsTheyAreDrawn)
+{
     CreateFrame();
     ::UpdateWindow(List().Handle());
     const auto& entries = List().Store().entries;
     ASSERT_EQ(static_cast<size_t>(kMany), entries.size());
     EXPECT_FALSE(entries[0].unread);
-    EXPECT_TRUE(entries[kMany - 1].unread) << "far out of view: not read yet";
+    EXPECT_TRUE(Oldest().unread) << "far out of view: not read yet";
 
-    for (int i = 0; i < 20; ++i) ::SendMessageW(frame.FavoriteWnd().NextButton().Handle(), BM_CLICK, 0, 0);
-    test::PumpMessages();
-    ::UpdateWindow(List().Handle());
+    ScrollToTheEnd();
     // The oldest favorite is listed last; its preview and size are on screen now.
-    EXPECT_FALSE(entries[kMany - 1].unread);
-    EXPECT_EQ(24, entries[kMany - 1].imageSize.cy);
-    const RECT bounds = ItemRect(kMany - 1);
-    const int x = bounds.left + (bounds.right - bounds.left - PreviewSize) / 2;
-    kit::WindowDC dc(List().Handle());
-    const test::Pixels shown = test::ReadDC(dc.get(), RECT{x, bounds.top, x + PreviewSize, bounds.top + PreviewSize});
-    EXPECT_TRUE(shown.data == test::ReadBitmap(previews.front().get()).data);
+    EXPECT_FALSE(Oldest().unread);
+    EXPECT_EQ(24, Oldest().imageSize.cy);
+    EXPECT_TRUE(OldestShown().data == test::ReadBitmap(previews.front().get()).data);
+}
+
+TEST_F(FavoritePanelWithUnread, FavoritesDrawnWhileTheFileIsHeldShowOnceItIsFree)
+{
+    CreateFrame();
+    ::UpdateWindow(List().Handle());
+    ASSERT_TRUE(Oldest().unread);
+    const size_t knownErrors = g_favoriteDB.lastError.size();
+    RawDb other; // as another program would: its own handle on the file
+    other.Exec("BEGIN EXCLUSIVE");
+    ScrollToTheEnd();
+    EXPECT_TRUE(Oldest().unread) << "kept to be read again, not taken for a damaged row";
+    const test::Pixels pending = OldestShown();
+    EXPECT_EQ(std::vector<uint32_t>(pending.data.size(), test::Rgb(245, 245, 245)), pending.data) << "an empty square";
+    test::PumpMessages(2 * CFavoriteList::kReadRetryMs);
+    EXPECT_TRUE(Oldest().unread) << "still held";
+
+    other.Exec("ROLLBACK");
+    for (int waited = 0; waited < 5000 && Oldest().unread; waited += 50) {
+        test::PumpMessages(50);
+        ::UpdateWindow(List().Handle());
+    }
+    EXPECT_FALSE(Oldest().unread);
+    EXPECT_EQ(24, Oldest().imageSize.cy);
+    EXPECT_TRUE(OldestShown().data == test::ReadBitmap(previews.front().get()).data);
+    EXPECT_EQ(L"", g_favoriteDB.lastError.substr(knownErrors)) << "a busy file is no failure";
 }
 
 // Where pixels differ from the rectangle's top left one, the background there.
