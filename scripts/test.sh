@@ -13,7 +13,9 @@ bash scripts/install-deps.sh
 kv_configure build
 kv_build build
 echo "test.sh: building with the second compiler (clang) into build/clang" >&2
+second_start=$(date +%s)
 kv_build_second_compiler
+echo "test.sh: the second compiler's build took $(( $(date +%s) - second_start )) s" >&2
 
 exec bash scripts/with-test-env.sh build -- \
   ctest --test-dir build --output-on-failure --no-tests=error "$@"
