@@ -1,5 +1,5 @@
 # Cross-builds Kestrava for 32-bit Windows with clang and lld, on the same mingw-w64 headers and
-# runtime libraries (GCC's libstdc++ included) as cmake/mingw-i686.cmake: a second compiler over the same code.
+# runtime libraries (GCC's libstdc++ among them) as cmake/mingw-i686.cmake: a second compiler, same code.
 #   cmake -S . -B build/clang -DCMAKE_TOOLCHAIN_FILE=cmake/clang-mingw-i686.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-i686.cmake)
 
@@ -16,9 +16,13 @@ file(GLOB _kvGccDirs LIST_DIRECTORIES true /usr/lib/gcc/${KESTRAVA_MINGW_TRIPLET
 list(SORT _kvGccDirs COMPARE NATURAL ORDER DESCENDING)
 list(GET _kvGccDirs 0 KESTRAVA_MINGW_GCC_DIR)
 set(_kvCxxInclude ${KESTRAVA_MINGW_GCC_DIR}/include/c++)
-set(CMAKE_CXX_FLAGS_INIT "-femulated-tls -stdlib++-isystem ${_kvCxxInclude} -stdlib++-isystem ${_kvCxxInclude}/${KESTRAVA_MINGW_TRIPLET} -stdlib++-isystem ${_kvCxxInclude}/backward")
+# -femulated-tls matches GCC's thread-local variables inside libstdc++ (std::call_once uses them).
+string(JOIN " " CMAKE_CXX_FLAGS_INIT -femulated-tls
+  -stdlib++-isystem ${_kvCxxInclude}
+  -stdlib++-isystem ${_kvCxxInclude}/${KESTRAVA_MINGW_TRIPLET}
+  -stdlib++-isystem ${_kvCxxInclude}/backward)
 # -pthread puts winpthread after libstdc++, which the POSIX thread model's library needs; GCC's -posix
 # driver does the same by itself. -B makes the link take GCC's crtbegin.o and crtend.o, which register
 # the DWARF unwind tables: with the sysroot's own pair every thrown exception ends in abort().
-# -femulated-tls matches GCC's thread-local variables inside libstdc++ (std::call_once uses them).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -static -pthread -L${KESTRAVA_MINGW_GCC_DIR} -B${KESTRAVA_MINGW_GCC_DIR}")
+string(JOIN " " CMAKE_EXE_LINKER_FLAGS_INIT -fuse-ld=lld -static -pthread
+  -L${KESTRAVA_MINGW_GCC_DIR} -B${KESTRAVA_MINGW_GCC_DIR})

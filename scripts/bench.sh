@@ -12,7 +12,8 @@ source_dir=$kv_root
 build_dir="${KV_BENCH_BUILD_DIR:-$source_dir/build}"
 sizes="${KV_BENCH_SIZES:-1920x1080 3840x2160}"
 
-kv_configure "$build_dir" >/dev/null
+# An existing tree keeps its configuration (KV_BENCH_BUILD_DIR may name one of another compiler).
+[ -f "$build_dir/CMakeCache.txt" ] || kv_configure "$build_dir" >/dev/null
 kv_build "$build_dir" kestrava-bench
 
 # The large database fixture is made once and kept here between runs.
