@@ -39,6 +39,24 @@ CTemparyScreenWnd::~CTemparyScreenWnd()
     ReleaseContexts();
 }
 
+HWND CTemparyScreenWnd::CreateOver(const RECT& monitor)
+{
+    // Neither owned by the frame nor a tool window, so that an X window manager hands it the keyboard
+    // when it appears. It would not for either: a window owned by the minimised frame while another
+    // program has the keyboard counts as a stray dialog, and an unowned tool window as a helper of a
+    // program that is not in use. The frame closes the overlay itself when it goes.
+    return Create(nullptr, monitor, nullptr, WS_POPUP, WS_EX_TOPMOST);
+}
+
+void CTemparyScreenWnd::ShowAndActivate()
+{
+    ShowWindow(SW_SHOW);
+    // A capture starts from a click on the frame or from a hotkey, and either gives this process the
+    // right to take the foreground.
+    ::SetForegroundWindow(hwnd);
+    ::SetFocus(hwnd);
+}
+
 void CTemparyScreenWnd::ReleaseContexts()
 {
     backBuffer.Reset();
@@ -75,6 +93,11 @@ bool CTemparyScreenWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM l
     case WM_DESTROY:
         OnDestroy();
         result = 0;
+        return true;
+    case WM_ERASEBKGND:
+        // The back buffer covers the whole window: erasing first would only flash the background.
+        if (!backBuffer) return false;
+        result = 1;
         return true;
     case WM_SETCURSOR:
         ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
@@ -279,7 +302,7 @@ void CTemparyScreenWnd::OnDestroy()
     if (restoreOwner && frame != nullptr) frame->ShowWindow(SW_RESTORE);
 }
 
-void CTemparyScreenWnd::CloseForReplacement()
+void CTemparyScreenWnd::CloseWithoutRestoring()
 {
     if (hwnd == nullptr || !::IsWindow(hwnd)) return;
     restoreOwner = false;

@@ -127,11 +127,12 @@ protected:
         TestOverlay& overlay = *overlays.back();
         overlay.mode = mode;
         overlay.SetIncrementalRepaint(incremental);
-        EXPECT_NE(nullptr, overlay.Create(nullptr, rc, nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW));
+        EXPECT_NE(nullptr, overlay.CreateOver(rc));
         if (mode == CaptureMode::Window) overlay.CollectWindows();
         kit::UniqueBitmap snapshot = MakePattern(rc.right - rc.left, rc.bottom - rc.top);
         overlay.SetScreenImage(snapshot.get());
         overlay.Redraw();
+        overlay.ShowAndActivate();
         ::UpdateWindow(overlay.Handle());
         return overlay;
     }
@@ -578,6 +579,41 @@ TEST_F(Overlay, ASecondCaptureClosesTheOpenOverlayAndKeepsTheFrameMinimised)
     ::SendMessageW(second->Handle(), WM_LBUTTONUP, 0, At(5, 5)); // nothing highlighted: closes, captures nothing
     EXPECT_FALSE(::IsWindow(second->Handle()));
     EXPECT_FALSE(::IsIconic(frame.Handle()));
+}
+
+TEST_F(Overlay, OpensWithTheKeyboardAndClosesWithTheFrame)
+{
+    frame.ShowWindow(SW_RESTORE);
+    frame.CaptureRegion();
+    HWND overlay = frame.CaptureOverlay()->Handle();
+    ASSERT_TRUE(::IsWindowVisible(overlay));
+    EXPECT_EQ(overlay, ::GetForegroundWindow());
+    EXPECT_EQ(overlay, ::GetFocus());
+
+    // Closing the frame while the overlay is up takes the overlay with it.
+    frame.DestroyWindow();
+    EXPECT_FALSE(::IsWindow(overlay));
+}
+
+TEST_F(Overlay, WithoutASnapshotShowsAPlainSurface)
+{
+    overlays.push_back(std::make_unique<TestOverlay>(&frame));
+    TestOverlay& overlay = *overlays.back();
+    const RECT rc{100, 100, 400, 300};
+    ASSERT_NE(nullptr, overlay.CreateOver(rc));
+    overlay.Redraw();
+    overlay.ShowAndActivate();
+    ::UpdateWindow(overlay.Handle());
+    const test::Pixels shown = WindowPixels(overlay.Handle());
+    const uint32_t plain = test::Rgb(GetRValue(::GetSysColor(COLOR_WINDOW)), GetGValue(::GetSysColor(COLOR_WINDOW)),
+        GetBValue(::GetSysColor(COLOR_WINDOW)));
+    int other = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) other += shown.At(x, y) != plain;
+    EXPECT_EQ(0, other);
+
+    PressEscapeWith(overlay, VK_ESCAPE); // still closes
+    EXPECT_FALSE(::IsWindow(overlay.Handle()));
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 
 Needs a display with a window manager and a running Wine server (DISPLAY, WINEPREFIX in the
 environment; scripts/with-test-env.sh provides them), and the build directory (KV_BUILD_DIR, default ./build) with kestrava.exe,
-kvprobe.exe and kvpattern.exe. Captures are started the way a hotkey starts them: WM_HOTKEY with
-the capture's id posted to the main frame. What a capture produced is read from the screen: the
-viewer shows the current image at 100 percent.
+kvprobe.exe and kvpattern.exe. Captures are started as a user starts them: a global hotkey pressed
+while another program (kvpattern) has the keyboard, or the capture button of the frame. Nothing is
+clicked or pressed on the overlay before the keys it is tested with. What a capture produced is read
+from the screen: the viewer shows the current image at 100 percent.
 """
 import os
 import shutil
@@ -14,11 +15,14 @@ import time
 
 import kvtest
 import unittest
+from appsteps import KEY_INDEX, seed_hotkeys
 
 BUILD = os.path.abspath(os.environ.get("KV_BUILD_DIR") or os.environ.get("KESTRAVA_BUILD_DIR", "build"))
 WINE = os.environ.get("KV_WINE", shutil.which("wine") or "wine")
-WM_HOTKEY = 0x0312
 HOTKEY_WINDOW, HOTKEY_REGION = 1, 2
+# The combinations the tests give the two overlay captures, and the tool button of each.
+HOTKEY_KEYS = {HOTKEY_WINDOW: "ctrl+F6", HOTKEY_REGION: "ctrl+F7"}
+CAPTURE_BUTTONS = {HOTKEY_WINDOW: "CCaptureWindowButton", HOTKEY_REGION: "CCaptureRegionButton"}
 
 
 def exe(name):
@@ -111,6 +115,8 @@ class OverlayEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.workdir = tempfile.mkdtemp(prefix="kv-overlay-")
         subprocess.run(["xset", "r", "off"], check=False)
+        seed_hotkeys(cls.workdir, [(0, 0, 0, 0, 0, 0, -1), (1, 1, 1, 0, 0, 0, KEY_INDEX["F6"]),
+                                   (2, 1, 1, 0, 0, 0, KEY_INDEX["F7"])])
         cls.app = subprocess.Popen([WINE, exe("kestrava.exe")], cwd=cls.workdir, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         if not wait_for(lambda: window_info("CKVFrameWnd"), 20):
@@ -152,28 +158,50 @@ class OverlayEndToEnd(unittest.TestCase):
         info = window_info("CKVFrameWnd")
         return bool(info and info[4] and not info[5])
 
-    def open_overlay(self, hotkey_id):
-        xdotool("mousemove", 5, 5)
-        code, _ = probe("post", "CKVFrameWnd", hex(WM_HOTKEY), str(hotkey_id), "0")
-        self.assertEqual(0, code)
+    def open_overlay(self, hotkey_id, via="hotkey"):
+        """Opens the overlay with the capture's hotkey, pressed while the pattern program has the
+        keyboard, or with its button on the frame. Returns the frame's rectangle before."""
+        frame = window_info("CKVFrameWnd")
+        if via == "hotkey":
+            kvtest.activate(kvtest.find_win_window(cls="KvPattern").xid)
+            xdotool("mousemove", 5, 5)
+            xdotool("key", HOTKEY_KEYS[hotkey_id])
+        else:
+            kvtest.activate(kvtest.find_win_window(cls="CKVFrameWnd").xid)
+            frame = window_info("CKVFrameWnd")
+            button = self.frame_child(CAPTURE_BUTTONS[hotkey_id])
+            xdotool("mousemove", (button[0] + button[2]) // 2 + 3, (button[1] + button[3]) // 2)
+            xdotool("mousemove", (button[0] + button[2]) // 2, (button[1] + button[3]) // 2)
+            xdotool("click", 1)
         self.assertTrue(wait_for(self.overlay_open, 15), "the overlay did not open")
         info = window_info("CTemparyScreenWnd")
         self.assertEqual((0, 0, self.screen.width, self.screen.height), info[:4])
         self.assertTrue(window_info("CKVFrameWnd")[5], "the frame should stay minimised")
         time.sleep(0.3)
+        return frame[:4]
 
-    def wait_closed_and_restored(self):
+    def wait_closed_and_restored(self, frame=None):
+        """The overlay closes and the frame comes back (where it was, given its rectangle before)."""
         self.assertTrue(wait_for(lambda: not self.overlay_open(), 10), "the overlay did not close")
         self.assertTrue(wait_for(self.frame_restored, 10), "the frame was not restored")
+        if frame is not None:
+            self.assertEqual(frame, window_info("CKVFrameWnd")[:4], "the frame comes back where it was")
         time.sleep(0.5)
 
-    def viewer_area(self):
+    def frame_child(self, cls):
         code, out = probe("children", "CKVFrameWnd")
         for line in out.splitlines():
             parts = line.split()
-            if len(parts) >= 6 and parts[1] == "CImageViewerWnd":
+            if len(parts) >= 6 and parts[1] == cls:
                 return tuple(int(v) for v in parts[2:6])
-        self.fail("no viewer")
+        self.fail(f"no {cls}")
+
+    def viewer_area(self):
+        return self.frame_child("CImageViewerWnd")
+
+    def pointer(self):
+        out = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True).stdout.split()
+        return int(out[0].split(":")[1]), int(out[1].split(":")[1])
 
     def assert_current_image(self, rows, origin):
         """The viewer shows exactly `rows` (one bytes object per row), cut at `origin` of the screen."""
@@ -267,22 +295,41 @@ class OverlayEndToEnd(unittest.TestCase):
         self.wait_closed_and_restored()
         self.assert_same_picture(before, area)
 
+    def test_keys_work_as_soon_as_the_overlay_opens(self):
+        """In both modes, by hotkey and by button: an arrow key moves the pointer and Escape closes the
+        overlay, with nothing pressed on the overlay before."""
+        before = self.capture_something()
+        area = self.viewer_area()
+        for mode in (HOTKEY_REGION, HOTKEY_WINDOW):
+            for via in ("hotkey", "button"):
+                with self.subTest(mode=mode, via=via):
+                    frame = self.open_overlay(mode, via)
+                    start = self.pointer()
+                    xdotool("key", "Right")
+                    self.assertTrue(wait_for(lambda: self.pointer() == (start[0] + 1, start[1]), 2),
+                                    f"Right moved the pointer from {start} to {self.pointer()}")
+                    xdotool("key", "Escape")
+                    self.wait_closed_and_restored(frame)
+        self.assert_same_picture(before, area)
+
     def test_arrow_keys_move_the_pointer_one_pixel(self):
         self.capture_something()
         self.open_overlay(HOTKEY_REGION)
-        # Under openbox SetForegroundWindow does not hand the overlay the keyboard (on Windows it does);
-        # a press on the overlay does, so the keys are tried during a drag, which they also steer.
         xdotool("mousemove", 500, 400)
-        time.sleep(0.2)
-        xdotool("mousedown", 1)
         time.sleep(0.2)
         for key, expected in (("Right", (501, 400)), ("Down", (501, 401)), ("Left", (500, 401)), ("Up", (500, 400)),
                               ("shift+Right", (501, 400))):
             xdotool("key", key)
             time.sleep(0.15)
-            out = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True).stdout.split()
-            self.assertEqual(expected, (int(out[0].split(":")[1]), int(out[1].split(":")[1])), key)
-        xdotool("mouseup", 1)  # a selection of zero height: nothing is captured
+            self.assertEqual(expected, self.pointer(), key)
+        # They steer a drag too: the selection grows with the keys.
+        xdotool("mousedown", 1)
+        time.sleep(0.2)
+        for _ in range(3):
+            xdotool("key", "Down")
+            time.sleep(0.1)
+        self.assertEqual((501, 403), self.pointer())
+        xdotool("mouseup", 1)  # a selection of no width: nothing is captured
         self.wait_closed_and_restored()
 
     def test_window_mode_picks_a_control_of_another_window_and_captures_its_full_rectangle(self):
