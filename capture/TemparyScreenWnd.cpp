@@ -132,12 +132,20 @@ void CTemparyScreenWnd::CreateHelpTip()
         hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     helpTipInfo = TTTOOLINFOW{};
     helpTipInfo.cbSize = sizeof(helpTipInfo);
-    helpTipInfo.uFlags = TTF_TRACK;
+    // Placed exactly where PlaceHelpTip says rather than where the control would move it to stay on the
+    // screen (under the cursor), and passing the mouse on to the overlay: a press or a move over the tip
+    // must reach the overlay as if the tip were not there.
+    helpTipInfo.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
     helpTipInfo.hwnd = hwnd;
     helpTipInfo.uId = 0;
     helpTipInfo.lpszText = const_cast<wchar_t*>(mode == CaptureMode::Region ? regionHelpText : windowHelpText);
     ::SendMessageW(helpTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&helpTipInfo));
     ::SendMessageW(helpTip, TTM_SETMAXTIPWIDTH, 0, 300);
+    // The control keeps a tip within the work area of its monitor; so does the placement.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    helpTipArea = monitor.rcWork;
 }
 
 void CTemparyScreenWnd::CollectWindows()
@@ -182,11 +190,9 @@ void CTemparyScreenWnd::OnMouseMove(POINT p)
 
 void CTemparyScreenWnd::UpdateHelpTip(POINT p)
 {
-    // The tip is a top-level window: it is placed in screen coordinates.
-    const POINT tip = capture::ClientToScreenPoint(POINT{p.x + 10, p.y - 20}, ClientOrigin());
     const bool moved = p.x != lastMousePos.x || p.y != lastMousePos.y;
     if (!moved && !dragging) CreateHelpTip();
-    if (helpTip != nullptr) ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(tip.x, tip.y));
+    if (helpTip != nullptr) MoveHelpTip(p);
     if (moved) {
         // The tip comes up kTipDelay after the last move. The timer is set once and, should it fire
         // early, set again for the rest (OnTimer): setting it on every move, or hiding a hidden tip again,
@@ -198,8 +204,32 @@ void CTemparyScreenWnd::UpdateHelpTip(POINT p)
     } else if (!dragging) {
         ::SendMessageW(helpTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&helpTipInfo));
         helpTipShown = true;
+        if (!helpTipMeasured) {
+            MeasureHelpTip();
+            MoveHelpTip(p); // before the tip is first painted
+        }
     }
     lastMousePos = p;
+}
+
+void CTemparyScreenWnd::MoveHelpTip(POINT p)
+{
+    // The tip is a top-level window: it is placed in screen coordinates.
+    const POINT at = capture::PlaceHelpTip(helpTipSize, capture::ClientToScreenPoint(p, ClientOrigin()), helpTipArea);
+    const POINT track{at.x - helpTipShift.x, at.y - helpTipShift.y};
+    ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(track.x, track.y));
+    lastTrackPos = track;
+}
+
+void CTemparyScreenWnd::MeasureHelpTip()
+{
+    // The control lays out its text only once it shows it, and may put its window a border's width
+    // away from the position it is given.
+    RECT shown{};
+    ::GetWindowRect(helpTip, &shown);
+    helpTipSize = SIZE{shown.right - shown.left, shown.bottom - shown.top};
+    helpTipShift = POINT{shown.left - lastTrackPos.x, shown.top - lastTrackPos.y};
+    helpTipMeasured = true;
 }
 
 void CTemparyScreenWnd::OnTimer()

@@ -96,6 +96,10 @@ private:
     void OnPaint();
     void OnMouseMove(POINT p);
     void UpdateHelpTip(POINT p);
+    // Places the help tip for the cursor at `p` (client coordinates) beside it.
+    void MoveHelpTip(POINT p);
+    // Learns the tip's real size and placement from the control once it is shown.
+    void MeasureHelpTip();
     void OnTimer();
     void OnLButtonDown(POINT p);
     void FinishCapture(POINT p);
@@ -143,6 +147,12 @@ private:
     bool tipTimerSet = false;
     DWORD lastMoveTick = 0; // when the cursor last moved to another pixel
     TTTOOLINFOW helpTipInfo{};
+    // The tip's window as the control makes it, text wrapped; the size is a guess until it first shows.
+    SIZE helpTipSize{320, 80};
+    POINT helpTipShift{};  // from the position given to the control to where its window stands
+    bool helpTipMeasured = false;
+    POINT lastTrackPos{};  // the position last given to the control
+    RECT helpTipArea{};    // where the tip must stay, in screen coordinates
     POINT lastMousePos{0, 0};
     WindowList windowList;
 

@@ -581,6 +581,29 @@ TEST_F(Overlay, ASecondCaptureClosesTheOpenOverlayAndKeepsTheFrameMinimised)
     EXPECT_FALSE(::IsIconic(frame.Handle()));
 }
 
+// The tip comes up where PlaceHelpTip puts it, not where the control would move it to keep it on the
+// screen, and a press on it reaches the overlay.
+TEST_F(Overlay, HelpTipStandsBesideTheRestingCursorAndPassesPressesOn)
+{
+    CTemparyScreenWnd& overlay = Open(CaptureMode::Region, monitor);
+    const POINT rest{monitor.right - 120, 400};
+    Move(overlay, rest.x, rest.y);
+    test::PumpMessages(250);
+    HWND tip = overlay.HelpTip();
+    ASSERT_NE(nullptr, tip);
+    ASSERT_TRUE(::IsWindowVisible(tip));
+    RECT shown{};
+    ::GetWindowRect(tip, &shown);
+    const SIZE size{shown.right - shown.left, shown.bottom - shown.top};
+    const POINT expected = capture::PlaceHelpTip(size, rest, monitor);
+    EXPECT_EQ(expected.x, shown.left);
+    EXPECT_EQ(expected.y, shown.top);
+    EXPECT_FALSE(::PtInRect(&shown, rest));
+
+    const POINT onTip{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+    EXPECT_EQ(HTTRANSPARENT, ::SendMessageW(tip, WM_NCHITTEST, 0, MAKELPARAM(onTip.x, onTip.y)));
+}
+
 TEST_F(Overlay, OpensWithTheKeyboardAndClosesWithTheFrame)
 {
     frame.ShowWindow(SW_RESTORE);

@@ -332,6 +332,37 @@ class OverlayEndToEnd(unittest.TestCase):
         xdotool("mouseup", 1)  # a selection of no width: nothing is captured
         self.wait_closed_and_restored()
 
+    def shown_tip(self):
+        """The rectangle of the help tip while it is on the screen, or None."""
+        tips = [w.rect for w in kvtest.win_windows() if w.cls == "tooltips_class32" and w.visible]
+        return tips[0] if tips else None
+
+    def rest_until_the_tip_shows(self, at):
+        xdotool("mousemove", *at)
+        tip = wait_for(self.shown_tip, 3)
+        self.assertTrue(tip, f"the help tip came up with the pointer resting at {at}")
+        self.assertFalse(tip[0] <= at[0] < tip[2] and tip[1] <= at[1] < tip[3], f"the tip {tip} covers the pointer at {at}")
+        return tip
+
+    def test_a_drag_from_where_the_help_tip_stands_captures_the_dragged_rectangle(self):
+        """Near every edge and corner the tip stays beside the resting pointer, and a drag that starts
+        on it captures exactly what was dragged."""
+        w, h = self.screen.width, self.screen.height
+        for name, rest in (("right", (w - 120, 400)), ("left", (20, 600)), ("top", (900, 6)), ("bottom", (900, h - 6)),
+                           ("top-left", (6, 6)), ("top-right", (w - 6, 6)), ("bottom-left", (6, h - 6)),
+                           ("bottom-right", (w - 6, h - 6))):
+            with self.subTest(edge=name):
+                self.open_overlay(HOTKEY_REGION)
+                tip = self.rest_until_the_tip_shows(rest)
+                Screen().save_png(os.path.join(BUILD, f"overlay-tip-{name}.png"))
+                start = ((tip[0] + tip[2]) // 2, (tip[1] + tip[3]) // 2)
+                end = (start[0] + (300 if start[0] < w // 2 else -300), start[1] + (225 if start[1] < h // 2 else -225))
+                self.drag(start, end)
+                xdotool("mouseup", 1)
+                self.wait_closed_and_restored()
+                left, top = min(start[0], end[0]), min(start[1], end[1])
+                self.assert_current_image(self.screen.crop(left, top, left + 300, top + 225), (left, top))
+
     def test_window_mode_picks_a_control_of_another_window_and_captures_its_full_rectangle(self):
         code, out = probe("children", "KvPattern")
         button = next(line.split() for line in out.splitlines() if line.split()[1] == "Button")
@@ -351,6 +382,18 @@ class OverlayEndToEnd(unittest.TestCase):
         time.sleep(0.2)
         self.assertTrue(self.overlay_open())
         xdotool("mouseup", 1)
+        self.wait_closed_and_restored()
+        self.assert_current_image(expected, (left, top))
+
+        # The help tip, up beside the pointer resting left of the control, covers part of it: a click
+        # there picks the control all the same.
+        self.open_overlay(HOTKEY_WINDOW)
+        tip = self.rest_until_the_tip_shows((left - 5, top + 20))
+        over = (min(tip[2], right) - 10, min(tip[3], bottom) - 10)
+        self.assertTrue(tip[0] <= over[0] and tip[1] <= over[1], f"the tip {tip} lies over the control")
+        xdotool("mousemove", *over)
+        time.sleep(0.2)
+        xdotool("click", 1)
         self.wait_closed_and_restored()
         self.assert_current_image(expected, (left, top))
 
