@@ -30,13 +30,13 @@ RECT SizeLineRect(const RECT& lens);
 // precision and truncated toward zero.
 RECT SourceSquare(POINT cursor, int zoomPercent);
 int MagnifiedMore(int zoomPercent);
+int MagnifiedLess(int zoomPercent);
 
 // The help tip's top-left corner for a tip `tip` large and the cursor at `cursor`, both in the
 // coordinates of `screen`, the area the tip must stay in: 10 pixels right of and 20 above the cursor,
 // on the cursor's left where it would pass the right edge, moved down or up to stay within the top and
 // bottom edges. It never covers the cursor, so that a press there reaches the overlay.
 POINT PlaceHelpTip(SIZE tip, POINT cursor, const RECT& screen);
-int MagnifiedLess(int zoomPercent);
 
 // The overlay's client coordinates equal the snapshot's pixels; `origin` is the monitor's top-left corner
 // in screen coordinates, which is (0, 0) only on the primary monitor.

@@ -147,8 +147,9 @@ private:
     bool tipTimerSet = false;
     DWORD lastMoveTick = 0; // when the cursor last moved to another pixel
     TTTOOLINFOW helpTipInfo{};
-    // The tip's window as the control makes it, text wrapped; the size is a guess until it first shows.
-    SIZE helpTipSize{320, 80};
+    // The tip's window as the control makes it, text wrapped. Until it first shows, a size larger than
+    // it will be, so that the control takes that first position as it is.
+    SIZE helpTipSize{480, 240};
     POINT helpTipShift{};  // from the position given to the control to where its window stands
     bool helpTipMeasured = false;
     POINT lastTrackPos{};  // the position last given to the control

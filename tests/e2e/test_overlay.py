@@ -245,7 +245,7 @@ class OverlayEndToEnd(unittest.TestCase):
         expected = self.screen.crop(left, top, right, bottom)
         for start, end in (((left, top), (right, bottom)), ((right, bottom), (left, top))):
             with self.subTest(start=start):
-                self.open_overlay(HOTKEY_REGION)
+                frame = self.open_overlay(HOTKEY_REGION, "hotkey" if start == (left, top) else "button")
                 self.drag(start, end)
                 shot = Screen()
                 xdotool("mouseup", 1)
@@ -254,7 +254,7 @@ class OverlayEndToEnd(unittest.TestCase):
                 # The overlay showed the selection undimmed and the rest darkened.
                 self.assertEqual(self.screen.pixel(left + 10, bottom - 10), shot.pixel(left + 10, bottom - 10))
                 self.assertTrue(near(dimmed(self.screen.pixel(300, 200)), shot.pixel(300, 200)))
-                self.wait_closed_and_restored()
+                self.wait_closed_and_restored(frame)
                 self.assert_current_image(expected, (left, top))
 
     def capture_something(self):
