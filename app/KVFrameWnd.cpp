@@ -123,6 +123,8 @@ void CKVFrameWnd::OnDestroy()
         loop->RemoveMessageFilter(this);
         loop->RemoveIdleHandler(this);
     }
+    // An overlay still open goes with the frame; the frame is not brought back for it.
+    if (captureOverlay) captureOverlay->CloseWithoutRestoring();
     currentImage.reset();
     SaveHotkeys();
     UnregisterAllHotkeys(hwnd);
