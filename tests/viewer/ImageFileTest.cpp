@@ -178,7 +178,8 @@ TEST(ImageFile, AFailureLeavesNoFileAndTheOldOneIntactAndGivesTheReason)
 
     // A folder that is not there, and names the system refuses.
     for (const std::wstring& path : {dir.Path() + L"\\missing\\shot.png", dir.Path() + L"\\a?b.png",
-             dir.Path() + L"\\a<b>.png", dir.Path() + L"\\a|b.png"}) {
+             dir.Path() + L"\\a<b>.png", dir.Path() + L"\\a|b.png", dir.Path() + L"\\" + std::wstring(300, L'b') + L".png",
+             dir.Path() + L"\\CON.png", dir.Path() + L"\\nul.jpg"}) {
         const viewer::ImageFileResult result = viewer::WriteImageFile(image.get(), path, ImageFileType::Png);
         EXPECT_FALSE(result.ok()) << path;
         EXPECT_FALSE(result.reason.empty()) << path;
