@@ -157,6 +157,24 @@ HRESULT CopyToFile(IStream* stream, HANDLE file)
     return hr;
 }
 
+// A new, empty file of a name not taken in `folder`, open for writing; its name goes to `name`.
+// (GetTempFileNameW would do, but where it cannot create the file it does not always keep the reason.)
+HANDLE CreateTemporaryFile(const std::wstring& folder, std::wstring& name)
+{
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wchar_t leaf[48];
+        std::swprintf(leaf, 48, L"~kv%lu-%u.tmp", static_cast<unsigned long>(::GetCurrentProcessId()), ++counter);
+        name = folder + (folder.back() == L'\\' || folder.back() == L'/' ? L"" : L"\\") + leaf;
+        HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+    }
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
 } // namespace
 
 const wchar_t* ImageFileExtension(ImageFileType type)
@@ -222,22 +240,17 @@ ImageFileResult WriteImageFile(HBITMAP bitmap, const std::wstring& path, ImageFi
     if (FAILED(hr = Encode(pixels, width, height, type, encoded.put()))) return Failure(hr);
 
     // The temporary file lies in the target's folder so that moving it into place is a rename on the
-    // same volume; GetTempFileNameW makes it, so a folder that refuses files fails here already.
-    wchar_t temp[MAX_PATH + 16] = L"";
-    if (::GetTempFileNameW(FolderOf(path).c_str(), L"kv", 0, temp) == 0) return Failure(LastError());
-    HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        hr = LastError();
-        ::DeleteFileW(temp);
-        return Failure(hr);
-    }
+    // same volume; a folder that takes no new file fails here already, with the system's reason.
+    std::wstring temp;
+    HANDLE file = CreateTemporaryFile(FolderOf(path), temp);
+    if (file == INVALID_HANDLE_VALUE) return Failure(LastError());
     hr = CopyToFile(encoded.get(), file);
     if (SUCCEEDED(hr) && !::FlushFileBuffers(file)) hr = LastError();
     if (!::CloseHandle(file) && SUCCEEDED(hr)) hr = LastError();
-    if (SUCCEEDED(hr) && !::MoveFileExW(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (SUCCEEDED(hr) && !::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         hr = LastError();
     if (FAILED(hr)) {
-        ::DeleteFileW(temp);
+        ::DeleteFileW(temp.c_str());
         return Failure(hr);
     }
     return ImageFileResult{};

@@ -135,11 +135,11 @@ class SaveFile(AppSteps):
 
         # A folder that takes no new file.
         self.save_as(windows_path(os.path.join(locked, "new")))
-        self.expect_notice(windows_path(os.path.join(locked, "new.png")), "(0x")
+        self.expect_notice(windows_path(os.path.join(locked, "new.png")), "(0x80070005)")  # access denied
         # An old file in it, to be replaced: it stays as it was.
         self.save_as(windows_path(old))
         self.answer_replace()
-        self.expect_notice("(0x")
+        self.expect_notice("(0x80070005)")
         self.assertEqual(["old.png"], os.listdir(locked))
         with open(old, "rb") as f:
             self.assertEqual(b"the old file", f.read())
