@@ -158,5 +158,56 @@ class SaveFile(AppSteps):
         self.close(app)
 
 
+class WheelAndReadout(AppSteps):
+    def readout(self):
+        """The right end of the tool strip, where the size and zoom are shown."""
+        (left, top, right, bottom), _ = children()["KVToolWnd"]
+        return kvtest.screenshot().crop(right - 230, top + 1, 220, bottom - top - 2)
+
+    def pointed_at(self, x, y):
+        """(x, y) of the image point shown at the screen point, from the pattern's red and green bytes
+        (the image coordinates modulo 256)."""
+        r, g, _ = kvtest.pixel_on_screen(x, y)
+        return r, g
+
+    def assert_near(self, expected, got, what):
+        for e, v in zip(expected, got):
+            self.assertLessEqual(min((e - v) % 256, (v - e) % 256), 2, f"{what}: {got} instead of about {expected}")
+
+    def test_the_wheel_keeps_the_point_under_the_pointer_and_the_strip_shows_size_and_zoom(self):
+        pattern = Image.pattern(*kvtest.screen_size())
+        kvtest.show_on_root(pattern, self.work)
+        self.addCleanup(kvtest.clear_root)
+        app = self.start()
+        self.settle()
+        blank = self.readout()
+        self.assertEqual(blank.width * blank.height, blank.count_pixels((245, 245, 245)), "no readout without an image")
+        self.click_tool("CCaptureFullScreenButton")
+        self.assert_captured(pattern)
+        at_100 = kvtest.wait_until(lambda: (lambda r: r != blank and r)(self.readout()), 5, "the readout shown")
+        at_100.save_png(os.path.join(self.work, "readout-100.png"))
+
+        # At 100 percent the viewer shows the image from its corner: the pointer is over image point (700, 300).
+        (vl, vt, _, _), _ = children()["CImageViewerWnd"]
+        x, y = vl + 700, vt + 300
+        kvtest.mouse_move(x, y)
+        time.sleep(0.3)
+        self.assert_near((700 % 256, 300 % 256), self.pointed_at(x, y), "before zooming")
+        beside = self.pointed_at(x + 60, y)
+        for direction, clicks, what in ((4, 8, "zoomed in to 140 %"), (5, 8, "zoomed back out to 100 %")):
+            for _ in range(clicks):
+                kvtest.run(["xdotool", "click", str(direction)])
+                time.sleep(0.05)
+            time.sleep(0.6)  # the resting picture follows the steps
+            self.assert_near((700 % 256, 300 % 256), self.pointed_at(x, y), what)
+            if direction == 4:
+                self.assertNotEqual(beside, self.pointed_at(x + 60, y), "the picture around the pointer grew")
+                at_140 = self.readout()
+                at_140.save_png(os.path.join(self.work, "readout-140.png"))
+                self.assertNotEqual(at_100, at_140, "the readout follows the zoom")
+        self.assertEqual(at_100, self.readout(), "back at 100 % the readout is as before")
+        self.close(app)
+
+
 if __name__ == "__main__":
     kvtest.main()
