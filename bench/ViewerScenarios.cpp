@@ -38,18 +38,24 @@ std::vector<Row> RunViewer(const Options& options)
     POINT centre{client.right / 2, client.bottom / 2};
     POINT screenCentre = centre;
     ::ClientToScreen(viewer, &screenCentre);
-    ::SetCursorPos(screenCentre.x, screenCentre.y);
+    // One wheel step with the pointer at `screenPoint`, painted until it is on the screen.
+    auto wheel = [&](short delta, POINT screenPoint) {
+        ::SendMessageW(viewer, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
+            MAKELPARAM(screenPoint.x, screenPoint.y));
+        PaintAndSync(viewer);
+    };
+    // In and out by turns, so that every step works on about the same zoom.
+    auto timeSteps = [&](Row& row, POINT screenPoint) {
+        ::SetCursorPos(screenPoint.x, screenPoint.y);
+        for (int i = 0; i < options.runs; ++i) {
+            const double start = NowMs();
+            wheel((i % 2 == 0) ? WHEEL_DELTA : -WHEEL_DELTA, screenPoint);
+            row.samples.push_back(NowMs() - start);
+        }
+    };
 
     Row zoom{"viewer wheel zoom step", kImage, 50};
-    for (int i = 0; i < options.runs; ++i) {
-        // In and out by turns, so that every step works on about the same zoom.
-        const short delta = (i % 2 == 0) ? WHEEL_DELTA : -WHEEL_DELTA;
-        const double start = NowMs();
-        ::SendMessageW(viewer, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
-            MAKELPARAM(screenCentre.x, screenCentre.y));
-        PaintAndSync(viewer);
-        zoom.samples.push_back(NowMs() - start);
-    }
+    timeSteps(zoom, screenCentre);
     zoom.notes = Format("viewer %ldx%ld, zoom %d%% after the steps", client.right, client.bottom,
         frame.CurrentImage()->zoomPercent);
 
@@ -58,27 +64,16 @@ std::vector<Row> RunViewer(const Options& options)
     // image point under it.
     POINT pointer{client.right / 4, client.bottom / 3};
     ::ClientToScreen(viewer, &pointer);
-    ::SetCursorPos(pointer.x, pointer.y);
     Row atPointer{"viewer wheel zoom at pointer", kImage, 50};
-    for (int i = 0; i < options.runs; ++i) {
-        const short delta = (i % 2 == 0) ? WHEEL_DELTA : -WHEEL_DELTA;
-        const double start = NowMs();
-        ::SendMessageW(viewer, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), MAKELPARAM(pointer.x, pointer.y));
-        PaintAndSync(viewer);
-        atPointer.samples.push_back(NowMs() - start);
-    }
+    timeSteps(atPointer, pointer);
     const POINT panAfter = frame.CurrentImage()->scrollPos;
     atPointer.notes = Format("pointer at a quarter and a third of the viewer; pan %ld,%ld after the steps", panAfter.x,
         panAfter.y);
     ::SetCursorPos(screenCentre.x, screenCentre.y);
-    // Back to the zoom of the first row, at the centre, so that the pan figures stay comparable with
-    // earlier runs (the halftone picture's time depends much on the zoom).
-    for (int guard = 0; guard < 4 && frame.CurrentImage()->zoomPercent != zoomAfterSteps; ++guard) {
-        const short delta = frame.CurrentImage()->zoomPercent < zoomAfterSteps ? WHEEL_DELTA : -WHEEL_DELTA;
-        ::SendMessageW(viewer, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
-            MAKELPARAM(screenCentre.x, screenCentre.y));
-        PaintAndSync(viewer);
-    }
+    // Back to the zoom of the first row and the pan at the corner, as the pan figures were always
+    // measured (the halftone picture's time depends on the zoom).
+    for (int guard = 0; guard < 4 && frame.CurrentImage()->zoomPercent != zoomAfterSteps; ++guard)
+        wheel(frame.CurrentImage()->zoomPercent < zoomAfterSteps ? WHEEL_DELTA : -WHEEL_DELTA, screenCentre);
     frame.CurrentImage()->scrollPos = POINT{0, 0};
     frame.ViewerWnd().Render(false);
     PaintAndSync(viewer);
