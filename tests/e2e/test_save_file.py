@@ -36,7 +36,7 @@ class SaveFile(AppSteps):
         return app
 
     def open_dialog(self):
-        self.press_in_frame("ctrl+s")
+        kvtest.key("ctrl+s")
         return kvtest.wait_until(lambda: (lambda found: FILE_NAME in found and found)(controls()), 15,
                                  "the Save dialog")
 
@@ -83,8 +83,8 @@ class SaveFile(AppSteps):
         app = self.capture(pattern)
         # Zoomed by keyboard, so that the viewer shows something else than the file will hold.
         before = self.viewer_image()
-        self.press_in_frame("ctrl+plus")
-        self.press_in_frame("ctrl+KP_Add")
+        kvtest.key("ctrl+plus")
+        kvtest.key("ctrl+KP_Add")
         kvtest.wait_until(lambda: self.viewer_image() != before, 5, "the viewer zoomed by the keys", interval=0.3)
 
         dialog = self.open_dialog()
@@ -118,7 +118,7 @@ class SaveFile(AppSteps):
                          sorted(n for n in os.listdir(self.work) if n != "app.log"))
 
         # Ctrl+C copies the image too, at full size.
-        self.press_in_frame("ctrl+c")
+        kvtest.key("ctrl+c")
         copied = kvtest.wait_until(lambda: clipboard_image(self.work), 15, "an image on the clipboard", interval=0.3)
         self.assertEqual(pattern.size, copied.size)
         self.close(app)
