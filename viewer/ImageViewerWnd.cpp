@@ -87,6 +87,8 @@ void CImageViewerWnd::ShowCurrentImage()
 {
     image = frame->CurrentImage();
     sourceCurrent = false;
+    // A new record may lie where the old one did: the kept zoom point belongs to the old image.
+    zoomAnchor = ZoomAnchor{};
     CancelQualityTimer();
     Render(false);
     frame->ToolWnd().EnableImageButtons();
