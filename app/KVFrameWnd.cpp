@@ -41,7 +41,7 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
         result = 0;
         return true;
     case WM_MOUSEWHEEL:
-        ::SendMessageW(viewerWnd.Handle(), WM_MOUSEWHEEL, wp, 0);
+        ::SendMessageW(viewerWnd.Handle(), WM_MOUSEWHEEL, wp, lp); // the pointer, for zooming at it
         result = 0;
         return true;
     case WM_NCHITTEST:

@@ -121,6 +121,7 @@ kit::UniqueBitmap CKVFrameWnd::AdoptCurrentImage(kit::UniqueBitmap bitmap, bool 
 
 void CKVFrameWnd::ShowNewCurrentImage(bool fromFavorites)
 {
+    ::GetLocalTime(&currentImage->madeAt);
     viewerWnd.ShowCurrentImage();
     if (fromFavorites) {
         toolWnd.FavoriteButton().EnableWindow(false);

@@ -1,6 +1,7 @@
 // Handing the current image on: a copy to the clipboard, or a copy pasted into a freshly started
 // MS Paint.
 #include "app/KVFrameWnd.h"
+#include "viewer/SaveImageDialog.h"
 
 #include <string>
 
@@ -66,6 +67,12 @@ void CKVFrameWnd::CopyToClipboard()
     if (!OpenClipboardSoon(hwnd)) return; // held open by another program: nothing is copied
     PlaceBitmapCopy(currentImage->bitmap.get());
     ::CloseClipboard();
+}
+
+void CKVFrameWnd::SaveImage()
+{
+    if (!currentImage || !currentImage->bitmap) return;
+    SaveImageAs(hwnd, currentImage->bitmap.get(), currentImage->madeAt);
 }
 
 void CKVFrameWnd::SendToMSPaint()
