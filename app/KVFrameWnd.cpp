@@ -146,7 +146,9 @@ void CKVFrameWnd::OnSize(UINT sizeType)
     Invalidate(true);
 
     const frame::FrameLayout layout = frame::ComputeFrameLayout(size.cx, size.cy);
+    // The frame change requested while the frame is created sizes it before any child exists.
     auto place = [](const kit::Window& child, const RECT& rc) {
+        if (child.Handle() == nullptr) return;
         child.MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, true);
     };
     place(toolWnd, layout.toolWnd);

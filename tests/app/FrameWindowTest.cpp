@@ -120,3 +120,54 @@ TEST_F(FrameWindow, PaintsTheTitleBandAndOutline)
 }
 
 } // namespace
+
+// A top-level window of another program's kind, far from where the frame opens, that counts the
+// erasing and painting it is asked for.
+class Witness {
+public:
+    Witness()
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KestravaTestWitness";
+        ::RegisterClassW(&wc);
+        const int right = ::GetSystemMetrics(SM_CXSCREEN), bottom = ::GetSystemMetrics(SM_CYSCREEN);
+        hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+            right - 40, bottom - 40, 40, 40, nullptr, nullptr, wc.hInstance, nullptr);
+        ::UpdateWindow(hwnd);
+        test::PumpMessages(100);
+        ::ValidateRect(hwnd, nullptr);
+        erased = painted = 0;
+    }
+    ~Witness() { ::DestroyWindow(hwnd); }
+
+    bool HasUpdateRegion() const { return ::GetUpdateRect(hwnd, nullptr, FALSE) != FALSE; }
+
+    static inline int erased = 0;
+    static inline int painted = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        if (msg == WM_ERASEBKGND) ++erased;
+        if (msg == WM_PAINT) ++painted;
+        return ::DefWindowProcW(window, msg, wp, lp);
+    }
+    HWND hwnd = nullptr;
+};
+
+TEST(FrameStartUp, InvalidatesNoWindowButItsOwn)
+{
+    test::TempWorkDir workDir;
+    Witness witness;
+    CKVFrameWnd frame;
+    ASSERT_NE(nullptr, frame.CreateFrame());
+    EXPECT_FALSE(witness.HasUpdateRegion());
+    frame.ShowWindow(SW_SHOW);
+    test::PumpMessages(200);
+    EXPECT_EQ(0, Witness::erased);
+    EXPECT_EQ(0, Witness::painted);
+    frame.DestroyWindow();
+    test::PumpMessages();
+}
