@@ -38,7 +38,9 @@ TEST_F(FrameWindow, IsBorderlessWithTheTitleAndClass)
     RECT window = frame.WindowRect();
     EXPECT_EQ(window.right - window.left, client.right);
     EXPECT_EQ(window.bottom - window.top, client.bottom);
-    EXPECT_EQ(0u, frame.Style() & WS_CAPTION);
+    // Borderless by its empty non-client area, not by dropping the caption style: without it Wine
+    // takes the maximized frame for a full-screen window.
+    EXPECT_EQ(static_cast<DWORD>(WS_CAPTION), frame.Style() & WS_CAPTION);
     wchar_t text[64] = L"";
     ::GetWindowTextW(frame.Handle(), text, 64);
     EXPECT_STREQ(L"Kestrava", text);
