@@ -107,6 +107,31 @@ TEST_F(FrameWindow, LimitsTheSizeAndMaximizesToTheWorkArea)
     EXPECT_EQ(0, frame.MaximizeButton().State());
 }
 
+TEST_F(FrameWindow, DoubleClicksOnTheTitleBandToggleMaximize)
+{
+    // The band's own client pixels (the column right of the close button) and the caption zone, which
+    // the system's default handling toggles.
+    const struct {
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+    } toggles[] = {
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(796, 10)},
+        {WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(100 + 300, 80 + 12)},
+    };
+    for (const auto& t : toggles) {
+        frame.SendMessage(t.msg, t.wp, t.lp);
+        test::PumpMessages(100);
+        EXPECT_TRUE(frame.IsMaximizedState()) << t.msg;
+        frame.SendMessage(t.msg, t.wp, t.lp);
+        test::PumpMessages(100);
+        EXPECT_FALSE(frame.IsMaximizedState()) << t.msg;
+    }
+    frame.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(400, 30)); // below the band
+    test::PumpMessages(100);
+    EXPECT_FALSE(frame.IsMaximizedState());
+}
+
 TEST_F(FrameWindow, PaintsTheTitleBandAndOutline)
 {
     frame.ShowWindow(SW_SHOW);
