@@ -2,6 +2,8 @@
 // under it the size of the selection and the magnification.
 #include "capture/TemparyScreenWnd.h"
 
+#include "kit/Dpi.h"
+
 #include <cwchar>
 
 void CTemparyScreenWnd::PlaceLens() { PlaceLensAt(CursorClientPos()); }
@@ -9,7 +11,8 @@ void CTemparyScreenWnd::PlaceLens() { PlaceLensAt(CursorClientPos()); }
 void CTemparyScreenWnd::PlaceLensAt(POINT cursor)
 {
     const RECT window = WindowRect();
-    lensRect = capture::PlaceLens(cursor, lensSize, SIZE{window.right - window.left, window.bottom - window.top});
+    lensRect = capture::PlaceLens(cursor, lensSize, SIZE{window.right - window.left, window.bottom - window.top},
+        magnifierMetrics.lensGap);
 }
 
 bool CTemparyScreenWnd::PrepareLens()
@@ -33,7 +36,7 @@ void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
     // beyond the snapshot stays black, as on a new bitmap.
     ::GdiFlush();
     const RECT whole = lens.Bounds();
-    const RECT source = capture::SourceSquare(cursor, magnifierZoom);
+    const RECT source = capture::SourceSquare(cursor, magnifierZoom, lensSize.cx);
     const LONG sourceWidth = source.right - source.left;
     const LONG sourceHeight = source.bottom - source.top;
     if (sourceWidth > 0 && sourceWidth == sourceHeight && lensSize.cx == lensSize.cy && lensSize.cx % sourceWidth == 0) {
@@ -53,9 +56,16 @@ void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
     wchar_t line[64] = L"";
     std::swprintf(line, 64, L" %d * %d (%d%%)", static_cast<int>(selection.right - selection.left),
         static_cast<int>(selection.bottom - selection.top), magnifierZoom);
-    RECT text = capture::SizeLineRect(lensRect);
+    RECT text = capture::SizeLineRect(lensRect, dpi);
     // The line always stands on the darkened snapshot, also where it overlaps the selection.
     backBuffer.DimFrom(screen, text);
+    // At 96 DPI the context's own font; on a scaled monitor the system's message font for its DPI.
+    kit::UniqueFont font;
+    if (dpi != kit::kDefaultDpi) {
+        LOGFONTW message = kit::NonClientMetricsForDpi(dpi).lfMessageFont;
+        font.reset(::CreateFontIndirectW(&message));
+    }
+    kit::SelectObjectGuard selectFont(target, font.get());
     const int previousMode = ::SetBkMode(target, TRANSPARENT);
     const COLORREF previousColor = ::SetTextColor(target, RGB(10, 100, 200));
     ::DrawTextW(target, line, -1, &text, DT_CENTER | DT_VCENTER);
@@ -66,7 +76,7 @@ void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
 void CTemparyScreenWnd::MagnifyMore()
 {
     RECT area = lensRect;
-    area.bottom += 30; // the size line
+    area.bottom += magnifierMetrics.sizeLineReach; // the size line
     magnifierZoom = capture::MagnifiedMore(magnifierZoom);
     if (incrementalRepaint) {
         UpdateChanged();
@@ -79,7 +89,7 @@ void CTemparyScreenWnd::MagnifyMore()
 void CTemparyScreenWnd::MagnifyLess()
 {
     RECT area = lensRect;
-    area.bottom += 30;
+    area.bottom += magnifierMetrics.sizeLineReach;
     magnifierZoom = capture::MagnifiedLess(magnifierZoom);
     if (incrementalRepaint) {
         UpdateChanged();

@@ -1,5 +1,7 @@
 #include "capture/OverlayGeometry.h"
 
+#include "kit/Dpi.h"
+
 #include <algorithm>
 
 namespace capture {
@@ -17,6 +19,13 @@ bool IsEmpty(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top
 
 } // namespace
 
+MagnifierMetrics MagnifierMetricsForDpi(UINT dpi)
+{
+    auto s = [dpi](int value) { return kit::ScaleForDpi(value, dpi); };
+    return MagnifierMetrics{kit::ScaleForDpi(kLensSize, dpi), s(kLensGap), s(30),
+        POINT{s(kHelpTipOffset.x), s(kHelpTipOffset.y)}, s(300)};
+}
+
 RECT NormalizeSelection(POINT start, POINT end)
 {
     return RECT{std::min(start.x, end.x), std::min(start.y, end.y), std::max(start.x, end.x),
@@ -28,31 +37,35 @@ bool IsSelectionEmpty(const RECT& selection)
     return !(selection.right - selection.left > 0 && selection.bottom - selection.top > 0);
 }
 
-RECT PlaceLens(POINT cursor, SIZE lens, SIZE windowSize)
+RECT PlaceLens(POINT cursor, SIZE lens, SIZE windowSize, int gap)
 {
-    const LONG left = cursor.x + lens.cx > windowSize.cx ? cursor.x - kLensGap - lens.cx : cursor.x + kLensGap;
-    const LONG top = cursor.y + lens.cy > windowSize.cy ? cursor.y - kLensGap - lens.cy : cursor.y + kLensGap;
+    const LONG left = cursor.x + lens.cx > windowSize.cx ? cursor.x - gap - lens.cx : cursor.x + gap;
+    const LONG top = cursor.y + lens.cy > windowSize.cy ? cursor.y - gap - lens.cy : cursor.y + gap;
     return RECT{left, top, left + lens.cx, top + lens.cy};
 }
 
-RECT SizeLineRect(const RECT& lens) { return RECT{lens.left, lens.bottom + 5, lens.right, lens.bottom + 25}; }
+RECT SizeLineRect(const RECT& lens, UINT dpi)
+{
+    return RECT{lens.left, lens.bottom + kit::ScaleForDpi(5, dpi), lens.right, lens.bottom + kit::ScaleForDpi(25, dpi)};
+}
 
-RECT SourceSquare(POINT cursor, int zoomPercent)
+RECT SourceSquare(POINT cursor, int zoomPercent, int lensWidth)
 {
     const float scale = Single(static_cast<float>(zoomPercent) / 100.0f);
-    const float half = Single(100.0f / scale);
+    // Half the lens over the magnification: 100 / 4 = 25 pixels each side at 400 % with the 200-pixel lens.
+    const float half = Single(static_cast<float>(lensWidth / 2) / scale);
     const float x = static_cast<float>(cursor.x);
     const float y = static_cast<float>(cursor.y);
     return RECT{static_cast<LONG>(Single(x - half)), static_cast<LONG>(Single(y - half)),
         static_cast<LONG>(Single(x + half)), static_cast<LONG>(Single(y + half))};
 }
 
-POINT PlaceHelpTip(SIZE tip, POINT cursor, const RECT& screen)
+POINT PlaceHelpTip(SIZE tip, POINT cursor, const RECT& screen, POINT offset)
 {
-    const LONG gap = kHelpTipOffset.x;
+    const LONG gap = offset.x;
     LONG left = cursor.x + gap;
     if (left + tip.cx > screen.right) left = cursor.x - gap - tip.cx;
-    LONG top = cursor.y + kHelpTipOffset.y;
+    LONG top = cursor.y + offset.y;
     if (left >= screen.left) {
         // Beside the cursor: any height keeps it clear of the cursor.
         top = std::max(std::min(top, screen.bottom - tip.cy), screen.top);
@@ -60,8 +73,8 @@ POINT PlaceHelpTip(SIZE tip, POINT cursor, const RECT& screen)
     }
     // Too wide for either side: within the screen from the left, above the cursor or else below it.
     left = std::max(std::min(cursor.x + gap, screen.right - tip.cx), screen.left);
-    top = cursor.y + kHelpTipOffset.y - tip.cy;
-    if (top < screen.top) top = cursor.y - kHelpTipOffset.y;
+    top = cursor.y + offset.y - tip.cy;
+    if (top < screen.top) top = cursor.y - offset.y;
     return POINT{left, top};
 }
 

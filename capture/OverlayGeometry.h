@@ -16,6 +16,17 @@ constexpr int kMagnifierZoomStep = 50;
 constexpr int kMinMagnifierZoom = 50;
 constexpr POINT kHelpTipOffset{10, -20}; // from the cursor to the tip's corner nearest to it
 
+// The magnifier's and the help tip's figures at a DPI: the lens and the gaps grow with it, the
+// magnification does not (a larger lens shows a larger part of the snapshot).
+struct MagnifierMetrics {
+    SIZE lens;
+    int lensGap;
+    int sizeLineReach; // from the lens's bottom to below its size line
+    POINT helpTipOffset;
+    int helpTipWidth;
+};
+MagnifierMetrics MagnifierMetricsForDpi(UINT dpi);
+
 // The rectangle spanned by two corners, whichever way it was dragged.
 RECT NormalizeSelection(POINT start, POINT end);
 // A selection counts only when it is at least one pixel wide and high.
@@ -23,12 +34,12 @@ bool IsSelectionEmpty(const RECT& selection);
 
 // Where the lens goes for a cursor in client coordinates over a window `windowSize` large: 30 pixels
 // right of and below the cursor, flipped to the left (above) once cursor + lens would pass the edge.
-RECT PlaceLens(POINT cursor, SIZE lens, SIZE windowSize);
+RECT PlaceLens(POINT cursor, SIZE lens, SIZE windowSize, int gap = kLensGap);
 // The strip under the lens that carries the size line.
-RECT SizeLineRect(const RECT& lens);
+RECT SizeLineRect(const RECT& lens, UINT dpi = 96);
 // The snapshot square the lens enlarges: half the lens over the scale on each side, computed in single
 // precision and truncated toward zero.
-RECT SourceSquare(POINT cursor, int zoomPercent);
+RECT SourceSquare(POINT cursor, int zoomPercent, int lensWidth = kLensSize.cx);
 int MagnifiedMore(int zoomPercent);
 int MagnifiedLess(int zoomPercent);
 
@@ -36,7 +47,7 @@ int MagnifiedLess(int zoomPercent);
 // coordinates of `screen`, the area the tip must stay in: 10 pixels right of and 20 above the cursor,
 // on the cursor's left where it would pass the right edge, moved down or up to stay within the top and
 // bottom edges. It never covers the cursor, so that a press there reaches the overlay.
-POINT PlaceHelpTip(SIZE tip, POINT cursor, const RECT& screen);
+POINT PlaceHelpTip(SIZE tip, POINT cursor, const RECT& screen, POINT offset = kHelpTipOffset);
 
 // The overlay's client coordinates equal the snapshot's pixels; `origin` is the monitor's top-left corner
 // in screen coordinates, which is (0, 0) only on the primary monitor.

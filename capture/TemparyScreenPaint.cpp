@@ -149,7 +149,7 @@ void CTemparyScreenWnd::UpdateChanged()
         // The new lens and size line cover their own places whole; only the rest of the old ones is taken back.
         const RECT newLens = magnifier ? lensRect : RECT{};
         for (const auto& parts : {capture::RectDifference(pictureLens, newLens),
-                 capture::RectDifference(capture::SizeLineRect(pictureLens), capture::SizeLineRect(newLens))})
+                 capture::RectDifference(capture::SizeLineRect(pictureLens, dpi), capture::SizeLineRect(newLens, dpi))})
             areas.insert(areas.end(), parts.begin(), parts.end());
     }
 
@@ -164,7 +164,7 @@ void CTemparyScreenWnd::UpdateChanged()
     }
     if (magnifier) {
         DrawMagnifierAt(cursor);
-        for (const RECT& rc : {lensRect, capture::SizeLineRect(lensRect)}) {
+        for (const RECT& rc : {lensRect, capture::SizeLineRect(lensRect, dpi)}) {
             RECT visible{};
             if (::IntersectRect(&visible, &rc, &client)) shown.push_back(visible);
         }

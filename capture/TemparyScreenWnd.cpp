@@ -1,6 +1,8 @@
 // The overlay's state and input: creation with the help tip, mouse, keys, timer and the capture itself.
 #include "capture/TemparyScreenWnd.h"
 
+#include "kit/Dpi.h"
+
 #include "app/KVFrameWnd.h"
 
 #include <windowsx.h>
@@ -120,7 +122,15 @@ bool CTemparyScreenWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM l
 
 // The help tip is not made here but when the cursor first rests (CreateHelpTip): making it takes longer
 // than composing the first picture, which should be on the screen as soon as it can.
-LRESULT CTemparyScreenWnd::OnCreate() { return 0; }
+LRESULT CTemparyScreenWnd::OnCreate()
+{
+    // The lens, its size line and the tip are as large as the monitor's scale makes the interface.
+    dpi = kit::DpiForWindow(hwnd);
+    magnifierMetrics = capture::MagnifierMetricsForDpi(dpi);
+    lensSize = magnifierMetrics.lens;
+    helpTipSize = kit::ScaleForDpi(helpTipSize, dpi);
+    return 0;
+}
 
 void CTemparyScreenWnd::CreateHelpTip()
 {
@@ -140,7 +150,14 @@ void CTemparyScreenWnd::CreateHelpTip()
     helpTipInfo.uId = 0;
     helpTipInfo.lpszText = const_cast<wchar_t*>(mode == CaptureMode::Region ? regionHelpText : windowHelpText);
     ::SendMessageW(helpTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&helpTipInfo));
-    ::SendMessageW(helpTip, TTM_SETMAXTIPWIDTH, 0, 300);
+    ::SendMessageW(helpTip, TTM_SETMAXTIPWIDTH, 0, magnifierMetrics.helpTipWidth);
+    if (dpi != kit::SystemDpi()) {
+        // The control's own font is the system's for the system DPI; on a monitor of another scale the
+        // tip takes the one for that monitor's DPI.
+        LOGFONTW status = kit::NonClientMetricsForDpi(dpi).lfStatusFont;
+        helpTipFont.reset(::CreateFontIndirectW(&status));
+        ::SendMessageW(helpTip, WM_SETFONT, reinterpret_cast<WPARAM>(helpTipFont.get()), FALSE);
+    }
     // The control keeps a tip within the work area of its monitor; so does the placement.
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
@@ -215,7 +232,8 @@ void CTemparyScreenWnd::UpdateHelpTip(POINT p)
 void CTemparyScreenWnd::MoveHelpTip(POINT p)
 {
     // The tip is a top-level window: it is placed in screen coordinates.
-    const POINT at = capture::PlaceHelpTip(helpTipSize, capture::ClientToScreenPoint(p, ClientOrigin()), helpTipArea);
+    const POINT at = capture::PlaceHelpTip(helpTipSize, capture::ClientToScreenPoint(p, ClientOrigin()), helpTipArea,
+        magnifierMetrics.helpTipOffset);
     const POINT track{at.x - helpTipShift.x, at.y - helpTipShift.y};
     ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(track.x, track.y));
     lastTrackPos = track;

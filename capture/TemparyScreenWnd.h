@@ -137,6 +137,8 @@ private:
     POINT selectionEnd{0, 0};
     BOOL dragging = 0;
     BOOL escapePressed = 0;
+    UINT dpi = 96; // of the monitor the overlay covers
+    capture::MagnifierMetrics magnifierMetrics = capture::MagnifierMetricsForDpi(96);
     SIZE lensSize = capture::kLensSize;
     RECT lensRect{};
     int magnifierZoom = capture::kInitialMagnifierZoom;
@@ -147,6 +149,7 @@ private:
     bool tipTimerSet = false;
     DWORD lastMoveTick = 0; // when the cursor last moved to another pixel
     TTTOOLINFOW helpTipInfo{};
+    kit::UniqueFont helpTipFont; // on a monitor whose DPI is not the system's
     // The tip's window as the control makes it, text wrapped. Until it first shows, a size larger than
     // it will be, so that the control takes that first position as it is.
     SIZE helpTipSize{480, 240};

@@ -264,3 +264,39 @@ TEST(OverlayGeometry, ChangedPixelsAreExactlyThePixelsThatLookDifferent)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OverlayGeometry, TheMagnifierAndTheTipGrowWithTheDpiButNotTheMagnification)
+{
+    const struct {
+        UINT dpi;
+        int lens, gap, reach, tipX, tipY, tipWidth;
+        RECT line;   // under a lens standing at (100, 100)
+        RECT source; // at 400 % around (500, 400)
+    } cases[] = {
+        {96, 200, 30, 30, 10, -20, 300, {100, 305, 300, 325}, {475, 375, 525, 425}},
+        {120, 250, 38, 38, 13, -25, 375, {100, 356, 350, 381}, {468, 368, 531, 431}},
+        {144, 300, 45, 45, 15, -30, 450, {100, 408, 400, 438}, {462, 362, 537, 437}},
+        {192, 400, 60, 60, 20, -40, 600, {100, 510, 500, 550}, {450, 350, 550, 450}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const capture::MagnifierMetrics m = capture::MagnifierMetricsForDpi(c.dpi);
+        EXPECT_EQ(c.lens, m.lens.cx);
+        EXPECT_EQ(c.lens, m.lens.cy);
+        EXPECT_EQ(c.gap, m.lensGap);
+        EXPECT_EQ(c.reach, m.sizeLineReach);
+        EXPECT_EQ(c.tipX, m.helpTipOffset.x);
+        EXPECT_EQ(c.tipY, m.helpTipOffset.y);
+        EXPECT_EQ(c.tipWidth, m.helpTipWidth);
+        const RECT lens = capture::PlaceLens(POINT{100 - c.gap, 100 - c.gap}, m.lens, SIZE{1920, 1080}, m.lensGap);
+        EXPECT_TRUE(RectIs(lens, RECT{100, 100, 100 + c.lens, 100 + c.lens}));
+        EXPECT_TRUE(RectIs(capture::SizeLineRect(lens, c.dpi), c.line));
+        EXPECT_TRUE(RectIs(capture::SourceSquare(POINT{500, 400}, 400, m.lens.cx), c.source));
+        // The size line stays within what a lens change repaints.
+        EXPECT_LE(capture::SizeLineRect(lens, c.dpi).bottom, lens.bottom + m.sizeLineReach);
+    }
+}
+
+} // namespace
