@@ -10,17 +10,23 @@ namespace controls {
 
 namespace {
 
+// With `complete`, a list that lacks any of the pictures is not made at all (null), so that the button
+// keeps the pictures it has rather than showing none.
 template <class Ids>
-HIMAGELIST LoadPictures(SIZE size, const Ids& bitmapIds, int resourceOffset)
+HIMAGELIST LoadPictures(SIZE size, const Ids& bitmapIds, int resourceOffset, bool complete)
 {
-    HIMAGELIST list = ::ImageList_Create(size.cx, size.cy, ILC_COLOR24 | ILC_MASK, 0, 4);
-    if (list == nullptr) return nullptr;
+    kit::UniqueImageList list(::ImageList_Create(size.cx, size.cy, ILC_COLOR24 | ILC_MASK, 0, 4));
+    if (!list) return nullptr;
     for (int id : bitmapIds) {
         kit::UniqueBitmap bitmap(
             ::LoadBitmapW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(id + resourceOffset)));
-        if (bitmap) ::ImageList_AddMasked(list, bitmap.get(), CLR_NONE);
+        if (bitmap) {
+            ::ImageList_AddMasked(list.get(), bitmap.get(), CLR_NONE);
+        } else if (complete) {
+            return nullptr;
+        }
     }
-    return list;
+    return list.release();
 }
 
 } // namespace
@@ -29,7 +35,7 @@ int ScaleForPictures(int value, int scalePercent) { return (value * scalePercent
 
 HIMAGELIST LoadButtonPictures(SIZE size, std::initializer_list<int> bitmapIds)
 {
-    return LoadPictures(size, bitmapIds, 0);
+    return LoadPictures(size, bitmapIds, 0, false);
 }
 
 HIMAGELIST LoadButtonPictures(SIZE size, const std::vector<int>& bitmapIds, int scalePercent)
@@ -38,7 +44,7 @@ HIMAGELIST LoadButtonPictures(SIZE size, const std::vector<int>& bitmapIds, int 
     for (int step = 0; step < static_cast<int>(std::size(kit::kPictureScales)); ++step) {
         if (kit::kPictureScales[step] != scalePercent) continue;
         const SIZE scaled{ScaleForPictures(size.cx, scalePercent), ScaleForPictures(size.cy, scalePercent)};
-        return LoadPictures(scaled, bitmapIds, IDB_SCALE_STEP * step);
+        return LoadPictures(scaled, bitmapIds, IDB_SCALE_STEP * step, true);
     }
     return nullptr;
 }
