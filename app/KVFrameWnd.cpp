@@ -41,6 +41,11 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
         result = 0;
         return true;
     case WM_MOUSEWHEEL:
+        // Over the favorites the wheel scrolls them, as it would any list; elsewhere it zooms.
+        if (favoriteWnd.ScrollUnderWheel(wp, lp)) {
+            result = 0;
+            return true;
+        }
         ::SendMessageW(viewerWnd.Handle(), WM_MOUSEWHEEL, wp, 0);
         result = 0;
         return true;

@@ -51,6 +51,8 @@ public:
     // there is none), for the caller to reuse or drop.
     kit::UniqueBitmap AdoptCurrentImage(kit::UniqueBitmap bitmap, bool fromFavorites);
     ImageRecord* CurrentImage() const { return currentImage.get(); }
+    // The favorite the current image came from was deleted: the image may be kept again.
+    void CurrentFavoriteDeleted();
     void DispatchHotkey(int hotkeyId);
 
     void LoadHotkeys();

@@ -7,13 +7,21 @@ bool CInputBoxDialog::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM, LR
     case WM_INITDIALOG:
         CenterWindow(::GetParent(hwnd));
         edit.Attach(Item(IDC_FAVORITE_NAME));
+        if (renaming) {
+            ::SetWindowTextW(edit.Handle(), initial.c_str());
+            ::SetFocus(edit.Handle());
+            ::SendMessageW(edit.Handle(), EM_SETSEL, 0, -1);
+            result = FALSE; // the focus is set
+            return true;
+        }
         ::SetWindowTextW(edit.Handle(), kHint);
         result = TRUE; // the system focuses the first tab stop, the Ok button
         return true;
     case WM_COMMAND:
         if (LOWORD(wp) == IDC_FAVORITE_NAME && HIWORD(wp) == EN_SETFOCUS) {
-            // Entering the field wipes it, the hint and anything typed before alike.
-            ::SetWindowTextW(edit.Handle(), L"");
+            // Entering the field wipes it, the hint and anything typed before alike; a name being
+            // changed stays.
+            if (!renaming) ::SetWindowTextW(edit.Handle(), L"");
             result = 0;
             return true;
         }
