@@ -464,6 +464,8 @@ void CFavoriteList::RemoveItem(int index)
     // their ids when drawn.
     store.Remove(static_cast<size_t>(index));
     SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(index));
+    // Not every list view closes the gap by itself: the row is arranged again, one favorite to a place.
+    SendMessage(LVM_ARRANGE, LVA_DEFAULT);
     auto shift = [index](int& at) {
         if (at == index) at = -1;
         else if (at > index) --at;
@@ -573,6 +575,14 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     const int y = bounds.top;
     const RECT image{x, y, x + cx, y + cy};
 
+    if (item == focusIndex && ::GetFocus() == hwnd) {
+        // Drawn before the preview, which covers the part of its top edge in front of the picture.
+        RECT focus = bounds;
+        ::InflateRect(&focus, -1, 0);
+        focus.bottom -= 1;
+        ::DrawFocusRect(dc, &focus);
+    }
+
     {
         kit::MemoryCanvas canvas;
         canvas.CreateLike(dc, cx, cy);
@@ -592,12 +602,6 @@ void CFavoriteList::DrawItem(HDC dc, int item)
         kit::SelectObjectGuard selectPen(dc, pen.get());
         kit::SelectObjectGuard selectBrush(dc, ::GetStockObject(NULL_BRUSH));
         ::Rectangle(dc, image.left, image.top, image.right, image.bottom);
-    }
-
-    if (item == focusIndex && ::GetFocus() == hwnd) {
-        RECT focus = bounds;
-        ::InflateRect(&focus, -1, -1);
-        ::DrawFocusRect(dc, &focus);
     }
 
     RECT label{};
