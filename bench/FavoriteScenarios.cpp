@@ -390,6 +390,38 @@ std::vector<Row> RunFavoriteAdd(const Options& options)
     return {add};
 }
 
+std::vector<Row> RunFavoriteDelete(const Options& options)
+{
+    const std::wstring folder = FavoritesFixture(options, options.favorites);
+    wchar_t previous[MAX_PATH] = L"";
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ::SetCurrentDirectoryW(folder.c_str());
+    Row remove{Format("favorite delete, %d present", options.favorites), kFavoriteImage, 200};
+    kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
+    for (int i = 0; i < options.runs; ++i) {
+        // One favorite is added (not timed) and deleted again, so that the fixture's rows stay as they are.
+        FrameFixture fixture(L"favorite-delete", false);
+        CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
+        if (!list.AddFavorite(image.get(), NameOf(options.favorites + i))) throw std::runtime_error("the favorite was not added");
+        PaintAndSync(fixture.Handle());
+        // The row just added has the largest id; it is usually listed first.
+        int index = 0;
+        const auto& entries = list.Store().entries;
+        for (size_t k = 1; k < entries.size(); ++k) {
+            if (entries[k].id > entries[static_cast<size_t>(index)].id) index = static_cast<int>(k);
+        }
+        const double start = NowMs();
+        const bool removed = list.RemoveFavorite(index);
+        PaintAndSync(fixture.Handle());
+        remove.samples.push_back(NowMs() - start);
+        if (!removed || list.ItemCount() != options.favorites) throw std::runtime_error("the favorite was not deleted");
+        DeleteFavoritesAbove(options.favorites);
+    }
+    remove.notes = "RemoveFavorite (after the question: row deleted, pages given back, item taken out) until painted";
+    ::SetCurrentDirectoryW(previous);
+    return {remove};
+}
+
 #endif
 
 } // namespace
@@ -404,12 +436,14 @@ void AddFavoriteScenarios(std::vector<Scenario>& list)
     list.push_back({"favorite-save-open", "save a 1920 x 1080 favorite; open one from the panel", "",
         RunFavoriteSaveAndOpen});
     list.push_back({"favorite-add", "add a favorite with the favorites present", "", RunFavoriteAdd});
+    list.push_back({"favorite-delete", "delete a favorite with the favorites present", "", RunFavoriteDelete});
 #else
     const std::string reason = "the favorites panel and blob encoding are not in this build";
     list.push_back({"startup-favorites", "a fresh process to its first painted frame with the favorites present",
         reason, nullptr});
     list.push_back({"favorite-save-open", "save a 1920 x 1080 favorite; open one from the panel", reason, nullptr});
     list.push_back({"favorite-add", "add a favorite with the favorites present", reason, nullptr});
+    list.push_back({"favorite-delete", "delete a favorite with the favorites present", reason, nullptr});
 #endif
 }
 

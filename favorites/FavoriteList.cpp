@@ -184,11 +184,12 @@ void CFavoriteList::ShowContextMenu(int index, POINT screen)
         HMENU menu = ::CreatePopupMenu();
         ~MenuHandle() { ::DestroyMenu(menu); }
     } popup;
-    ::AppendMenuW(popup.menu, MF_STRING, kOpen, L"Open");
-    ::AppendMenuW(popup.menu, MF_STRING, kCopy, L"Copy");
-    ::AppendMenuW(popup.menu, MF_STRING | (CanSaveAs() ? 0 : MF_GRAYED), kSaveAs, L"Save as...");
-    ::AppendMenuW(popup.menu, MF_STRING, kRename, L"Rename...");
-    ::AppendMenuW(popup.menu, MF_STRING, kDelete, L"Delete...");
+    ::AppendMenuW(popup.menu, MF_STRING, kOpen, L"&Open");
+    ::AppendMenuW(popup.menu, MF_STRING, kCopy, L"&Copy");
+    ::AppendMenuW(popup.menu, MF_STRING | (CanSaveAs() ? 0 : MF_GRAYED), kSaveAs, L"Save &as...");
+    ::AppendMenuW(popup.menu, MF_STRING, kRename, L"&Rename...");
+    ::AppendMenuW(popup.menu, MF_STRING, kDelete, L"&Delete...");
+    ::SetMenuDefaultItem(popup.menu, kOpen, FALSE); // what a click does
     const int id = store.entries[static_cast<size_t>(index)].id;
     const int command = static_cast<int>(::TrackPopupMenu(popup.menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
         screen.x, screen.y, 0, hwnd, nullptr));
@@ -231,6 +232,22 @@ void CFavoriteList::ScrollToFirst(int first)
 }
 
 namespace {
+
+// Gives the keyboard back to the list after a dialog or message box, when it had it before: closing
+// one activates the main window, which keeps the focus itself, and the keys would go nowhere.
+class FocusBack {
+public:
+    explicit FocusBack(HWND list) : list(::GetFocus() == list ? list : nullptr) {}
+    ~FocusBack()
+    {
+        if (list != nullptr && ::IsWindow(list)) ::SetFocus(list);
+    }
+    FocusBack(const FocusBack&) = delete;
+    FocusBack& operator=(const FocusBack&) = delete;
+
+private:
+    HWND list; // not owned; null when the list did not have the focus
+};
 
 strip::View ViewOf(int count, int width, int spacing, int first)
 {
@@ -415,6 +432,7 @@ void CFavoriteList::SaveFavoriteAs(int index)
             static_cast<WORD>(fields->day), static_cast<WORD>(fields->hour), static_cast<WORD>(fields->minute),
             static_cast<WORD>(fields->second), 0};
     }
+    FocusBack focusBack(hwnd);
     saveAs(image.get(), stored);
 }
 
@@ -422,6 +440,7 @@ void CFavoriteList::RenameFavorite(int index)
 {
     if (!Valid(index)) return;
     const int id = store.entries[static_cast<size_t>(index)].id;
+    FocusBack focusBack(hwnd);
     CInputBoxDialog dialog(store.entries[static_cast<size_t>(index)].name);
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
     index = IndexOf(id);
@@ -442,7 +461,17 @@ void CFavoriteList::DeleteFavorite(int index)
 {
     if (!Valid(index)) return;
     const int id = store.entries[static_cast<size_t>(index)].id;
+    FocusBack focusBack(hwnd);
     if (!ConfirmFavoriteDelete(Owner(), store.entries[static_cast<size_t>(index)].name)) return;
+    index = IndexOf(id);
+    if (index >= 0) RemoveFavorite(index);
+}
+
+bool CFavoriteList::RemoveFavorite(int index)
+{
+    if (!Valid(index)) return false;
+    const int id = store.entries[static_cast<size_t>(index)].id;
+    FocusBack focusBack(hwnd); // a notice may come
     const size_t knownErrors = g_favoriteDB.lastError.size();
     try {
         // A row already gone (deleted by another program) is gone all the same: its item goes too.
@@ -450,10 +479,10 @@ void CFavoriteList::DeleteFavorite(int index)
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         g_favoriteDB.lastError += e.message;
         ShowFavoriteNotDeletedNotice(Owner(), g_favoriteDB.lastError.substr(knownErrors));
-        return;
+        return false;
     }
-    index = IndexOf(id);
-    if (index >= 0) RemoveItem(index);
+    RemoveItem(index);
+    return true;
 }
 
 void CFavoriteList::RemoveItem(int index)

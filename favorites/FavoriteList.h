@@ -58,8 +58,11 @@ public:
     // Asks for a new name, the current one filled in, and stores it; an empty or cancelled name
     // changes nothing.
     void RenameFavorite(int index);
-    // Asks once, then removes the favorite from the file and its item from the list in its place.
+    // Asks once, then removes the favorite (RemoveFavorite).
     void DeleteFavorite(int index);
+    // Removes the favorite's row from the file and its item from the list in its place. On a database
+    // failure the user is told why and nothing changes; false then.
+    bool RemoveFavorite(int index);
     // Runs the context menu of favorite `index` at `screen` and carries out the command chosen.
     void ShowContextMenu(int index, POINT screen);
     // Moves the keyboard focus to favorite `index` (kept within the list) and scrolls it into view.

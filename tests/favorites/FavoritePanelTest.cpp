@@ -998,4 +998,17 @@ TEST_F(FavoritePanelToManage, CopyPutsTheFavoritesFullImageOnTheClipboard)
     EXPECT_EQ(nullptr, frame.CurrentImage()) << "nothing is opened";
 }
 
+TEST_F(FavoritePanelToManage, SaveAsHandsOnTheFullImageAndTheStoredTime)
+{
+    EXPECT_FALSE(List().CanSaveAs()) << "greyed in the menu until saving is connected";
+    std::vector<std::pair<test::Pixels, SYSTEMTIME>> handed;
+    List().SetSaveAsHandler([&](HBITMAP image, const SYSTEMTIME& time) { handed.push_back({test::ReadBitmap(image), time}); });
+    List().SaveFavoriteAs(4); // m45, stored at 2023-1-1 00:00:45
+    ASSERT_EQ(1u, handed.size());
+    EXPECT_TRUE(handed[0].first.data == test::ReadBitmap(Pattern(32, 24, 45).get()).data);
+    const SYSTEMTIME& t = handed[0].second;
+    EXPECT_EQ(std::vector<int>({2023, 1, 1, 0, 0, 45}),
+        std::vector<int>({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}));
+}
+
 } // namespace
