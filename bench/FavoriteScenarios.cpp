@@ -417,7 +417,21 @@ std::vector<Row> RunFavoriteDelete(const Options& options)
         if (!removed || list.ItemCount() != options.favorites) throw std::runtime_error("the favorite was not deleted");
         DeleteFavoritesAbove(options.favorites);
     }
-    remove.notes = "RemoveFavorite (after the question: row deleted, pages given back, item taken out) until painted";
+    // The database's part on its own: the row deleted and its pages given back.
+    std::vector<double> databaseMs;
+    {
+        FrameFixture fixture(L"favorite-delete", false);
+        for (int i = 0; i < options.runs; ++i) {
+            kit::UniqueBitmap preview(MakePreview(image.get()));
+            const int64_t id = g_favoriteDB.SaveFavorite(image.get(), preview.get(), NameOf(options.favorites + i));
+            if (id < 0) throw std::runtime_error("SaveFavorite failed");
+            const double start = NowMs();
+            g_favoriteDB.DeleteFavorite(id);
+            databaseMs.push_back(NowMs() - start);
+        }
+    }
+    remove.notes = Format("RemoveFavorite (after the question: row deleted, pages given back, item taken out) until "
+                          "painted; parts: database %.1f", Summarize(databaseMs).median);
     ::SetCurrentDirectoryW(previous);
     return {remove};
 }

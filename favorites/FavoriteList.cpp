@@ -126,7 +126,7 @@ bool CFavoriteList::OnKeyDown(WPARAM key)
     case VK_DELETE: DeleteFavorite(focused); return true;
     case VK_APPS: {
         FocusFavorite(focused);
-        // Below the middle of the preview, as a menu opened by the keyboard stands in a list.
+        // At the middle of the preview, where a right-click would have opened it.
         RECT icon{};
         icon.left = LVIR_ICON;
         SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&icon));
@@ -492,9 +492,17 @@ void CFavoriteList::RemoveItem(int index)
     // view's items keep their texts as they move up. Entries not yet read stay unread and are read by
     // their ids when drawn.
     store.Remove(static_cast<size_t>(index));
+    // Moving every item behind it one place to the left while the list draws invalidates each one on
+    // its own, which with a thousand favorites takes longer than the whole deletion should; not every
+    // list view closes the gap by itself either. With auto-arrange off and drawing held back the row
+    // is arranged once, one favorite to a place, and drawn once.
+    const DWORD style = Style();
+    if (style & LVS_AUTOARRANGE) ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style & ~LVS_AUTOARRANGE));
+    SendMessage(WM_SETREDRAW, FALSE);
     SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(index));
-    // Not every list view closes the gap by itself: the row is arranged again, one favorite to a place.
+    if (style & LVS_AUTOARRANGE) ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style));
     SendMessage(LVM_ARRANGE, LVA_DEFAULT);
+    SendMessage(WM_SETREDRAW, TRUE);
     auto shift = [index](int& at) {
         if (at == index) at = -1;
         else if (at > index) --at;
