@@ -1,5 +1,6 @@
-"""Managing favorites with the real kestrava.exe and real X input: the context menu by right-click and by
-the keyboard, the list's keys, renaming and deleting, checked in the file with the sqlite3 tool."""
+"""Managing favorites with the real kestrava.exe and real X input: the wheel over the strip, the context
+menu by right-click and by the keyboard, the list's keys, renaming and deleting, checked in the file with
+the sqlite3 tool."""
 
 import os
 import subprocess
@@ -58,6 +59,17 @@ class ManageFavorites(kvtest.TestCase):
 
         def item_centre(i):
             return lst[0] + i * spacing + spacing // 2, lst[1] + 75
+
+        # The wheel over the strip scrolls it, one favorite per notch: favorite 6 comes to the left edge.
+        def first_colour():
+            return kvtest.pixel_on_screen(lst[0] + 21 + 75, lst[1] + 100)
+        self.assertEqual(fav.RGB["pink"], first_colour())
+        x, y = item_centre(2)
+        kvtest.mouse_move(x + 3, y + 3)
+        kvtest.click(x, y, button=5)
+        kvtest.wait_until(lambda: first_colour() == fav.RGB["purple"], 5, "the row scrolled by one favorite")
+        kvtest.click(x, y, button=4)
+        kvtest.wait_until(lambda: first_colour() == fav.RGB["pink"], 5, "the row scrolled back")
 
         # Right-click the newest (favorite 7), Rename...: the dialog holds the name, all of it selected,
         # so typing replaces it.
