@@ -364,12 +364,25 @@ void DeleteFavoritesAbove(int count)
     sqlite3_close(db);
 }
 
+// Works in the folder of the fixture with the favorites while it lives, then goes back.
+class InFavoritesFixture {
+public:
+    explicit InFavoritesFixture(const Options& options)
+    {
+        ::GetCurrentDirectoryW(MAX_PATH, previous);
+        ::SetCurrentDirectoryW(FavoritesFixture(options, options.favorites).c_str());
+    }
+    ~InFavoritesFixture() { ::SetCurrentDirectoryW(previous); }
+    InFavoritesFixture(const InFavoritesFixture&) = delete;
+    InFavoritesFixture& operator=(const InFavoritesFixture&) = delete;
+
+private:
+    wchar_t previous[MAX_PATH] = L"";
+};
+
 std::vector<Row> RunFavoriteAdd(const Options& options)
 {
-    const std::wstring folder = FavoritesFixture(options, options.favorites);
-    wchar_t previous[MAX_PATH] = L"";
-    ::GetCurrentDirectoryW(MAX_PATH, previous);
-    ::SetCurrentDirectoryW(folder.c_str());
+    InFavoritesFixture folder(options);
     Row add{Format("favorite add, %d present", options.favorites), kFavoriteImage, 1000};
     kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
     for (int i = 0; i < options.runs; ++i) {
@@ -386,16 +399,12 @@ std::vector<Row> RunFavoriteAdd(const Options& options)
         DeleteFavoritesAbove(options.favorites);
     }
     add.notes = "AddFavorite (preview, save, new row put in its place) until painted";
-    ::SetCurrentDirectoryW(previous);
     return {add};
 }
 
 std::vector<Row> RunFavoriteDelete(const Options& options)
 {
-    const std::wstring folder = FavoritesFixture(options, options.favorites);
-    wchar_t previous[MAX_PATH] = L"";
-    ::GetCurrentDirectoryW(MAX_PATH, previous);
-    ::SetCurrentDirectoryW(folder.c_str());
+    InFavoritesFixture folder(options);
     Row remove{Format("favorite delete, %d present", options.favorites), kFavoriteImage, 200};
     kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
     for (int i = 0; i < options.runs; ++i) {
@@ -432,7 +441,6 @@ std::vector<Row> RunFavoriteDelete(const Options& options)
     }
     remove.notes = Format("RemoveFavorite (after the question: row deleted, pages given back, item taken out) until "
                           "painted; parts: database %.1f", Summarize(databaseMs).median);
-    ::SetCurrentDirectoryW(previous);
     return {remove};
 }
 

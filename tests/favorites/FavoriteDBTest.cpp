@@ -107,6 +107,15 @@ protected:
         return rows;
     }
 
+    // A file with both tables, made with SQLite's defaults as files were before the layout for new
+    // files (no auto-vacuum, small pages).
+    static void MakeFileOfTheOldLayout()
+    {
+        RawDb raw;
+        raw.Exec(CFavoriteDB::kCreateFavoriteTable);
+        raw.Exec(CFavoriteDB::kCreateHotkeyTable);
+    }
+
     fs::path previous;
     fs::path dir;
 };
@@ -179,9 +188,8 @@ TEST_F(FavoriteDBTest, NewFilesGetLargePagesAndAutoVacuumOlderFilesKeepTheirLayo
         SCOPED_TRACE(c.what);
         fs::remove("imagedata.db");
         if (c.madeBefore) {
+            MakeFileOfTheOldLayout();
             RawDb raw;
-            raw.Exec(CFavoriteDB::kCreateFavoriteTable);
-            raw.Exec(CFavoriteDB::kCreateHotkeyTable);
             raw.Exec("INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) "
                      "VALUES('old', '2015-7-3 09:05:01', zeroblob(200000), x'0405', 1, 2);");
         }
@@ -590,11 +598,7 @@ TEST_F(FavoriteDBTest, DeletingGivesPagesBackOnNewFilesAndOlderFilesReuseThem)
     for (const Case& c : {Case{"new file", false}, Case{"file made with the defaults", true}}) {
         SCOPED_TRACE(c.what);
         fs::remove("imagedata.db");
-        if (c.madeBefore) {
-            RawDb raw;
-            raw.Exec(CFavoriteDB::kCreateFavoriteTable);
-            raw.Exec(CFavoriteDB::kCreateHotkeyTable);
-        }
+        if (c.madeBefore) MakeFileOfTheOldLayout();
         CFavoriteDB db;
         ASSERT_TRUE(db.Open());
         std::vector<int64_t> ids;

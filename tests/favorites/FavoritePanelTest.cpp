@@ -299,6 +299,29 @@ protected:
         }
     }
 
+    // Makes the file and stores `count` small favorites a second apart, the oldest first, named
+    // prefix + i; favorite i's image is Pattern(32, 24, i), its height stored as 24 (+ i when
+    // `heightGrows`). The previews, in the same order.
+    static std::vector<kit::UniqueBitmap> StoreSmallFavorites(int count, const std::wstring& prefix, bool heightGrows)
+    {
+        {
+            CFavoriteDB db;
+            EXPECT_TRUE(db.Open());
+        }
+        std::vector<kit::UniqueBitmap> previews;
+        RawDb raw;
+        raw.Exec("BEGIN");
+        for (int i = 0; i < count; ++i) {
+            kit::UniqueBitmap image = Pattern(32, 24, i);
+            previews.emplace_back(MakePreview(image.get()));
+            const std::wstring seconds = (i < 10 ? L"0" : L"") + std::to_wstring(i);
+            raw.Insert(prefix + std::to_wstring(i), L"2023-1-1 00:00:" + seconds, Blob(image.get()),
+                Blob(previews.back().get()), 32, heightGrows ? 24 + i : 24);
+        }
+        raw.Exec("COMMIT");
+        return previews;
+    }
+
     test::TempWorkDir workDir;
     CKVFrameWnd frame;
 };
@@ -691,23 +714,7 @@ TEST_F(FavoritePanelWithMany, KeysMoveTheFocusOneFavoriteAtATimeAndOpenIt)
 TEST_F(FavoritePanel, FavoritesScrolledIntoViewAreReadAsTheyAreDrawn)
 {
     constexpr int kMany = 60;
-    {
-        CFavoriteDB db;
-        ASSERT_TRUE(db.Open());
-    }
-    std::vector<kit::UniqueBitmap> previews;
-    {
-        RawDb raw;
-        raw.Exec("BEGIN");
-        for (int i = 0; i < kMany; ++i) {
-            kit::UniqueBitmap image = Pattern(32, 24, i);
-            previews.emplace_back(MakePreview(image.get()));
-            const std::wstring seconds = (i < 10 ? L"0" : L"") + std::to_wstring(i);
-            raw.Insert(L"many " + std::to_wstring(i), L"2023-1-1 00:00:" + seconds, Blob(image.get()),
-                Blob(previews.back().get()), 32, 24 + i);
-        }
-        raw.Exec("COMMIT");
-    }
+    const std::vector<kit::UniqueBitmap> previews = StoreSmallFavorites(kMany, L"many ", true);
     CreateFrame();
     ::UpdateWindow(List().Handle());
     const auto& entries = List().Store().entries;
@@ -842,20 +849,7 @@ class FavoritePanelToManage : public FavoritePanel {
 protected:
     void SetUp() override
     {
-        {
-            CFavoriteDB db;
-            ASSERT_TRUE(db.Open());
-        }
-        RawDb raw;
-        raw.Exec("BEGIN");
-        for (int i = 0; i < kMany; ++i) {
-            kit::UniqueBitmap image = Pattern(32, 24, i);
-            previews.emplace_back(MakePreview(image.get()));
-            const std::wstring seconds = (i < 10 ? L"0" : L"") + std::to_wstring(i);
-            raw.Insert(L"m" + std::to_wstring(i), L"2023-1-1 00:00:" + seconds, Blob(image.get()),
-                Blob(previews.back().get()), 32, 24);
-        }
-        raw.Exec("COMMIT");
+        previews = StoreSmallFavorites(kMany, L"m", false);
         CreateFrame();
     }
     // Favorite i of the file is listed at kMany - 1 - i.
