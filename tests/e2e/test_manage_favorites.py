@@ -29,9 +29,11 @@ class ManageFavorites(kvtest.TestCase):
         time.sleep(0.5)
         return app
 
-    def menu_command(self, letter):
+    def menu_command(self, letter, shot=None):
         """The context menu is up: its command with the underlined letter."""
         kvtest.wait_until(lambda: visible("#32768"), 10, "the context menu")
+        if shot:
+            kvtest.screenshot(os.path.join(self.work, shot))
         kvtest.key(letter)
         kvtest.wait_until(lambda: not visible("#32768"), 10, "the menu closed")
 
@@ -76,7 +78,7 @@ class ManageFavorites(kvtest.TestCase):
         x, y = item_centre(0)
         kvtest.mouse_move(x + 3, y + 3)
         kvtest.click(x, y, button=3)
-        self.menu_command("r")
+        self.menu_command("r", shot="menu.png")
         kvtest.wait_until(lambda: fav.probe("window", "#32770").strip(), 10, "the name dialog")
         time.sleep(0.3)
         kvtest.type_text("Tom & Jerry")
