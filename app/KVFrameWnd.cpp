@@ -7,6 +7,7 @@
 #include "kit/Handles.h"
 #include "kit/Module.h"
 #include "res/resource.h"
+#include "viewer/SaveImageDialog.h"
 
 #include <windowsx.h>
 
@@ -32,6 +33,9 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
         OnSize(static_cast<UINT>(wp));
         result = 0;
         return true;
+    case WM_NCCALCSIZE:
+        result = 0; // the whole window is client area
+        return true;
     case WM_GETMINMAXINFO:
         OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lp));
         result = 0;
@@ -46,7 +50,7 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
             result = 0;
             return true;
         }
-        ::SendMessageW(viewerWnd.Handle(), WM_MOUSEWHEEL, wp, 0);
+        ::SendMessageW(viewerWnd.Handle(), WM_MOUSEWHEEL, wp, lp); // the pointer, for zooming at it
         result = 0;
         return true;
     case WM_NCHITTEST:
@@ -80,8 +84,10 @@ LRESULT CKVFrameWnd::OnCreate()
     const std::wstring openError = g_favoriteDB.lastError.substr(knownErrors);
 
     ::SetMenu(hwnd, nullptr);
-    ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(Style() & ~WS_CAPTION));
-    // Without the caption the frame has no non-client area left, once the system recalculates it.
+    // The caption style stays: Wine counts a maximized window that covers its monitor as full-screen
+    // unless it has a caption, and confines the pointer to an input window over the whole monitor
+    // that outlives the restore and swallows every click after the next move. WM_NCCALCSIZE leaves
+    // the frame without a non-client area, once the system recalculates it.
     ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::SetClassLongW(hwnd, GCL_STYLE, CS_DBLCLKS);
@@ -103,6 +109,8 @@ LRESULT CKVFrameWnd::OnCreate()
     toolWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     viewerWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     favoriteWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
+    favoriteWnd.List().SetSaveAsHandler(
+        [this](HBITMAP image, const SYSTEMTIME& storedTime) { SaveImageAs(hwnd, image, storedTime); });
     minimizeButton.Create(hwnd);
     maximizeButton.Create(hwnd);
     closeButton.Create(hwnd);
@@ -128,6 +136,8 @@ void CKVFrameWnd::OnDestroy()
         loop->RemoveMessageFilter(this);
         loop->RemoveIdleHandler(this);
     }
+    // An overlay still open goes with the frame; the frame is not brought back for it.
+    if (captureOverlay) captureOverlay->CloseWithoutRestoring();
     currentImage.reset();
     SaveHotkeys();
     UnregisterAllHotkeys(hwnd);
@@ -160,7 +170,9 @@ void CKVFrameWnd::OnSize(UINT sizeType)
     Invalidate(true);
 
     const frame::FrameLayout layout = frame::ComputeFrameLayout(size.cx, size.cy);
+    // The frame change requested while the frame is created sizes it before any child exists.
     auto place = [](const kit::Window& child, const RECT& rc) {
+        if (child.Handle() == nullptr) return;
         child.MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, true);
     };
     place(toolWnd, layout.toolWnd);
@@ -184,6 +196,10 @@ void CKVFrameWnd::OnGetMinMaxInfo(MINMAXINFO* info)
     info->ptMinTrackSize.y = frame::kMinTrackHeight;
     info->ptMaxSize.x = monitor.rcWork.right - monitor.rcWork.left;
     info->ptMaxSize.y = monitor.rcWork.bottom - monitor.rcWork.top;
+    // The system would place a captioned window so that its border lies off the screen; the frame
+    // has none to hide.
+    info->ptMaxPosition.x = monitor.rcWork.left - monitor.rcMonitor.left;
+    info->ptMaxPosition.y = monitor.rcWork.top - monitor.rcMonitor.top;
 }
 
 void CKVFrameWnd::OnLButtonDblClk(POINT pt)
@@ -212,7 +228,21 @@ void CKVFrameWnd::OnNcLButtonDown(WPARAM hitTest, LPARAM lp)
 {
     if (isMaximized) return;
     const WPARAM command = frame::SysCommandForHitTest(hitTest);
-    if (command != 0) SendMessage(WM_SYSCOMMAND, command, lp);
+    if (command == 0) return;
+    if (hitTest == HTCAPTION) {
+        // A click that does not drag starts no move: a window manager that runs the move itself
+        // swallows the next click in it, so the title band could never be double-clicked.
+        const POINT pressed{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (!::DragDetect(hwnd, pressed)) return;
+        // The move goes on from where the pointer is now; the window first catches up with it.
+        POINT now{};
+        ::GetCursorPos(&now);
+        const RECT rc = WindowRect();
+        ::SetWindowPos(hwnd, nullptr, rc.left + now.x - pressed.x, rc.top + now.y - pressed.y, 0, 0,
+            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        lp = MAKELPARAM(now.x, now.y);
+    }
+    SendMessage(WM_SYSCOMMAND, command, lp);
 }
 
 LRESULT CKVFrameWnd::OnEraseBackground(HDC dc)

@@ -42,6 +42,8 @@ public:
     void SendToMSPaint();
     void AddToFavorites();
     void ShowEnvironmentDialog();
+    // Asks for a file and saves the current image there.
+    void SaveImage();
     // Makes a copy of `bitmap` the current image; the caller keeps its own bitmap.
     void SetCurrentImage(HBITMAP bitmap, bool fromFavorites);
     // Makes `bitmap` the current image as SetCurrentImage would make a copy of it. Where the copy would be
@@ -54,6 +56,9 @@ public:
     // The favorite the current image came from was deleted: the image may be kept again.
     void CurrentFavoriteDeleted();
     void DispatchHotkey(int hotkeyId);
+    // Runs the shortcut of a key message meant for the frame or one of its children; true if the key
+    // is one of the frame's shortcuts (consumed, whether or not its command could run).
+    bool HandleShortcut(const MSG& msg);
 
     void LoadHotkeys();
     void SaveHotkeys();

@@ -8,13 +8,17 @@ constexpr int kButtonLeft = 10;
 constexpr int kButtonTop = 5;
 constexpr int kButtonPitch = 49; // 48-pixel buttons with a one-pixel gap
 constexpr int kButtonSize = 48;
+constexpr int kReadoutGap = 12;   // between the last button and the readout
+constexpr int kReadoutMargin = 10; // between the readout and the strip's right edge
+
+std::wstring FormatZoom(int zoomPercent) { return std::to_wstring(zoomPercent) + L" %"; }
 
 } // namespace
 
 CKVToolWnd::CKVToolWnd(CKVFrameWnd* frame)
-    : frame(frame), captureFullScreenButton(frame), captureWindowButton(frame), captureRegionButton(frame),
+    : captureFullScreenButton(frame), captureWindowButton(frame), captureRegionButton(frame),
       zoomInButton(frame), zoomOutButton(frame), msPaintButton(frame), favoriteButton(frame), copyButton(frame),
-      environmentButton(frame)
+      environmentButton(frame), saveButton(frame)
 {
 }
 
@@ -38,8 +42,15 @@ bool CKVToolWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRES
 kit::Window CKVToolWnd::Button(int index) const
 {
     const kit::Window buttons[kButtonCount] = {captureFullScreenButton, captureWindowButton, captureRegionButton,
-        zoomInButton, zoomOutButton, msPaintButton, favoriteButton, copyButton, environmentButton, aboutButton};
+        zoomInButton, zoomOutButton, msPaintButton, favoriteButton, copyButton, environmentButton, aboutButton,
+        saveButton};
     return index >= 0 && index < kButtonCount ? buttons[index] : kit::Window();
+}
+
+bool CKVToolWnd::IsCommandEnabled(ToolCommand command) const
+{
+    // The buttons stand in the order of the commands.
+    return Button(static_cast<int>(command)).IsWindowEnabled() != FALSE;
 }
 
 void CKVToolWnd::EnableImageButtons()
@@ -48,6 +59,69 @@ void CKVToolWnd::EnableImageButtons()
     zoomOutButton.EnableWindow(true);
     msPaintButton.EnableWindow(true);
     copyButton.EnableWindow(true);
+    saveButton.EnableWindow(true);
+}
+
+std::wstring CKVToolWnd::FormatReadout(SIZE imageSize, int zoomPercent)
+{
+    return std::to_wstring(imageSize.cx) + L" x " + std::to_wstring(imageSize.cy) + L"  " + FormatZoom(zoomPercent);
+}
+
+void CKVToolWnd::SetReadout(SIZE imageSize, int zoomPercent)
+{
+    std::wstring text = FormatReadout(imageSize, zoomPercent);
+    if (text == readout) return;
+    readout = std::move(text);
+    readoutZoom = zoomPercent;
+    InvalidateReadout();
+}
+
+void CKVToolWnd::ClearReadout()
+{
+    if (readout.empty()) return;
+    readout.clear();
+    InvalidateReadout();
+}
+
+RECT CKVToolWnd::ReadoutRect() const
+{
+    const RECT client = ClientRect();
+    const int left = kButtonLeft + kButtonPitch * (kButtonCount - 1) + kButtonSize + kReadoutGap;
+    RECT rc{left, client.top + 1, client.right - kReadoutMargin, client.bottom - 1};
+    if (rc.right < rc.left) rc.right = rc.left;
+    return rc;
+}
+
+void CKVToolWnd::InvalidateReadout()
+{
+    if (hwnd == nullptr) return;
+    const RECT rc = ReadoutRect();
+    ::InvalidateRect(hwnd, &rc, TRUE);
+}
+
+void CKVToolWnd::DrawReadout(HDC dc)
+{
+    if (readout.empty()) return;
+    RECT rc = ReadoutRect();
+    if (rc.right <= rc.left) return;
+    kit::UniqueFont font(::CreateFontW(17, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, 0, OUT_TT_PRECIS, 0,
+        PROOF_QUALITY, 0, L"Arial"));
+    kit::SelectObjectGuard selectFont(dc, font.get());
+    // Where the strip is too narrow for the whole text the zoom alone is shown, and where even that
+    // does not fit, nothing: a text cut off would show a wrong number.
+    std::wstring text = readout;
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    if (extent.cx > rc.right - rc.left) {
+        text = FormatZoom(readoutZoom);
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        if (extent.cx > rc.right - rc.left) return;
+    }
+    const int previousMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF previousColor = ::SetTextColor(dc, kReadoutColor);
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    ::SetTextColor(dc, previousColor);
+    ::SetBkMode(dc, previousMode);
 }
 
 LRESULT CKVToolWnd::OnCreate()
@@ -63,12 +137,14 @@ LRESULT CKVToolWnd::OnCreate()
     copyButton.Create(hwnd);
     environmentButton.Create(hwnd);
     aboutButton.Create(hwnd);
+    saveButton.Create(hwnd);
 
     zoomInButton.EnableWindow(false);
     zoomOutButton.EnableWindow(false);
     msPaintButton.EnableWindow(false);
     favoriteButton.EnableWindow(false);
     copyButton.EnableWindow(false);
+    saveButton.EnableWindow(false);
     environmentButton.EnableWindow(true);
     return 0;
 }
@@ -77,6 +153,8 @@ void CKVToolWnd::OnSize()
 {
     for (int i = 0; i < kButtonCount; ++i)
         Button(i).MoveWindow(kButtonLeft + kButtonPitch * i, kButtonTop, kButtonSize, kButtonSize, true);
+    // The readout is right-aligned: a new width moves it.
+    InvalidateReadout();
 }
 
 LRESULT CKVToolWnd::OnEraseBackground(HDC dc)
@@ -87,5 +165,6 @@ LRESULT CKVToolWnd::OnEraseBackground(HDC dc)
     kit::SelectObjectGuard selectBrush(dc, brush.get());
     kit::SelectObjectGuard selectPen(dc, pen.get());
     ::Rectangle(dc, rc.left, rc.top, rc.right, rc.bottom);
+    DrawReadout(dc);
     return 1;
 }

@@ -1,8 +1,11 @@
-// The strip of ten command buttons under the title band, always in the same places.
+// The strip of command buttons under the title band, always in the same places, with the current
+// image's size and zoom at its right end.
 #pragma once
 
 #include "controls/ToolButtons.h"
 #include "kit/WindowImpl.h"
+
+#include <string>
 
 class CKVFrameWnd;
 
@@ -10,7 +13,9 @@ class CKVToolWnd : public kit::WindowImpl<CKVToolWnd> {
 public:
     KIT_WINDOW_CLASS(KVToolWnd)
 
-    static constexpr int kButtonCount = 10;
+    static constexpr int kButtonCount = 11;
+    // The readout's text colour: the ink of the button pictures.
+    static constexpr COLORREF kReadoutColor = RGB(59, 74, 94);
 
     explicit CKVToolWnd(CKVFrameWnd* frame);
 
@@ -18,8 +23,20 @@ public:
 
     // The favorite button's state follows whether the current image is already a favorite.
     CFavoriteButton& FavoriteButton() { return favoriteButton; }
-    // The zoom-in, zoom-out, MS Paint and copy buttons, enabled once there is an image.
+    // The zoom-in, zoom-out, MS Paint, copy and save buttons, enabled once there is an image.
     void EnableImageButtons();
+
+    // The size and zoom shown at the right end; cleared, nothing is shown.
+    void SetReadout(SIZE imageSize, int zoomPercent);
+    void ClearReadout();
+    const std::wstring& ReadoutText() const { return readout; }
+    // Where the readout is drawn, in client coordinates: right of the last button.
+    RECT ReadoutRect() const;
+    // "1920 x 1080  105 %".
+    static std::wstring FormatReadout(SIZE imageSize, int zoomPercent);
+
+    // Whether the button of `command` can be clicked.
+    bool IsCommandEnabled(ToolCommand command) const;
 
     // Button `index` (0 is leftmost), for the layout and the tests.
     kit::Window Button(int index) const;
@@ -28,8 +45,9 @@ private:
     LRESULT OnEraseBackground(HDC dc);
     LRESULT OnCreate();
     void OnSize();
+    void DrawReadout(HDC dc);
+    void InvalidateReadout();
 
-    CKVFrameWnd* frame; // not owned
     // Declaration order is slot order: construction, creation and placement follow it.
     CCaptureFullScreenButton captureFullScreenButton;
     CCaptureWindowButton captureWindowButton;
@@ -41,4 +59,7 @@ private:
     CCopyButton copyButton;
     CEnvironmentButton environmentButton;
     CAboutButton aboutButton;
+    CSaveImageButton saveButton;
+    std::wstring readout;
+    int readoutZoom = 0; // the zoom part of the readout, for a strip too narrow for the whole text
 };

@@ -1,8 +1,11 @@
-// Viewer figures: one wheel zoom step and one pan step on a maximized frame showing a 3840 x 2160 image,
-// and the quality picture once the pan ends.
+// Viewer figures: one wheel zoom step (at the centre and at a pointer off the centre) and one pan step
+// on a maximized frame showing a 3840 x 2160 image, and the quality picture once the pan ends; and
+// saving an image to a PNG file.
 #include "bench/Scenario.h"
 
 #include <stdexcept>
+
+#include "viewer/ImageFile.h"
 
 #if __has_include("viewer/ViewerGeometry.h")
 #define KESTRAVA_BENCH_HAS_VIEWER 1
@@ -35,20 +38,45 @@ std::vector<Row> RunViewer(const Options& options)
     POINT centre{client.right / 2, client.bottom / 2};
     POINT screenCentre = centre;
     ::ClientToScreen(viewer, &screenCentre);
-    ::SetCursorPos(screenCentre.x, screenCentre.y);
+    // One wheel step with the pointer at `screenPoint`, painted until it is on the screen.
+    auto wheel = [&](short delta, POINT screenPoint) {
+        ::SendMessageW(viewer, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
+            MAKELPARAM(screenPoint.x, screenPoint.y));
+        PaintAndSync(viewer);
+    };
+    // In and out by turns, so that every step works on about the same zoom.
+    auto timeSteps = [&](Row& row, POINT screenPoint) {
+        ::SetCursorPos(screenPoint.x, screenPoint.y);
+        for (int i = 0; i < options.runs; ++i) {
+            const double start = NowMs();
+            wheel((i % 2 == 0) ? WHEEL_DELTA : -WHEEL_DELTA, screenPoint);
+            row.samples.push_back(NowMs() - start);
+        }
+    };
 
     Row zoom{"viewer wheel zoom step", kImage, 50};
-    for (int i = 0; i < options.runs; ++i) {
-        // In and out by turns, so that every step works on about the same zoom.
-        const short delta = (i % 2 == 0) ? WHEEL_DELTA : -WHEEL_DELTA;
-        const double start = NowMs();
-        ::SendMessageW(viewer, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
-            MAKELPARAM(screenCentre.x, screenCentre.y));
-        PaintAndSync(viewer);
-        zoom.samples.push_back(NowMs() - start);
-    }
+    timeSteps(zoom, screenCentre);
     zoom.notes = Format("viewer %ldx%ld, zoom %d%% after the steps", client.right, client.bottom,
         frame.CurrentImage()->zoomPercent);
+
+    const int zoomAfterSteps = frame.CurrentImage()->zoomPercent;
+    // The same steps with the pointer a third of the way in, so that each moves the pan to keep the
+    // image point under it.
+    POINT pointer{client.right / 4, client.bottom / 3};
+    ::ClientToScreen(viewer, &pointer);
+    Row atPointer{"viewer wheel zoom at pointer", kImage, 50};
+    timeSteps(atPointer, pointer);
+    const POINT panAfter = frame.CurrentImage()->scrollPos;
+    atPointer.notes = Format("pointer at a quarter and a third of the viewer; pan %ld,%ld after the steps", panAfter.x,
+        panAfter.y);
+    ::SetCursorPos(screenCentre.x, screenCentre.y);
+    // Back to the zoom of the first row and the pan at the corner, as the pan figures were always
+    // measured (the halftone picture's time depends on the zoom).
+    for (int guard = 0; guard < 4 && frame.CurrentImage()->zoomPercent != zoomAfterSteps; ++guard)
+        wheel(frame.CurrentImage()->zoomPercent < zoomAfterSteps ? WHEEL_DELTA : -WHEEL_DELTA, screenCentre);
+    frame.CurrentImage()->scrollPos = POINT{0, 0};
+    frame.ViewerWnd().Render(false);
+    PaintAndSync(viewer);
 
     Row pan{"viewer pan step (drag move)", kImage, 8};
     Row release{"viewer pan end (quality)", kImage};
@@ -68,10 +96,35 @@ std::vector<Row> RunViewer(const Options& options)
         release.samples.push_back(NowMs() - releaseStart);
     }
     release.notes = "button release: the halftone picture";
-    return {zoom, pan, release};
+    return {zoom, atPointer, pan, release};
 }
 
 #endif
+
+// Encoding and writing a PNG of the benchmark's pattern, through the temporary file and the move into
+// place. The file's size is in the notes: how well a picture compresses changes the time.
+std::vector<Row> RunSave(const Options& options)
+{
+    WorkDir dir(L"save");
+    std::vector<Row> rows;
+    for (SIZE size : {SIZE{1920, 1080}, SIZE{3840, 2160}}) {
+        kit::UniqueBitmap image(MakePatternBitmap(size.cx, size.cy));
+        Row row{Format("PNG save %ldx%ld", size.cx, size.cy), size, size.cx > 1920 ? 500.0 : 150.0};
+        const std::wstring path = dir.Path() + L"\\saved.png";
+        for (int i = 0; i < options.runs; ++i) {
+            const double start = NowMs();
+            const viewer::ImageFileResult result = viewer::WriteImageFile(image.get(), path, viewer::ImageFileType::Png);
+            row.samples.push_back(NowMs() - start);
+            if (!result.ok()) throw std::runtime_error("the PNG could not be written");
+        }
+        WIN32_FILE_ATTRIBUTE_DATA attributes{};
+        ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes);
+        row.notes = Format("WriteImageFile (read pixels, encode, temporary file, move into place); %lu bytes",
+            static_cast<unsigned long>(attributes.nFileSizeLow));
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -83,6 +136,7 @@ void AddViewerScenarios(std::vector<Scenario>& list)
     list.push_back({"viewer", "wheel zoom step and pan step, maximized frame, 3840 x 2160 image",
         "the image viewer's zoom and pan are not in this build", nullptr});
 #endif
+    list.push_back({"save", "PNG save of 1920 x 1080 and of 3840 x 2160", "", RunSave});
 }
 
 } // namespace bench

@@ -19,7 +19,7 @@ void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
     // An overlay still open (its hotkey pressed again) is closed first, with the frame left minimised, so
     // that its object is never discarded under a live window and the new snapshot shows the screen rather
     // than the old overlay.
-    if (captureOverlay) captureOverlay->CloseForReplacement();
+    if (captureOverlay) captureOverlay->CloseWithoutRestoring();
 
     ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd, SnapshotStorage::PixelBuffer);
     snapshot.DeselectBitmap();
@@ -27,15 +27,12 @@ void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
     captureOverlay = std::make_unique<CTemparyScreenWnd>(this);
     // The mode comes first: creating the window already picks the help text by it.
     captureOverlay->mode = mode;
-    // Not owned by the frame: window managers keep the transients of a minimised window hidden, and the
-    // frame is minimised now. A tool window, so that it gets no task-bar button of its own either.
     // The window is shown once its first picture is composed, so that it never shows anything else.
-    captureOverlay->Create(nullptr, snapshot.monitor, nullptr, WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+    captureOverlay->CreateOver(snapshot.monitor);
     if (mode == CaptureMode::Window) captureOverlay->CollectWindows();
     captureOverlay->SetScreenImage(std::move(snapshot.bitmap));
     captureOverlay->Redraw();
-    captureOverlay->ShowWindow(SW_SHOW);
-    ::SetForegroundWindow(captureOverlay->Handle());
+    captureOverlay->ShowAndActivate();
 }
 
 namespace {
@@ -124,6 +121,7 @@ kit::UniqueBitmap CKVFrameWnd::AdoptCurrentImage(kit::UniqueBitmap bitmap, bool 
 
 void CKVFrameWnd::ShowNewCurrentImage(bool fromFavorites)
 {
+    ::GetLocalTime(&currentImage->madeAt);
     viewerWnd.ShowCurrentImage();
     if (fromFavorites) {
         toolWnd.FavoriteButton().EnableWindow(false);

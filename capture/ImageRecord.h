@@ -8,4 +8,5 @@ struct ImageRecord {
     POINT scrollPos{0, 0};        // viewer pan position, in zoomed pixels
     int zoomPercent = 100;
     BOOL savedAsFavorite = 0;     // 1 once it came from or went to the favorites
+    SYSTEMTIME madeAt{};          // local time it became current: names the file it is saved to
 };

@@ -47,6 +47,24 @@ RECT SourceSquare(POINT cursor, int zoomPercent)
         static_cast<LONG>(Single(x + half)), static_cast<LONG>(Single(y + half))};
 }
 
+POINT PlaceHelpTip(SIZE tip, POINT cursor, const RECT& screen)
+{
+    const LONG gap = kHelpTipOffset.x;
+    LONG left = cursor.x + gap;
+    if (left + tip.cx > screen.right) left = cursor.x - gap - tip.cx;
+    LONG top = cursor.y + kHelpTipOffset.y;
+    if (left >= screen.left) {
+        // Beside the cursor: any height keeps it clear of the cursor.
+        top = std::max(std::min(top, screen.bottom - tip.cy), screen.top);
+        return POINT{left, top};
+    }
+    // Too wide for either side: within the screen from the left, above the cursor or else below it.
+    left = std::max(std::min(cursor.x + gap, screen.right - tip.cx), screen.left);
+    top = cursor.y + kHelpTipOffset.y - tip.cy;
+    if (top < screen.top) top = cursor.y - kHelpTipOffset.y;
+    return POINT{left, top};
+}
+
 int MagnifiedMore(int zoomPercent) { return zoomPercent + kMagnifierZoomStep; }
 
 int MagnifiedLess(int zoomPercent) { return std::max(zoomPercent - kMagnifierZoomStep, kMinMagnifierZoom); }

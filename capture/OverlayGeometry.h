@@ -14,6 +14,7 @@ constexpr int kLensGap = 30;           // between the cursor and the lens
 constexpr int kInitialMagnifierZoom = 400;
 constexpr int kMagnifierZoomStep = 50;
 constexpr int kMinMagnifierZoom = 50;
+constexpr POINT kHelpTipOffset{10, -20}; // from the cursor to the tip's corner nearest to it
 
 // The rectangle spanned by two corners, whichever way it was dragged.
 RECT NormalizeSelection(POINT start, POINT end);
@@ -30,6 +31,12 @@ RECT SizeLineRect(const RECT& lens);
 RECT SourceSquare(POINT cursor, int zoomPercent);
 int MagnifiedMore(int zoomPercent);
 int MagnifiedLess(int zoomPercent);
+
+// The help tip's top-left corner for a tip `tip` large and the cursor at `cursor`, both in the
+// coordinates of `screen`, the area the tip must stay in: 10 pixels right of and 20 above the cursor,
+// on the cursor's left where it would pass the right edge, moved down or up to stay within the top and
+// bottom edges. It never covers the cursor, so that a press there reaches the overlay.
+POINT PlaceHelpTip(SIZE tip, POINT cursor, const RECT& screen);
 
 // The overlay's client coordinates equal the snapshot's pixels; `origin` is the monitor's top-left corner
 // in screen coordinates, which is (0, 0) only on the primary monitor.

@@ -39,6 +39,24 @@ CTemparyScreenWnd::~CTemparyScreenWnd()
     ReleaseContexts();
 }
 
+HWND CTemparyScreenWnd::CreateOver(const RECT& monitor)
+{
+    // Neither owned by the frame nor a tool window, so that an X window manager hands it the keyboard
+    // when it appears. It would not for either: a window owned by the minimised frame while another
+    // program has the keyboard counts as a stray dialog, and an unowned tool window as a helper of a
+    // program that is not in use. The frame closes the overlay itself when it goes.
+    return Create(nullptr, monitor, nullptr, WS_POPUP, WS_EX_TOPMOST);
+}
+
+void CTemparyScreenWnd::ShowAndActivate()
+{
+    ShowWindow(SW_SHOW);
+    // A capture starts from a click on the frame or from a hotkey, and either gives this process the
+    // right to take the foreground.
+    ::SetForegroundWindow(hwnd);
+    ::SetFocus(hwnd);
+}
+
 void CTemparyScreenWnd::ReleaseContexts()
 {
     backBuffer.Reset();
@@ -76,6 +94,11 @@ bool CTemparyScreenWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM l
         OnDestroy();
         result = 0;
         return true;
+    case WM_ERASEBKGND:
+        // The back buffer covers the whole window: erasing first would only flash the background.
+        if (!backBuffer) return false;
+        result = 1;
+        return true;
     case WM_SETCURSOR:
         ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
         result = 0;
@@ -109,12 +132,20 @@ void CTemparyScreenWnd::CreateHelpTip()
         hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     helpTipInfo = TTTOOLINFOW{};
     helpTipInfo.cbSize = sizeof(helpTipInfo);
-    helpTipInfo.uFlags = TTF_TRACK;
+    // Placed exactly where PlaceHelpTip says rather than where the control would move it to stay on the
+    // screen (under the cursor), and passing the mouse on to the overlay: a press or a move over the tip
+    // must reach the overlay as if the tip were not there.
+    helpTipInfo.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
     helpTipInfo.hwnd = hwnd;
     helpTipInfo.uId = 0;
     helpTipInfo.lpszText = const_cast<wchar_t*>(mode == CaptureMode::Region ? regionHelpText : windowHelpText);
     ::SendMessageW(helpTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&helpTipInfo));
     ::SendMessageW(helpTip, TTM_SETMAXTIPWIDTH, 0, 300);
+    // The control keeps a tip within the work area of its monitor; so does the placement.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    helpTipArea = monitor.rcWork;
 }
 
 void CTemparyScreenWnd::CollectWindows()
@@ -159,11 +190,9 @@ void CTemparyScreenWnd::OnMouseMove(POINT p)
 
 void CTemparyScreenWnd::UpdateHelpTip(POINT p)
 {
-    // The tip is a top-level window: it is placed in screen coordinates.
-    const POINT tip = capture::ClientToScreenPoint(POINT{p.x + 10, p.y - 20}, ClientOrigin());
     const bool moved = p.x != lastMousePos.x || p.y != lastMousePos.y;
     if (!moved && !dragging) CreateHelpTip();
-    if (helpTip != nullptr) ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(tip.x, tip.y));
+    if (helpTip != nullptr) MoveHelpTip(p);
     if (moved) {
         // The tip comes up kTipDelay after the last move. The timer is set once and, should it fire
         // early, set again for the rest (OnTimer): setting it on every move, or hiding a hidden tip again,
@@ -175,8 +204,32 @@ void CTemparyScreenWnd::UpdateHelpTip(POINT p)
     } else if (!dragging) {
         ::SendMessageW(helpTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&helpTipInfo));
         helpTipShown = true;
+        if (!helpTipMeasured) {
+            MeasureHelpTip();
+            MoveHelpTip(p); // before the tip is first painted
+        }
     }
     lastMousePos = p;
+}
+
+void CTemparyScreenWnd::MoveHelpTip(POINT p)
+{
+    // The tip is a top-level window: it is placed in screen coordinates.
+    const POINT at = capture::PlaceHelpTip(helpTipSize, capture::ClientToScreenPoint(p, ClientOrigin()), helpTipArea);
+    const POINT track{at.x - helpTipShift.x, at.y - helpTipShift.y};
+    ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(track.x, track.y));
+    lastTrackPos = track;
+}
+
+void CTemparyScreenWnd::MeasureHelpTip()
+{
+    // The control lays out its text only once it shows it, and may put its window a border's width
+    // away from the position it is given.
+    RECT shown{};
+    ::GetWindowRect(helpTip, &shown);
+    helpTipSize = SIZE{shown.right - shown.left, shown.bottom - shown.top};
+    helpTipShift = POINT{shown.left - lastTrackPos.x, shown.top - lastTrackPos.y};
+    helpTipMeasured = true;
 }
 
 void CTemparyScreenWnd::OnTimer()
@@ -279,7 +332,7 @@ void CTemparyScreenWnd::OnDestroy()
     if (restoreOwner && frame != nullptr) frame->ShowWindow(SW_RESTORE);
 }
 
-void CTemparyScreenWnd::CloseForReplacement()
+void CTemparyScreenWnd::CloseWithoutRestoring()
 {
     if (hwnd == nullptr || !::IsWindow(hwnd)) return;
     restoreOwner = false;

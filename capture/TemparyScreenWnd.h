@@ -21,12 +21,12 @@ enum class CaptureMode { Window = 0, Region = 1 };
 class CTemparyScreenWnd : public kit::WindowImpl<CTemparyScreenWnd>, public kit::MessageFilter {
 public:
     KIT_WINDOW_CLASS(CTemparyScreenWnd)
-    // Its own DC, kept between moves, and no background: every pixel comes from the back buffer.
+    // Its own DC, kept between moves. The default background stays: without a snapshot the window
+    // shows a plain surface rather than whatever was on the screen before.
     static kit::WindowClassInfo GetWndClassInfo()
     {
         kit::WindowClassInfo info{kClassName};
         info.style |= CS_OWNDC;
-        info.background = 0;
         return info;
     }
 
@@ -38,6 +38,11 @@ public:
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     BOOL PreTranslateMessage(MSG*) override { return FALSE; }
+
+    // Creates the window over `monitor` (screen coordinates), topmost and hidden until ShowAndActivate.
+    HWND CreateOver(const RECT& monitor);
+    // Shows the window and gives it the keyboard at once: the keys work before any click.
+    void ShowAndActivate();
 
     // Keeps a copy of `bitmap` as the frozen snapshot; a bitmap that cannot be queried changes nothing.
     void SetScreenImage(HBITMAP bitmap);
@@ -64,8 +69,9 @@ public:
     void MagnifyMore();
     void MagnifyLess();
 
-    // Closes a window that a new capture replaces, leaving the main frame minimised for the new snapshot.
-    void CloseForReplacement();
+    // Closes the window leaving the main frame as it is: minimised for the snapshot of a new capture that
+    // replaces this one, or being closed itself.
+    void CloseWithoutRestoring();
 
     // For the tests: the picture and the state behind it.
     HDC BackBuffer() const { return backBuffer.get(); }
@@ -90,6 +96,10 @@ private:
     void OnPaint();
     void OnMouseMove(POINT p);
     void UpdateHelpTip(POINT p);
+    // Places the help tip for the cursor at `p` (client coordinates) beside it.
+    void MoveHelpTip(POINT p);
+    // Learns the tip's real size and placement from the control once it is shown.
+    void MeasureHelpTip();
     void OnTimer();
     void OnLButtonDown(POINT p);
     void FinishCapture(POINT p);
@@ -137,6 +147,13 @@ private:
     bool tipTimerSet = false;
     DWORD lastMoveTick = 0; // when the cursor last moved to another pixel
     TTTOOLINFOW helpTipInfo{};
+    // The tip's window as the control makes it, text wrapped. Until it first shows, a size larger than
+    // it will be, so that the control takes that first position as it is.
+    SIZE helpTipSize{480, 240};
+    POINT helpTipShift{};  // from the position given to the control to where its window stands
+    bool helpTipMeasured = false;
+    POINT lastTrackPos{};  // the position last given to the control
+    RECT helpTipArea{};    // where the tip must stay, in screen coordinates
     POINT lastMousePos{0, 0};
     WindowList windowList;
 

@@ -37,6 +37,7 @@ void RunToolCommand(CKVFrameWnd* frame, ToolCommand command)
     case ToolCommand::AddToFavorites: frame->AddToFavorites(); break;
     case ToolCommand::CopyToClipboard: frame->CopyToClipboard(); break;
     case ToolCommand::ShowEnvironmentDialog: frame->ShowEnvironmentDialog(); break;
+    case ToolCommand::SaveImage: frame->SaveImage(); break;
     case ToolCommand::ShowAboutDialog: break;
     }
 }
@@ -61,13 +62,13 @@ CCaptureRegionButton::CCaptureRegionButton(CKVFrameWnd* frame) : ToolButtonImpl(
 
 CZoomInButton::CZoomInButton(CKVFrameWnd* frame) : ToolButtonImpl(frame)
 {
-    SetUpPictureButton(*this, L"ZoomIn", kToolButtonSize,
+    SetUpPictureButton(*this, L"ZoomIn (Ctrl+Plus)", kToolButtonSize,
         {IDB_ZOOMIN_NORMAL, IDB_ZOOMIN_PUSHED, IDB_ZOOMIN_HOVER, IDB_ZOOMIN_DISABLED}, {0, 1, 2, 3});
 }
 
 CZoomOutButton::CZoomOutButton(CKVFrameWnd* frame) : ToolButtonImpl(frame)
 {
-    SetUpPictureButton(*this, L"ZoomOut", kToolButtonSize,
+    SetUpPictureButton(*this, L"ZoomOut (Ctrl+Minus)", kToolButtonSize,
         {IDB_ZOOMOUT_NORMAL, IDB_ZOOMOUT_PUSHED, IDB_ZOOMOUT_HOVER, IDB_ZOOMOUT_DISABLED}, {0, 1, 2, 3});
 }
 
@@ -79,13 +80,13 @@ CMSPaintButton::CMSPaintButton(CKVFrameWnd* frame) : ToolButtonImpl(frame)
 
 CFavoriteButton::CFavoriteButton(CKVFrameWnd* frame) : ToolButtonImpl(frame)
 {
-    SetUpPictureButton(*this, L"Favorite", kToolButtonSize,
+    SetUpPictureButton(*this, L"Favorite (Ctrl+D)", kToolButtonSize,
         {IDB_FAVORITE_NORMAL, IDB_FAVORITE_PUSHED, IDB_FAVORITE_HOVER, IDB_FAVORITE_DISABLED}, {0, 1, 2, 3});
 }
 
 CCopyButton::CCopyButton(CKVFrameWnd* frame) : ToolButtonImpl(frame)
 {
-    SetUpPictureButton(*this, L"Copy the Image to Clipboard", kToolButtonSize,
+    SetUpPictureButton(*this, L"Copy the Image to Clipboard (Ctrl+C)", kToolButtonSize,
         {IDB_COPY_NORMAL, IDB_COPY_PUSHED, IDB_COPY_HOVER, IDB_COPY_DISABLED}, {0, 1, 2, 3});
 }
 
@@ -94,6 +95,12 @@ CEnvironmentButton::CEnvironmentButton(CKVFrameWnd* frame) : ToolButtonImpl(fram
     SetUpPictureButton(*this, L"Environment", kToolButtonSize,
         {IDB_ENVIRONMENT_NORMAL, IDB_ENVIRONMENT_PUSHED, IDB_ENVIRONMENT_HOVER, IDB_ENVIRONMENT_DISABLED},
         {0, 1, 2, 3});
+}
+
+CSaveImageButton::CSaveImageButton(CKVFrameWnd* frame) : ToolButtonImpl(frame)
+{
+    SetUpPictureButton(*this, L"Save the Image to a File (Ctrl+S)", kToolButtonSize,
+        {IDB_SAVE_NORMAL, IDB_SAVE_PUSHED, IDB_SAVE_HOVER, IDB_SAVE_DISABLED}, {0, 1, 2, 3});
 }
 
 CAboutButton::CAboutButton() : ToolButtonImpl(nullptr)

@@ -1,4 +1,4 @@
-// The ten command buttons of the tool strip. Each click runs one command: a frame operation, or for
+// The command buttons of the tool strip. Each click runs one command: a frame operation, or for
 // the About button the About dialog.
 #pragma once
 
@@ -17,6 +17,7 @@ enum class ToolCommand {
     CopyToClipboard,
     ShowEnvironmentDialog,
     ShowAboutDialog,
+    SaveImage,
 };
 
 // Runs what a tool button's click stands for.
@@ -94,6 +95,12 @@ class CEnvironmentButton : public ToolButtonImpl<CEnvironmentButton, ToolCommand
 public:
     KIT_WINDOW_CLASS(CEnvironmentButton)
     explicit CEnvironmentButton(CKVFrameWnd* frame);
+};
+
+class CSaveImageButton : public ToolButtonImpl<CSaveImageButton, ToolCommand::SaveImage> {
+public:
+    KIT_WINDOW_CLASS(CSaveImageButton)
+    explicit CSaveImageButton(CKVFrameWnd* frame);
 };
 
 // Needs no frame: the About dialog is owned by whatever window is active.

@@ -25,4 +25,5 @@ private:
     std::wstring initial;
     bool renaming = false;
     kit::Window edit;
+    bool showsHint = false; // the field still holds the hint, not yet entered
 };

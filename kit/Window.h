@@ -26,7 +26,9 @@ public:
     {
         return ::MoveWindow(hwnd, x, y, width, height, repaint);
     }
-    BOOL Invalidate(bool erase = true) const { return ::InvalidateRect(hwnd, nullptr, erase); }
+    // Without a window yet there is nothing to invalidate: InvalidateRect with no window would
+    // invalidate and erase every window on the desktop.
+    BOOL Invalidate(bool erase = true) const { return hwnd != nullptr && ::InvalidateRect(hwnd, nullptr, erase); }
     BOOL EnableWindow(bool enable = true) const { return ::EnableWindow(hwnd, enable); }
     BOOL IsWindowEnabled() const { return ::IsWindowEnabled(hwnd); }
     BOOL ShowWindow(int command) const { return ::ShowWindow(hwnd, command); }

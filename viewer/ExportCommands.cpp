@@ -2,6 +2,7 @@
 // MS Paint.
 #include "app/KVFrameWnd.h"
 #include "viewer/ClipboardCopy.h"
+#include "viewer/SaveImageDialog.h"
 
 #include <string>
 
@@ -15,6 +16,19 @@ constexpr DWORD kPaintWindowStepMs = 100;
 constexpr DWORD kPaintIdleTimeoutMs = 5000;
 constexpr int kForegroundTries = 100;
 constexpr DWORD kForegroundStepMs = 20;
+// Programs that watch the clipboard open it for a moment whenever it changes or is asked for, so a copy
+// made just then would be lost: the clipboard is asked for again for about a quarter of a second.
+constexpr int kClipboardTries = 13;
+constexpr DWORD kClipboardStepMs = 20;
+
+bool OpenClipboardSoon(HWND owner)
+{
+    for (int attempt = 0; attempt < kClipboardTries; ++attempt) {
+        if (::OpenClipboard(owner)) return true;
+        ::Sleep(kClipboardStepMs);
+    }
+    return false;
+}
 
 // Empties the open clipboard and places a copy of `bitmap` on it as CF_BITMAP.
 void PlaceBitmapCopy(HBITMAP bitmap)
@@ -50,7 +64,7 @@ struct ProcessHandles {
 
 void CopyBitmapToClipboard(HWND owner, HBITMAP bitmap)
 {
-    if (!::OpenClipboard(owner)) return; // held open by another program: nothing is copied
+    if (!OpenClipboardSoon(owner)) return; // held open by another program: nothing is copied
     PlaceBitmapCopy(bitmap);
     ::CloseClipboard();
 }
@@ -61,11 +75,17 @@ void CKVFrameWnd::CopyToClipboard()
     CopyBitmapToClipboard(hwnd, currentImage->bitmap.get());
 }
 
+void CKVFrameWnd::SaveImage()
+{
+    if (!currentImage || !currentImage->bitmap) return;
+    SaveImageAs(hwnd, currentImage->bitmap.get(), currentImage->madeAt);
+}
+
 void CKVFrameWnd::SendToMSPaint()
 {
     if (!currentImage) return;
     // A busy clipboard is not an error here: Paint then gets whatever bitmap the clipboard holds.
-    if (::OpenClipboard(hwnd)) {
+    if (OpenClipboardSoon(hwnd)) {
         PlaceBitmapCopy(currentImage->bitmap.get());
         ::CloseClipboard();
     }

@@ -59,7 +59,7 @@ bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp,
         result = 0;
         return true;
     case WM_MOUSEWHEEL:
-        OnMouseWheel(wp);
+        OnMouseWheel(wp, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         result = 0;
         return true;
     case WM_TIMER:
@@ -87,10 +87,74 @@ void CImageViewerWnd::ShowCurrentImage()
 {
     image = frame->CurrentImage();
     sourceCurrent = false;
+    // A new record may lie where the old one did: the kept zoom point belongs to the old image.
+    zoomAnchor = ZoomAnchor{};
     CancelQualityTimer();
     Render(false);
     frame->ToolWnd().EnableImageButtons();
+    ShowReadout();
     Invalidate(false);
+}
+
+void CImageViewerWnd::ShowReadout()
+{
+    BITMAP description{};
+    if (image == nullptr || !image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
+        frame->ToolWnd().ClearReadout();
+        return;
+    }
+    frame->ToolWnd().SetReadout(SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent);
+}
+
+POINT CImageViewerWnd::ClientCentre() const
+{
+    const SIZE client = ClientSize();
+    return POINT{client.cx / 2, client.cy / 2};
+}
+
+void CImageViewerWnd::ZoomInAtCentre()
+{
+    if (image == nullptr) return;
+    ZoomAround(viewer::ZoomedIn(image->zoomPercent), ClientCentre(), false);
+}
+
+void CImageViewerWnd::ZoomOutAtCentre()
+{
+    if (image == nullptr || image->zoomPercent <= viewer::kMinimumZoom) return;
+    ZoomAround(viewer::ZoomedOut(image->zoomPercent), ClientCentre(), false);
+}
+
+void CImageViewerWnd::ZoomToFit()
+{
+    BITMAP description{};
+    if (image == nullptr || !image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description)) return;
+    ZoomAround(viewer::FitZoom(ClientSize(), SIZE{description.bmWidth, description.bmHeight}), ClientCentre(), false);
+}
+
+void CImageViewerWnd::ZoomToActualSize()
+{
+    if (image == nullptr) return;
+    ZoomAround(100, ClientCentre(), false);
+}
+
+void CImageViewerWnd::ZoomAround(int zoomPercent, POINT anchor, bool fast)
+{
+    BITMAP description{};
+    if (image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
+        const SIZE client = ClientSize();
+        const SIZE bitmap{description.bmWidth, description.bmHeight};
+        ZoomAnchor& last = zoomAnchor;
+        const bool same = last.record == image && last.client.x == anchor.x && last.client.y == anchor.y &&
+            last.scrollPos.x == image->scrollPos.x && last.scrollPos.y == image->scrollPos.y &&
+            last.zoomPercent == image->zoomPercent;
+        const viewer::ImagePoint point =
+            same ? last.point : viewer::ImagePointAt(client, bitmap, image->zoomPercent, image->scrollPos, anchor);
+        image->scrollPos = viewer::ScrollPosPlacing(client, bitmap, zoomPercent, point, anchor);
+        // The pan as the rendering clamps it, which is what the next step will find.
+        const viewer::RenderPlan plan = viewer::PlanRender(client, bitmap, zoomPercent, image->scrollPos);
+        last = ZoomAnchor{image, anchor, plan.scrollPos, zoomPercent, point};
+    }
+    ZoomTo(zoomPercent, fast);
 }
 
 void CImageViewerWnd::ZoomIn()
@@ -108,6 +172,7 @@ void CImageViewerWnd::ZoomOut()
 void CImageViewerWnd::ZoomTo(int zoomPercent, bool fast)
 {
     image->zoomPercent = zoomPercent;
+    ShowReadout();
     if (fast) {
         // The halftone stretch of a large image takes longer than the gap between wheel steps: the
         // steps show the plain stretch, and the timer renders the resting picture once they stop.
@@ -360,13 +425,17 @@ void CImageViewerWnd::OnMouseMove(POINT pt)
     SetHoverCursor();
 }
 
-void CImageViewerWnd::OnMouseWheel(WPARAM wp)
+void CImageViewerWnd::OnMouseWheel(WPARAM wp, POINT screenPoint)
 {
     if (image != nullptr) {
+        POINT anchor = screenPoint;
+        ::ScreenToClient(hwnd, &anchor);
+        const RECT client = ClientRect();
+        if (!::PtInRect(&client, anchor)) anchor = ClientCentre();
         if (GET_WHEEL_DELTA_WPARAM(wp) > 0) {
-            ZoomTo(viewer::ZoomedIn(image->zoomPercent), true);
+            ZoomAround(viewer::ZoomedIn(image->zoomPercent), anchor, true);
         } else if (image->zoomPercent > viewer::kMinimumZoom) {
-            ZoomTo(viewer::ZoomedOut(image->zoomPercent), true);
+            ZoomAround(viewer::ZoomedOut(image->zoomPercent), anchor, true);
         }
     }
     SetHoverCursor();

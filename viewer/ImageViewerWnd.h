@@ -6,6 +6,7 @@
 
 #include "kit/Handles.h"
 #include "kit/WindowImpl.h"
+#include "viewer/ViewerGeometry.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,12 +37,20 @@ public:
     void ShowCurrentImage();
     void ZoomIn();
     void ZoomOut();
+    // The keyboard's zoom: one step in or out, the whole image, or 100 percent, each keeping the image
+    // point at the viewer's centre where it is.
+    void ZoomInAtCentre();
+    void ZoomOutAtCentre();
+    void ZoomToFit();
+    void ZoomToActualSize();
     // Rebuilds the back buffer; `fast` skips the halftone smoothing (while panning).
     void Render(bool fast);
     bool IsPannable() const;
 
-    // The wheel handling, also for wheel messages that arrive at other windows of the frame.
-    void OnMouseWheel(WPARAM wp);
+    // The wheel handling, also for wheel messages that arrive at other windows of the frame. `screenPoint`
+    // is the pointer as the wheel message gives it: the step keeps the image point under it in place
+    // where it lies over the viewer, else the one at the centre.
+    void OnMouseWheel(WPARAM wp, POINT screenPoint);
 
     HDC BackBuffer() const { return backBuffer.get(); }
     SIZE ScaledSize() const { return scaledSize; }
@@ -60,6 +69,11 @@ private:
     void OnTimer(UINT_PTR id);
     // One zoom step to `zoomPercent`; `fast` renders without smoothing and schedules the quality picture.
     void ZoomTo(int zoomPercent, bool fast);
+    // The same, with the pan moved so that the image point under `anchor` (client coordinates) stays.
+    void ZoomAround(int zoomPercent, POINT anchor, bool fast);
+    POINT ClientCentre() const;
+    // Tells the tool strip the image's size and zoom.
+    void ShowReadout();
     void CancelQualityTimer();
     LRESULT OnEraseBackground(HDC dc);
     // The cursor of a mouse that moves without dragging: the open hand over a pannable image, otherwise
@@ -103,4 +117,14 @@ private:
     bool qualityPending = false;
     // The plain stretch of a pan or wheel step is to be rendered by the next paint.
     bool fastRenderPending = false;
+    // The image point the last zoom step kept in place, and where. The next step at the same place
+    // keeps this point rather than one worked out again from the rounded pan, so that the rounding of
+    // many steps does not add up; a pan or another record in between makes it stale.
+    struct ZoomAnchor {
+        const ImageRecord* record = nullptr; // not owned; only compared
+        POINT client{};
+        POINT scrollPos{};
+        int zoomPercent = 0;
+        viewer::ImagePoint point;
+    } zoomAnchor;
 };

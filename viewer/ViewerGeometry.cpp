@@ -79,6 +79,47 @@ bool IsOneToOne(const RenderPlan& plan)
         plan.destination.bottom - plan.destination.top == plan.sourceSize.cy;
 }
 
+ImagePoint ImagePointAt(SIZE client, SIZE bitmap, int zoomPercent, POINT scrollPos, POINT anchor)
+{
+    const RenderPlan plan = PlanRender(client, bitmap, zoomPercent, scrollPos);
+    const double s = ZoomFactor(zoomPercent);
+    return ImagePoint{(anchor.x - plan.destination.left + plan.scrollPos.x) / s,
+        (anchor.y - plan.destination.top + plan.scrollPos.y) / s};
+}
+
+POINT ScrollPosPlacing(SIZE client, SIZE bitmap, int zoomPercent, ImagePoint point, POINT anchor)
+{
+    const SIZE scaled = ScaledSize(bitmap, zoomPercent);
+    const double s = ZoomFactor(zoomPercent);
+    // Per axis: where the zoomed image starts (centred where it is smaller than the client).
+    auto place = [s](double imagePos, LONG anchorPos, LONG scaledSide, LONG clientSide) -> LONG {
+        const LONG start = scaledSide < clientSide ? clientSide / 2 - scaledSide / 2 : 0;
+        const double wanted = imagePos * s - (anchorPos - start);
+        return static_cast<LONG>(wanted < 0 ? wanted - 0.5 : wanted + 0.5);
+    };
+    return POINT{place(point.x, anchor.x, scaled.cx, client.cx), place(point.y, anchor.y, scaled.cy, client.cy)};
+}
+
+POINT ScrollPosKeepingPoint(SIZE client, SIZE bitmap, int fromZoom, POINT scrollPos, int toZoom, POINT anchor)
+{
+    return ScrollPosPlacing(client, bitmap, toZoom, ImagePointAt(client, bitmap, fromZoom, scrollPos, anchor), anchor);
+}
+
+int FitZoom(SIZE client, SIZE bitmap)
+{
+    if (bitmap.cx <= 0 || bitmap.cy <= 0 || client.cx <= 0 || client.cy <= 0) return 100;
+    const long long byWidth = 100LL * client.cx / bitmap.cx;
+    const long long byHeight = 100LL * client.cy / bitmap.cy;
+    int zoom = static_cast<int>(byWidth < byHeight ? byWidth : byHeight);
+    // The single-precision sizes may come out a pixel larger than the exact ones.
+    while (zoom > kMinimumZoom) {
+        const SIZE scaled = ScaledSize(bitmap, zoom);
+        if (scaled.cx <= client.cx && scaled.cy <= client.cy) break;
+        --zoom;
+    }
+    return zoom < kMinimumZoom ? kMinimumZoom : zoom;
+}
+
 int ZoomedIn(int zoomPercent) { return zoomPercent + kZoomStep; }
 
 int ZoomedOut(int zoomPercent) { return zoomPercent > kMinimumZoom ? zoomPercent - kZoomStep : zoomPercent; }

@@ -42,6 +42,27 @@ bool IsOneToOne(const RenderPlan& plan);
 int ZoomedIn(int zoomPercent);
 int ZoomedOut(int zoomPercent);
 
+// A point of the image in bitmap pixels, not rounded.
+struct ImagePoint {
+    double x = 0;
+    double y = 0;
+};
+
+// The image point shown under `anchor` (client coordinates) at `zoomPercent` and `scrollPos`.
+ImagePoint ImagePointAt(SIZE client, SIZE bitmap, int zoomPercent, POINT scrollPos, POINT anchor);
+
+// The pan position that shows `point` under `anchor` at `zoomPercent`, to the nearest pixel. Not
+// clamped: PlanRender pulls it into range, so near an edge the point moves as far as the edge demands.
+POINT ScrollPosPlacing(SIZE client, SIZE bitmap, int zoomPercent, ImagePoint point, POINT anchor);
+
+// The pan position at which the image point under `anchor` at `fromZoom` and `scrollPos` stays under
+// it at `toZoom`: the two above in one.
+POINT ScrollPosKeepingPoint(SIZE client, SIZE bitmap, int fromZoom, POINT scrollPos, int toZoom, POINT anchor);
+
+// The largest zoom, in whole percent, at which the whole image fits into the client; never below
+// kMinimumZoom.
+int FitZoom(SIZE client, SIZE bitmap);
+
 // Whether the zoomed image is larger than the client in either direction.
 bool IsPannable(bool hasImage, SIZE scaled, SIZE client);
 

@@ -85,6 +85,7 @@ MOTIFS = {
     "COPY": ("copy.svg", "tool"),
     "ENVIRONMENT": ("environment.svg", "tool"),
     "ABOUT": ("about.svg", "tool"),
+    "SAVE": ("save.svg", "tool"),
     "PREV": ("prev.svg", "small"),
     "NEXT": ("next.svg", "small"),
     "MINIMIZE": ("minimize.svg", "caption"),

@@ -1,5 +1,9 @@
 #include "tests/app/ShownFrame.h"
 
+#include "viewer/ViewerGeometry.h"
+
+#include <vector>
+
 namespace {
 
 using FrameCommands = test::ShownFrame;
@@ -34,6 +38,166 @@ TEST_F(FrameCommands, TheFullScreenHotkeyCapturesInsideTheFilter)
     EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), test::ReadBitmap(image->bitmap.get()).width);
     EXPECT_TRUE(frame.ToolWnd().Button(3).IsWindowEnabled());
     EXPECT_TRUE(frame.ToolWnd().FavoriteButton().IsWindowEnabled());
+}
+
+std::vector<ToolCommand> g_ran;
+
+// Holds Ctrl (and Alt) down in this thread's key state, as GetKeyState sees it, while the object lives.
+class HeldKeys {
+public:
+    HeldKeys(bool ctrl, bool alt)
+    {
+        ::GetKeyboardState(saved);
+        BYTE state[256];
+        ::GetKeyboardState(state);
+        state[VK_CONTROL] = ctrl ? 0x80 : 0;
+        state[VK_MENU] = alt ? 0x80 : 0;
+        ::SetKeyboardState(state);
+    }
+    ~HeldKeys() { ::SetKeyboardState(saved); }
+
+private:
+    BYTE saved[256];
+};
+
+MSG Key(HWND window, UINT key, bool repeated = false, UINT message = WM_KEYDOWN)
+{
+    return MSG{window, message, key, repeated ? LPARAM(1) << 30 : 0, 0, {}};
+}
+
+TEST_F(FrameCommands, ShortcutsRunTheirButtonsCommandsOnlyWhereTheButtonIsEnabled)
+{
+    SetToolCommandInterceptor([](CKVFrameWnd*, ToolCommand command) { g_ran.push_back(command); });
+    HWND viewer = frame.ViewerWnd().Handle();
+    HWND list = frame.FavoriteWnd().List().Handle();
+    {
+        const HeldKeys ctrl(true, false);
+        // Before the first image the keys are the frame's, but their buttons are disabled.
+        for (UINT key : {UINT('C'), UINT('S'), UINT('D'), UINT(VK_ADD), UINT('0')}) {
+            MSG msg = Key(frame.Handle(), key);
+            EXPECT_TRUE(frame.PreTranslateMessage(&msg)) << key;
+        }
+        EXPECT_TRUE(g_ran.empty());
+
+        ShowImage(64, 48);
+        // Whichever of the frame's windows has the focus, and as system keys where none has it.
+        MSG copy = Key(viewer, 'C'), save = Key(list, 'S'), favorite = Key(frame.Handle(), 'D', false, WM_SYSKEYDOWN);
+        MSG held = Key(frame.Handle(), 'C', true);
+        for (MSG* msg : {&copy, &save, &favorite, &held}) EXPECT_TRUE(frame.PreTranslateMessage(msg));
+        EXPECT_EQ((std::vector<ToolCommand>{ToolCommand::CopyToClipboard, ToolCommand::SaveImage,
+                      ToolCommand::AddToFavorites}),
+            g_ran);
+
+        // An image that is a favorite already cannot be added again by key either.
+        g_ran.clear();
+        HBITMAP bitmap = test::MakeImage(32, 32);
+        frame.SetCurrentImage(bitmap, true);
+        ::DeleteObject(bitmap);
+        MSG again = Key(frame.Handle(), 'D');
+        EXPECT_TRUE(frame.PreTranslateMessage(&again));
+        EXPECT_TRUE(g_ran.empty());
+
+        // Keys for other windows, and the keys that are no shortcut, pass.
+        MSG elsewhere = Key(::GetDesktopWindow(), 'C');
+        MSG plain = Key(frame.Handle(), 'A');
+        EXPECT_FALSE(frame.PreTranslateMessage(&elsewhere));
+        EXPECT_FALSE(frame.PreTranslateMessage(&plain));
+    }
+    {
+        const HeldKeys none(false, false);
+        MSG msg = Key(frame.Handle(), 'C');
+        EXPECT_FALSE(frame.PreTranslateMessage(&msg));
+    }
+    {
+        const HeldKeys ctrlAlt(true, true);
+        MSG msg = Key(frame.Handle(), 'C');
+        EXPECT_FALSE(frame.PreTranslateMessage(&msg));
+    }
+    EXPECT_TRUE(g_ran.empty());
+    SetToolCommandInterceptor(nullptr);
+}
+
+TEST_F(FrameCommands, ZoomKeysKeepTheCentreFitTheImageAndShowItAtFullSize)
+{
+    ShowImage(1000, 700);
+    ImageRecord* image = frame.CurrentImage();
+    const RECT client = frame.ViewerWnd().ClientRect();
+    const SIZE size{client.right, client.bottom};
+    const HeldKeys ctrl(true, false);
+    auto press = [&](UINT key, bool repeated = false) {
+        MSG msg = Key(frame.ViewerWnd().Handle(), key, repeated);
+        EXPECT_TRUE(frame.PreTranslateMessage(&msg)) << key;
+    };
+    // The image point at the viewer's centre, in bitmap pixels.
+    auto centrePoint = [&]() {
+        const viewer::RenderPlan plan = viewer::PlanRender(size, SIZE{1000, 700}, image->zoomPercent, image->scrollPos);
+        const double s = viewer::ZoomFactor(image->zoomPercent);
+        return POINT{static_cast<LONG>((size.cx / 2 - plan.destination.left + plan.scrollPos.x) / s + 0.5),
+            static_cast<LONG>((size.cy / 2 - plan.destination.top + plan.scrollPos.y) / s + 0.5)};
+    };
+    const POINT start = centrePoint();
+    const struct {
+        UINT key;
+        bool repeated;
+        int zoom;
+    } steps[] = {{VK_OEM_PLUS, false, 105}, {VK_ADD, true, 110}, {VK_ADD, true, 115}, {VK_OEM_MINUS, false, 110},
+        {VK_SUBTRACT, true, 105}};
+    for (const auto& step : steps) {
+        press(step.key, step.repeated);
+        EXPECT_EQ(step.zoom, image->zoomPercent);
+        const POINT now = centrePoint();
+        EXPECT_LE(std::abs(now.x - start.x), 1) << step.zoom;
+        EXPECT_LE(std::abs(now.y - start.y), 1) << step.zoom;
+    }
+    press('0');
+    EXPECT_EQ(viewer::FitZoom(size, SIZE{1000, 700}), image->zoomPercent);
+    EXPECT_FALSE(frame.ViewerWnd().IsPannable());
+    press(VK_NUMPAD1);
+    EXPECT_EQ(100, image->zoomPercent);
+    press(VK_NUMPAD0);
+    EXPECT_EQ(viewer::FitZoom(size, SIZE{1000, 700}), image->zoomPercent);
+    press('1');
+    EXPECT_EQ(100, image->zoomPercent);
+}
+
+TEST_F(FrameCommands, TheWheelKeepsThePointUnderThePointerUpToTheZoomLimits)
+{
+    ShowImage(1000, 700);
+    ImageRecord* image = frame.CurrentImage();
+    const RECT client = frame.ViewerWnd().ClientRect();
+    const SIZE size{client.right, client.bottom};
+    POINT pointer{size.cx / 3, size.cy / 4};
+    POINT screen = pointer;
+    ::ClientToScreen(frame.ViewerWnd().Handle(), &screen);
+    auto pointAt = [&](POINT p) {
+        const viewer::RenderPlan plan = viewer::PlanRender(size, SIZE{1000, 700}, image->zoomPercent, image->scrollPos);
+        const double s = viewer::ZoomFactor(image->zoomPercent);
+        return std::pair<double, double>((p.x - plan.destination.left + plan.scrollPos.x) / s,
+            (p.y - plan.destination.top + plan.scrollPos.y) / s);
+    };
+    // Into a pannable zoom first, so that the point can stay in both directions.
+    for (int i = 0; i < 6; ++i) frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    const auto start = pointAt(pointer);
+    int steps = 0;
+    for (int delta : {WHEEL_DELTA, -WHEEL_DELTA}) {
+        for (int i = 0; i < 8; ++i) {
+            frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), MAKELPARAM(screen.x, screen.y));
+            const auto now = pointAt(pointer);
+            const double s = viewer::ZoomFactor(image->zoomPercent);
+            EXPECT_LE(std::abs(now.first - start.first) * s, 1.0) << image->zoomPercent;
+            EXPECT_LE(std::abs(now.second - start.second) * s, 1.0) << image->zoomPercent;
+            ++steps;
+        }
+    }
+    EXPECT_EQ(16, steps);
+    // At the smallest zoom a further step out changes nothing.
+    for (int i = 0; i < 40; ++i)
+        frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(viewer::kMinimumZoom, image->zoomPercent);
+    const POINT at5 = image->scrollPos;
+    frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(at5.x, image->scrollPos.x);
+    EXPECT_EQ(at5.y, image->scrollPos.y);
 }
 
 } // namespace

@@ -41,7 +41,9 @@ TEST_F(FrameWindow, IsBorderlessWithTheTitleAndClass)
     RECT window = frame.WindowRect();
     EXPECT_EQ(window.right - window.left, client.right);
     EXPECT_EQ(window.bottom - window.top, client.bottom);
-    EXPECT_EQ(0u, frame.Style() & WS_CAPTION);
+    // Borderless by its empty non-client area, not by dropping the caption style: without it Wine
+    // takes the maximized frame for a full-screen window.
+    EXPECT_EQ(static_cast<DWORD>(WS_CAPTION), frame.Style() & WS_CAPTION);
     wchar_t text[64] = L"";
     ::GetWindowTextW(frame.Handle(), text, 64);
     EXPECT_STREQ(L"Kestrava", text);
@@ -103,6 +105,31 @@ TEST_F(FrameWindow, LimitsTheSizeAndMaximizesToTheWorkArea)
     test::PumpMessages(100);
     EXPECT_FALSE(frame.IsMaximizedState());
     EXPECT_EQ(0, frame.MaximizeButton().State());
+}
+
+TEST_F(FrameWindow, DoubleClicksOnTheTitleBandToggleMaximize)
+{
+    // The band's own client pixels (the column right of the close button) and the caption zone, which
+    // the system's default handling toggles.
+    const struct {
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+    } toggles[] = {
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(796, 10)},
+        {WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(100 + 300, 80 + 12)},
+    };
+    for (const auto& t : toggles) {
+        frame.SendMessage(t.msg, t.wp, t.lp);
+        test::PumpMessages(100);
+        EXPECT_TRUE(frame.IsMaximizedState()) << t.msg;
+        frame.SendMessage(t.msg, t.wp, t.lp);
+        test::PumpMessages(100);
+        EXPECT_FALSE(frame.IsMaximizedState()) << t.msg;
+    }
+    frame.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(400, 30)); // below the band
+    test::PumpMessages(100);
+    EXPECT_FALSE(frame.IsMaximizedState());
 }
 
 TEST_F(FrameWindow, PaintsTheTitleBandAndOutline)
@@ -183,3 +210,54 @@ TEST(ApplicationIcon, IsTheExecutablesFirstIconGroupInEverySizeWindowsAsksFor)
 }
 
 } // namespace
+
+// A top-level window of another program's kind, far from where the frame opens, that counts the
+// erasing and painting it is asked for.
+class Witness {
+public:
+    Witness()
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KestravaTestWitness";
+        ::RegisterClassW(&wc);
+        const int right = ::GetSystemMetrics(SM_CXSCREEN), bottom = ::GetSystemMetrics(SM_CYSCREEN);
+        hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE,
+            right - 40, bottom - 40, 40, 40, nullptr, nullptr, wc.hInstance, nullptr);
+        ::UpdateWindow(hwnd);
+        test::PumpMessages(100);
+        ::ValidateRect(hwnd, nullptr);
+        erased = painted = 0;
+    }
+    ~Witness() { ::DestroyWindow(hwnd); }
+
+    bool HasUpdateRegion() const { return ::GetUpdateRect(hwnd, nullptr, FALSE) != FALSE; }
+
+    static inline int erased = 0;
+    static inline int painted = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        if (msg == WM_ERASEBKGND) ++erased;
+        if (msg == WM_PAINT) ++painted;
+        return ::DefWindowProcW(window, msg, wp, lp);
+    }
+    HWND hwnd = nullptr;
+};
+
+TEST(FrameStartUp, InvalidatesNoWindowButItsOwn)
+{
+    test::TempWorkDir workDir;
+    Witness witness;
+    CKVFrameWnd frame;
+    ASSERT_NE(nullptr, frame.CreateFrame());
+    EXPECT_FALSE(witness.HasUpdateRegion());
+    frame.ShowWindow(SW_SHOW);
+    test::PumpMessages(200);
+    EXPECT_EQ(0, Witness::erased);
+    EXPECT_EQ(0, Witness::painted);
+    frame.DestroyWindow();
+    test::PumpMessages();
+}

@@ -23,17 +23,18 @@ std::vector<bool> EnabledStates(CKVToolWnd& tool)
 
 using ToolWindow = test::ShownFrame;
 
-TEST_F(ToolWindow, HoldsTenButtonsInFixedSlots)
+TEST_F(ToolWindow, HoldsElevenButtonsInFixedSlots)
 {
     CKVToolWnd& tool = frame.ToolWnd();
     EXPECT_EQ(L"KVToolWnd", ClassOf(tool.Handle()));
     EXPECT_EQ(static_cast<ULONG_PTR>(0x000B), ::GetClassLongPtrW(tool.Handle(), GCL_STYLE));
     const wchar_t* classes[] = {L"CCaptureFullScreenButton", L"CCaptureWindowButton", L"CCaptureRegionButton",
         L"CZoomInButton", L"CZoomOutButton", L"CMSPaintButton", L"CFavoriteButton", L"CCopyButton",
-        L"CEnvironmentButton", L"CAboutButton"};
+        L"CEnvironmentButton", L"CAboutButton", L"CSaveImageButton"};
     const wchar_t* tips[] = {L"Capture the Full Screen", L"Capture the Window/Object", L"Capture the region",
-        L"ZoomIn", L"ZoomOut", L"Send captured image to MSPaint", L"Favorite", L"Copy the Image to Clipboard",
-        L"Environment", L"About this program..."};
+        L"ZoomIn (Ctrl+Plus)", L"ZoomOut (Ctrl+Minus)", L"Send captured image to MSPaint", L"Favorite (Ctrl+D)",
+        L"Copy the Image to Clipboard (Ctrl+C)", L"Environment", L"About this program...",
+        L"Save the Image to a File (Ctrl+S)"};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         const kit::Window button = tool.Button(i);
         ASSERT_TRUE(button.IsWindow()) << i;
@@ -77,17 +78,17 @@ TEST_F(ToolWindow, HoldsTenButtonsInFixedSlots)
 TEST_F(ToolWindow, EnablesTheImageButtonsWithTheFirstImage)
 {
     CKVToolWnd& tool = frame.ToolWnd();
-    const std::vector<bool> atStart{true, true, true, false, false, false, false, false, true, true};
+    const std::vector<bool> atStart{true, true, true, false, false, false, false, false, true, true, false};
     EXPECT_EQ(atStart, EnabledStates(tool));
 
     ShowImage(64, 48);
-    EXPECT_EQ(std::vector<bool>(10, true), EnabledStates(tool));
+    EXPECT_EQ(std::vector<bool>(11, true), EnabledStates(tool));
 
     // An image that is already a favorite cannot be added again; the rest stay enabled.
     HBITMAP bitmap = test::MakeImage(32, 32);
     frame.SetCurrentImage(bitmap, true);
     ::DeleteObject(bitmap);
-    std::vector<bool> favorite(10, true);
+    std::vector<bool> favorite(11, true);
     favorite[6] = false;
     EXPECT_EQ(favorite, EnabledStates(tool));
 }
@@ -99,9 +100,11 @@ TEST_F(ToolWindow, ShowsEachStatesPicture)
     test::PumpMessages(100);
     EXPECT_EQ(0, test::WaitForPicture(tool.Button(7).Handle(), IDB_COPY_DISABLED));
     EXPECT_EQ(0, test::WaitForPicture(tool.Button(0).Handle(), IDB_FULLSCREEN_NORMAL));
+    EXPECT_EQ(0, test::WaitForPicture(tool.Button(10).Handle(), IDB_SAVE_DISABLED));
 
     ShowImage(64, 48);
     EXPECT_EQ(0, test::WaitForPicture(tool.Button(7).Handle(), IDB_COPY_NORMAL));
+    EXPECT_EQ(0, test::WaitForPicture(tool.Button(10).Handle(), IDB_SAVE_NORMAL));
 
     // A real hover: the pointer moves onto the button, then away again. A tooltip may come up over
     // the lower half, so only the upper half is compared while hovering.
@@ -127,7 +130,7 @@ TEST_F(ToolWindow, EachClickRunsOnlyItsOwnCommand)
     const ToolCommand expected[] = {ToolCommand::CaptureFullScreen, ToolCommand::CaptureWindow,
         ToolCommand::CaptureRegion, ToolCommand::ZoomIn, ToolCommand::ZoomOut, ToolCommand::SendToMSPaint,
         ToolCommand::AddToFavorites, ToolCommand::CopyToClipboard, ToolCommand::ShowEnvironmentDialog,
-        ToolCommand::ShowAboutDialog};
+        ToolCommand::ShowAboutDialog, ToolCommand::SaveImage};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         g_commands.clear();
         frame.ToolWnd().Button(i).SendMessage(BM_CLICK);
@@ -169,6 +172,61 @@ TEST_F(ToolWindow, ClicksReachTheFramesRealOperations)
     tool.Button(3).SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
     tool.Button(3).SendMessage(WM_LBUTTONUP, 0, at);
     EXPECT_EQ(115, image->zoomPercent);
+}
+
+// How many pixels of `rc` (client coordinates of the window) are not the strip's grey.
+int InkedPixels(HWND window, const RECT& rc)
+{
+    const test::Pixels shown = test::ReadWindow(window);
+    int inked = 0;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x) inked += shown.At(x, y) != test::Rgb(245, 245, 245);
+    return inked;
+}
+
+TEST_F(ToolWindow, ShowsTheImagesSizeAndZoomAtItsRightEnd)
+{
+    EXPECT_EQ(L"1920 x 1080  105 %", CKVToolWnd::FormatReadout(SIZE{1920, 1080}, 105));
+    CKVToolWnd& tool = frame.ToolWnd();
+    const RECT readout = tool.ReadoutRect();
+    EXPECT_EQ(10 + 49 * 10 + 48 + 12, readout.left);
+    EXPECT_EQ(tool.ClientRect().right - 10, readout.right);
+    // Between the last button and the readout, and right of it, the strip stays plain.
+    const RECT gap{10 + 49 * 10 + 48, 1, readout.left, 59};
+    const RECT margin{readout.right, 1, tool.ClientRect().right - 1, 59};
+    EXPECT_TRUE(tool.ReadoutText().empty());
+    EXPECT_EQ(0, InkedPixels(tool.Handle(), readout));
+
+    ShowImage(64, 48);
+    EXPECT_EQ(L"64 x 48  100 %", tool.ReadoutText());
+    test::PumpMessages(50);
+    const int inked = InkedPixels(tool.Handle(), readout);
+    EXPECT_GT(inked, 100);
+    EXPECT_EQ(0, InkedPixels(tool.Handle(), gap));
+    EXPECT_EQ(0, InkedPixels(tool.Handle(), margin));
+
+    // Every way of zooming updates it: the buttons, the wheel, the keys.
+    frame.ZoomIn();
+    EXPECT_EQ(L"64 x 48  105 %", tool.ReadoutText());
+    frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(L"64 x 48  110 %", tool.ReadoutText());
+    frame.ViewerWnd().ZoomToActualSize();
+    EXPECT_EQ(L"64 x 48  100 %", tool.ReadoutText());
+    test::PumpMessages(50);
+    EXPECT_EQ(inked, InkedPixels(tool.Handle(), readout)); // drawn again, not over the old text
+
+    // A narrow frame shows the zoom alone rather than a number cut off.
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    test::PumpMessages(100);
+    const RECT narrow = tool.ReadoutRect();
+    const int narrowInk = InkedPixels(tool.Handle(), narrow);
+    EXPECT_GT(narrowInk, 20);
+    EXPECT_LT(narrowInk, inked);
+
+    // The title stays the application's name.
+    wchar_t title[64] = L"";
+    ::GetWindowTextW(frame.Handle(), title, 64);
+    EXPECT_STREQ(L"Kestrava", title);
 }
 
 } // namespace

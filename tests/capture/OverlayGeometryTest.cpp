@@ -63,6 +63,61 @@ TEST(OverlayGeometry, LensStandsBesideTheCursorAndFlipsNearTheFarEdges)
     EXPECT_TRUE(RectIs(SizeLineRect(RECT{530, 430, 730, 630}), RECT{530, 635, 730, 655}));
 }
 
+TEST(OverlayGeometry, HelpTipStaysOnTheScreenBesideTheCursor)
+{
+    const SIZE tip{300, 60};
+    const RECT screen{0, 0, 1920, 1080};
+    const struct {
+        POINT cursor;
+        POINT expected;
+    } cases[] = {
+        {{800, 500}, {810, 480}},      // right of and above the cursor
+        {{1610, 500}, {1620, 480}},    // exactly to the right edge
+        {{1611, 500}, {1301, 480}},    // one further: on the cursor's left
+        {{1800, 400}, {1490, 380}},
+        {{1919, 500}, {1609, 480}},    // right edge
+        {{0, 500}, {10, 480}},         // left edge
+        {{800, 0}, {810, 0}},          // top edge: moved down, still beside the cursor
+        {{800, 19}, {810, 0}},
+        {{800, 1079}, {810, 1020}},    // bottom edge: moved up
+        {{0, 0}, {10, 0}},             // the four corners
+        {{1919, 0}, {1609, 0}},
+        {{0, 1079}, {10, 1020}},
+        {{1919, 1079}, {1609, 1020}},
+    };
+    for (const auto& c : cases) {
+        const POINT at = PlaceHelpTip(tip, c.cursor, screen);
+        EXPECT_EQ(c.expected.x, at.x) << c.cursor.x << ", " << c.cursor.y;
+        EXPECT_EQ(c.expected.y, at.y) << c.cursor.x << ", " << c.cursor.y;
+    }
+
+    // A monitor away from the origin, and the work area above a task bar.
+    const RECT second{1920, 0, 3200, 1024};
+    EXPECT_EQ(2010, PlaceHelpTip(tip, POINT{2000, 300}, second).x);
+    EXPECT_EQ(2790, PlaceHelpTip(tip, POINT{3100, 300}, second).x);
+    const POINT aboveTaskBar = PlaceHelpTip(tip, POINT{3000, 1020}, RECT{1920, 0, 3200, 984});
+    EXPECT_EQ(2690, aboveTaskBar.x);
+    EXPECT_EQ(924, aboveTaskBar.y);
+
+    // Wider than the room on either side: above the cursor, or below it at the top.
+    const SIZE wide{500, 60};
+    const RECT narrow{0, 0, 600, 400};
+    const POINT mid = PlaceHelpTip(wide, POINT{300, 200}, narrow);
+    EXPECT_EQ(100, mid.x);
+    EXPECT_EQ(120, mid.y);
+    const POINT high = PlaceHelpTip(wide, POINT{300, 30}, narrow);
+    EXPECT_EQ(50, high.y);
+
+    // Wherever the cursor is, the tip stays on the screen and off the cursor.
+    for (int y = 0; y < 1080; y += 7)
+        for (int x = 0; x < 1920; x += 7) {
+            const POINT at = PlaceHelpTip(tip, POINT{x, y}, screen);
+            const RECT rc{at.x, at.y, at.x + tip.cx, at.y + tip.cy};
+            ASSERT_TRUE(rc.left >= 0 && rc.top >= 0 && rc.right <= 1920 && rc.bottom <= 1080) << x << ", " << y;
+            ASSERT_FALSE(::PtInRect(&rc, POINT{x, y})) << x << ", " << y;
+        }
+}
+
 TEST(OverlayGeometry, SourceSquareShrinksWithTheZoom)
 {
     const struct {

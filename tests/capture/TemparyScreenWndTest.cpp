@@ -127,11 +127,12 @@ protected:
         TestOverlay& overlay = *overlays.back();
         overlay.mode = mode;
         overlay.SetIncrementalRepaint(incremental);
-        EXPECT_NE(nullptr, overlay.Create(nullptr, rc, nullptr, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW));
+        EXPECT_NE(nullptr, overlay.CreateOver(rc));
         if (mode == CaptureMode::Window) overlay.CollectWindows();
         kit::UniqueBitmap snapshot = MakePattern(rc.right - rc.left, rc.bottom - rc.top);
         overlay.SetScreenImage(snapshot.get());
         overlay.Redraw();
+        overlay.ShowAndActivate();
         ::UpdateWindow(overlay.Handle());
         return overlay;
     }
@@ -578,6 +579,64 @@ TEST_F(Overlay, ASecondCaptureClosesTheOpenOverlayAndKeepsTheFrameMinimised)
     ::SendMessageW(second->Handle(), WM_LBUTTONUP, 0, At(5, 5)); // nothing highlighted: closes, captures nothing
     EXPECT_FALSE(::IsWindow(second->Handle()));
     EXPECT_FALSE(::IsIconic(frame.Handle()));
+}
+
+// The tip comes up where PlaceHelpTip puts it, not where the control would move it to keep it on the
+// screen, and a press on it reaches the overlay.
+TEST_F(Overlay, HelpTipStandsBesideTheRestingCursorAndPassesPressesOn)
+{
+    CTemparyScreenWnd& overlay = Open(CaptureMode::Region, monitor);
+    const POINT rest{monitor.right - 120, 400};
+    Move(overlay, rest.x, rest.y);
+    test::PumpMessages(250);
+    HWND tip = overlay.HelpTip();
+    ASSERT_NE(nullptr, tip);
+    ASSERT_TRUE(::IsWindowVisible(tip));
+    RECT shown{};
+    ::GetWindowRect(tip, &shown);
+    const SIZE size{shown.right - shown.left, shown.bottom - shown.top};
+    const POINT expected = capture::PlaceHelpTip(size, rest, monitor);
+    EXPECT_EQ(expected.x, shown.left);
+    EXPECT_EQ(expected.y, shown.top);
+    EXPECT_FALSE(::PtInRect(&shown, rest));
+
+    const POINT onTip{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+    EXPECT_EQ(HTTRANSPARENT, ::SendMessageW(tip, WM_NCHITTEST, 0, MAKELPARAM(onTip.x, onTip.y)));
+}
+
+TEST_F(Overlay, OpensWithTheKeyboardAndClosesWithTheFrame)
+{
+    frame.ShowWindow(SW_RESTORE);
+    frame.CaptureRegion();
+    HWND overlay = frame.CaptureOverlay()->Handle();
+    ASSERT_TRUE(::IsWindowVisible(overlay));
+    EXPECT_EQ(overlay, ::GetForegroundWindow());
+    EXPECT_EQ(overlay, ::GetFocus());
+
+    // Closing the frame while the overlay is up takes the overlay with it.
+    frame.DestroyWindow();
+    EXPECT_FALSE(::IsWindow(overlay));
+}
+
+TEST_F(Overlay, WithoutASnapshotShowsAPlainSurface)
+{
+    overlays.push_back(std::make_unique<TestOverlay>(&frame));
+    TestOverlay& overlay = *overlays.back();
+    const RECT rc{100, 100, 400, 300};
+    ASSERT_NE(nullptr, overlay.CreateOver(rc));
+    overlay.Redraw();
+    overlay.ShowAndActivate();
+    ::UpdateWindow(overlay.Handle());
+    const test::Pixels shown = WindowPixels(overlay.Handle());
+    const uint32_t plain = test::Rgb(GetRValue(::GetSysColor(COLOR_WINDOW)), GetGValue(::GetSysColor(COLOR_WINDOW)),
+        GetBValue(::GetSysColor(COLOR_WINDOW)));
+    int other = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) other += shown.At(x, y) != plain;
+    EXPECT_EQ(0, other);
+
+    PressEscapeWith(overlay, VK_ESCAPE); // still closes
+    EXPECT_FALSE(::IsWindow(overlay.Handle()));
 }
 
 } // namespace

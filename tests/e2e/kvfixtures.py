@@ -4,6 +4,7 @@ real UI.
 """
 
 import os
+import shutil
 import sqlite3
 import struct
 import subprocess
@@ -67,6 +68,33 @@ def snapshot_dir(path):
             with open(full, "rb") as f:
                 found[name] = f.read()
     return found
+
+
+def make_immutable(test, path):
+    """Makes a file or folder impossible to write for this process: chmod, and where that does not
+    stop us (root), chattr +i. Skips the test when neither works."""
+    os.chmod(path, 0o555 if os.path.isdir(path) else 0o444)
+    test.addCleanup(os.chmod, path, 0o755 if os.path.isdir(path) else 0o644)
+    if not _writable(path):
+        return
+    if shutil.which("chattr") and subprocess.run(["chattr", "+i", path], capture_output=True).returncode == 0:
+        test.addCleanup(subprocess.run, ["chattr", "-i", path], capture_output=True)
+        if not _writable(path):
+            return
+    test.skipTest(f"cannot make {path} read-only for this user (root without a working chattr +i)")
+
+
+def _writable(path):
+    try:
+        if os.path.isdir(path):
+            probe = os.path.join(path, ".write-probe")
+            open(probe, "w").close()
+            os.remove(probe)
+        else:
+            open(path, "r+b").close()
+        return True
+    except OSError:
+        return False
 
 
 # --- the Win32 side ------------------------------------------------------------------------------------

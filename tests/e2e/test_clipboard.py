@@ -41,9 +41,15 @@ class Clipboard(AppSteps):
         kvtest.wait_until(lambda: self.viewer_image() != before, 5, f"the viewer changed by {button}", interval=0.3)
 
     def copy_and_expect(self, expected, what):
+        # The clipboard may still offer the previous copy for a moment: what counts is the first image
+        # that differs from it.
+        previous = clipboard_image(self.work)
+
+        def new_image():
+            image = clipboard_image(self.work)
+            return image if image is not None and image != previous else None
         self.click_tool("CCopyButton")
-        got = kvtest.wait_until(lambda: clipboard_image(self.work), 15, f"an image on the clipboard ({what})",
-                                interval=0.3)
+        got = kvtest.wait_until(new_image, 15, f"a new image on the clipboard ({what})", interval=0.3)
         self.assertEqual(expected.size, got.size, f"{what}: the clipboard holds the image at full size")
         self.assertIsNone(got.first_difference(expected), f"{what}: the clipboard holds the captured pixels")
 

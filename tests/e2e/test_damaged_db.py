@@ -5,9 +5,7 @@ the files as they were.
 """
 
 import os
-import shutil
 import sqlite3
-import subprocess
 import time
 
 import kvtest
@@ -25,33 +23,6 @@ def bgra(rgb):
 
 def favorite(name, day, image, preview, cx=64, cy=48):
     return (name, f"2015-7-{day} 10:00:00", image, preview, cx, cy)
-
-
-def make_immutable(test, path):
-    """Makes a file or folder impossible to write for this process: chmod, and where that does not
-    stop us (root), chattr +i. Skips the test when neither works."""
-    os.chmod(path, 0o555 if os.path.isdir(path) else 0o444)
-    test.addCleanup(os.chmod, path, 0o755 if os.path.isdir(path) else 0o644)
-    if not _writable(path):
-        return
-    if shutil.which("chattr") and subprocess.run(["chattr", "+i", path], capture_output=True).returncode == 0:
-        test.addCleanup(subprocess.run, ["chattr", "-i", path], capture_output=True)
-        if not _writable(path):
-            return
-    test.skipTest(f"cannot make {path} read-only for this user (root without a working chattr +i)")
-
-
-def _writable(path):
-    try:
-        if os.path.isdir(path):
-            probe = os.path.join(path, ".write-probe")
-            open(probe, "w").close()
-            os.remove(probe)
-        else:
-            open(path, "r+b").close()
-        return True
-    except OSError:
-        return False
 
 
 # --- the cases: each makes the working directory and returns what the application must show -----------
@@ -87,14 +58,14 @@ def read_only_file(test, work):
     path = os.path.join(work, "imagedata.db")
     kv.make_db(path, [favorite("kept", 1, kv.blob(64, 48), kv.blob(150, 150, bgra(BLUE))),
                       favorite("also kept", 2, kv.blob(64, 48), kv.blob(150, 150, bgra(RED)))])
-    make_immutable(test, path)
+    kv.make_immutable(test, path)
     return dict(notice=None, items=2, previews=[RED, BLUE])
 
 
 def read_only_folder(test, work):
     # The application's log lies there too; it exists before the folder is closed.
     open(os.path.join(work, "app.log"), "wb").close()
-    make_immutable(test, work)
+    kv.make_immutable(test, work)
     return dict(notice="SQLITE_CANTOPEN", items=0)
 
 

@@ -2,9 +2,10 @@
 
 Needs a display with a window manager and a running Wine server (DISPLAY, WINEPREFIX in the
 environment; scripts/with-test-env.sh provides them), and the build directory (KV_BUILD_DIR, default ./build) with kestrava.exe,
-kvprobe.exe and kvpattern.exe. Captures are started the way a hotkey starts them: WM_HOTKEY with
-the capture's id posted to the main frame. What a capture produced is read from the screen: the
-viewer shows the current image at 100 percent.
+kvprobe.exe and kvpattern.exe. Captures are started as a user starts them: a global hotkey pressed
+while another program (kvpattern) has the keyboard, or the capture button of the frame. Nothing is
+clicked or pressed on the overlay before the keys it is tested with. What a capture produced is read
+from the screen: the viewer shows the current image at 100 percent.
 """
 import os
 import shutil
@@ -14,11 +15,14 @@ import time
 
 import kvtest
 import unittest
+from appsteps import KEY_INDEX, seed_hotkeys
 
 BUILD = os.path.abspath(os.environ.get("KV_BUILD_DIR") or os.environ.get("KESTRAVA_BUILD_DIR", "build"))
 WINE = os.environ.get("KV_WINE", shutil.which("wine") or "wine")
-WM_HOTKEY = 0x0312
 HOTKEY_WINDOW, HOTKEY_REGION = 1, 2
+# The combinations the tests give the two overlay captures, and the tool button of each.
+HOTKEY_KEYS = {HOTKEY_WINDOW: "ctrl+F6", HOTKEY_REGION: "ctrl+F7"}
+CAPTURE_BUTTONS = {HOTKEY_WINDOW: "CCaptureWindowButton", HOTKEY_REGION: "CCaptureRegionButton"}
 
 
 def exe(name):
@@ -111,6 +115,8 @@ class OverlayEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.workdir = tempfile.mkdtemp(prefix="kv-overlay-")
         subprocess.run(["xset", "r", "off"], check=False)
+        seed_hotkeys(cls.workdir, [(0, 0, 0, 0, 0, 0, -1), (1, 1, 1, 0, 0, 0, KEY_INDEX["F6"]),
+                                   (2, 1, 1, 0, 0, 0, KEY_INDEX["F7"])])
         cls.app = subprocess.Popen([WINE, exe("kestrava.exe")], cwd=cls.workdir, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         if not wait_for(lambda: window_info("CKVFrameWnd"), 20):
@@ -152,28 +158,50 @@ class OverlayEndToEnd(unittest.TestCase):
         info = window_info("CKVFrameWnd")
         return bool(info and info[4] and not info[5])
 
-    def open_overlay(self, hotkey_id):
-        xdotool("mousemove", 5, 5)
-        code, _ = probe("post", "CKVFrameWnd", hex(WM_HOTKEY), str(hotkey_id), "0")
-        self.assertEqual(0, code)
+    def open_overlay(self, hotkey_id, via="hotkey"):
+        """Opens the overlay with the capture's hotkey, pressed while the pattern program has the
+        keyboard, or with its button on the frame. Returns the frame's rectangle before."""
+        frame = window_info("CKVFrameWnd")
+        if via == "hotkey":
+            kvtest.activate(kvtest.find_win_window(cls="KvPattern").xid)
+            xdotool("mousemove", 5, 5)
+            xdotool("key", HOTKEY_KEYS[hotkey_id])
+        else:
+            kvtest.activate(kvtest.find_win_window(cls="CKVFrameWnd").xid)
+            frame = window_info("CKVFrameWnd")
+            button = self.frame_child(CAPTURE_BUTTONS[hotkey_id])
+            xdotool("mousemove", (button[0] + button[2]) // 2 + 3, (button[1] + button[3]) // 2)
+            xdotool("mousemove", (button[0] + button[2]) // 2, (button[1] + button[3]) // 2)
+            xdotool("click", 1)
         self.assertTrue(wait_for(self.overlay_open, 15), "the overlay did not open")
         info = window_info("CTemparyScreenWnd")
         self.assertEqual((0, 0, self.screen.width, self.screen.height), info[:4])
         self.assertTrue(window_info("CKVFrameWnd")[5], "the frame should stay minimised")
         time.sleep(0.3)
+        return frame[:4]
 
-    def wait_closed_and_restored(self):
+    def wait_closed_and_restored(self, frame=None):
+        """The overlay closes and the frame comes back (where it was, given its rectangle before)."""
         self.assertTrue(wait_for(lambda: not self.overlay_open(), 10), "the overlay did not close")
         self.assertTrue(wait_for(self.frame_restored, 10), "the frame was not restored")
+        if frame is not None:
+            self.assertEqual(frame, window_info("CKVFrameWnd")[:4], "the frame comes back where it was")
         time.sleep(0.5)
 
-    def viewer_area(self):
+    def frame_child(self, cls):
         code, out = probe("children", "CKVFrameWnd")
         for line in out.splitlines():
             parts = line.split()
-            if len(parts) >= 6 and parts[1] == "CImageViewerWnd":
+            if len(parts) >= 6 and parts[1] == cls:
                 return tuple(int(v) for v in parts[2:6])
-        self.fail("no viewer")
+        self.fail(f"no {cls}")
+
+    def viewer_area(self):
+        return self.frame_child("CImageViewerWnd")
+
+    def pointer(self):
+        out = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True).stdout.split()
+        return int(out[0].split(":")[1]), int(out[1].split(":")[1])
 
     def assert_current_image(self, rows, origin):
         """The viewer shows exactly `rows` (one bytes object per row), cut at `origin` of the screen."""
@@ -217,7 +245,7 @@ class OverlayEndToEnd(unittest.TestCase):
         expected = self.screen.crop(left, top, right, bottom)
         for start, end in (((left, top), (right, bottom)), ((right, bottom), (left, top))):
             with self.subTest(start=start):
-                self.open_overlay(HOTKEY_REGION)
+                frame = self.open_overlay(HOTKEY_REGION, "hotkey" if start == (left, top) else "button")
                 self.drag(start, end)
                 shot = Screen()
                 xdotool("mouseup", 1)
@@ -226,7 +254,7 @@ class OverlayEndToEnd(unittest.TestCase):
                 # The overlay showed the selection undimmed and the rest darkened.
                 self.assertEqual(self.screen.pixel(left + 10, bottom - 10), shot.pixel(left + 10, bottom - 10))
                 self.assertTrue(near(dimmed(self.screen.pixel(300, 200)), shot.pixel(300, 200)))
-                self.wait_closed_and_restored()
+                self.wait_closed_and_restored(frame)
                 self.assert_current_image(expected, (left, top))
 
     def capture_something(self):
@@ -267,23 +295,73 @@ class OverlayEndToEnd(unittest.TestCase):
         self.wait_closed_and_restored()
         self.assert_same_picture(before, area)
 
+    def test_keys_work_as_soon_as_the_overlay_opens(self):
+        """In both modes, by hotkey and by button: an arrow key moves the pointer and Escape closes the
+        overlay, with nothing pressed on the overlay before."""
+        before = self.capture_something()
+        area = self.viewer_area()
+        for mode in (HOTKEY_REGION, HOTKEY_WINDOW):
+            for via in ("hotkey", "button"):
+                with self.subTest(mode=mode, via=via):
+                    frame = self.open_overlay(mode, via)
+                    start = self.pointer()
+                    xdotool("key", "Right")
+                    self.assertTrue(wait_for(lambda: self.pointer() == (start[0] + 1, start[1]), 2),
+                                    f"Right moved the pointer from {start} to {self.pointer()}")
+                    xdotool("key", "Escape")
+                    self.wait_closed_and_restored(frame)
+        self.assert_same_picture(before, area)
+
     def test_arrow_keys_move_the_pointer_one_pixel(self):
         self.capture_something()
         self.open_overlay(HOTKEY_REGION)
-        # Under openbox SetForegroundWindow does not hand the overlay the keyboard (on Windows it does);
-        # a press on the overlay does, so the keys are tried during a drag, which they also steer.
         xdotool("mousemove", 500, 400)
-        time.sleep(0.2)
-        xdotool("mousedown", 1)
         time.sleep(0.2)
         for key, expected in (("Right", (501, 400)), ("Down", (501, 401)), ("Left", (500, 401)), ("Up", (500, 400)),
                               ("shift+Right", (501, 400))):
             xdotool("key", key)
             time.sleep(0.15)
-            out = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True).stdout.split()
-            self.assertEqual(expected, (int(out[0].split(":")[1]), int(out[1].split(":")[1])), key)
-        xdotool("mouseup", 1)  # a selection of zero height: nothing is captured
+            self.assertEqual(expected, self.pointer(), key)
+        # They steer a drag too: the selection grows with the keys.
+        xdotool("mousedown", 1)
+        time.sleep(0.2)
+        for _ in range(3):
+            xdotool("key", "Down")
+            time.sleep(0.1)
+        self.assertEqual((501, 403), self.pointer())
+        xdotool("mouseup", 1)  # a selection of no width: nothing is captured
         self.wait_closed_and_restored()
+
+    def shown_tip(self):
+        """The rectangle of the help tip while it is on the screen, or None."""
+        tips = [w.rect for w in kvtest.win_windows() if w.cls == "tooltips_class32" and w.visible]
+        return tips[0] if tips else None
+
+    def rest_until_the_tip_shows(self, at):
+        xdotool("mousemove", *at)
+        tip = wait_for(self.shown_tip, 3)
+        self.assertTrue(tip, f"the help tip came up with the pointer resting at {at}")
+        self.assertFalse(tip[0] <= at[0] < tip[2] and tip[1] <= at[1] < tip[3], f"the tip {tip} covers the pointer at {at}")
+        return tip
+
+    def test_a_drag_from_where_the_help_tip_stands_captures_the_dragged_rectangle(self):
+        """Near every edge and corner the tip stays beside the resting pointer, and a drag that starts
+        on it captures exactly what was dragged."""
+        w, h = self.screen.width, self.screen.height
+        for name, rest in (("right", (w - 120, 400)), ("left", (20, 600)), ("top", (900, 6)), ("bottom", (900, h - 6)),
+                           ("top-left", (6, 6)), ("top-right", (w - 6, 6)), ("bottom-left", (6, h - 6)),
+                           ("bottom-right", (w - 6, h - 6))):
+            with self.subTest(edge=name):
+                self.open_overlay(HOTKEY_REGION)
+                tip = self.rest_until_the_tip_shows(rest)
+                Screen().save_png(os.path.join(BUILD, f"overlay-tip-{name}.png"))
+                start = ((tip[0] + tip[2]) // 2, (tip[1] + tip[3]) // 2)
+                end = (start[0] + (300 if start[0] < w // 2 else -300), start[1] + (225 if start[1] < h // 2 else -225))
+                self.drag(start, end)
+                xdotool("mouseup", 1)
+                self.wait_closed_and_restored()
+                left, top = min(start[0], end[0]), min(start[1], end[1])
+                self.assert_current_image(self.screen.crop(left, top, left + 300, top + 225), (left, top))
 
     def test_window_mode_picks_a_control_of_another_window_and_captures_its_full_rectangle(self):
         code, out = probe("children", "KvPattern")
@@ -304,6 +382,18 @@ class OverlayEndToEnd(unittest.TestCase):
         time.sleep(0.2)
         self.assertTrue(self.overlay_open())
         xdotool("mouseup", 1)
+        self.wait_closed_and_restored()
+        self.assert_current_image(expected, (left, top))
+
+        # The help tip, up beside the pointer resting left of the control, covers part of it: a click
+        # there picks the control all the same.
+        self.open_overlay(HOTKEY_WINDOW)
+        tip = self.rest_until_the_tip_shows((left - 5, top + 20))
+        over = (min(tip[2], right) - 10, min(tip[3], bottom) - 10)
+        self.assertTrue(tip[0] <= over[0] and tip[1] <= over[1], f"the tip {tip} lies over the control")
+        xdotool("mousemove", *over)
+        time.sleep(0.2)
+        xdotool("click", 1)
         self.wait_closed_and_restored()
         self.assert_current_image(expected, (left, top))
 

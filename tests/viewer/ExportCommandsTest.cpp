@@ -104,6 +104,27 @@ TEST_F(ExportCommands, CopyDoesNothingWhileAnotherProgramHoldsTheClipboard)
     EXPECT_EQ(60, ClipboardPixels().width) << "and copying works again after";
 }
 
+TEST_F(ExportCommands, CopyWaitsOutAProgramThatHasTheClipboardOpenForAMoment)
+{
+    // Clipboard viewers and Wine's own clipboard bridge open the clipboard for a moment whenever it
+    // changes or is read; a copy made in that moment must not be lost.
+    const kit::UniqueBitmap image = MakeImage(40, 30, 3);
+    Show(image);
+    std::atomic<int> state{0};
+    std::thread reader([&] {
+        HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        state = ::OpenClipboard(window) ? 1 : -1;
+        ::Sleep(100);
+        ::CloseClipboard();
+        ::DestroyWindow(window);
+    });
+    while (state == 0) ::Sleep(5);
+    ASSERT_EQ(1, state.load());
+    frame.CopyToClipboard();
+    reader.join();
+    EXPECT_EQ(40, ClipboardPixels().width);
+}
+
 // Puts our stand-in where the system's MS Paint would be, and takes it away again.
 class PaintStandIn {
 public:

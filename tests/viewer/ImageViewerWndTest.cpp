@@ -257,12 +257,14 @@ TEST_F(ImageViewer, WheelStepsShowThePlainStretchAndTheHalftonePictureOnceTheySt
 
     // The zoom buttons render the resting picture at once, and a wheel step just before does not
     // bring the plain stretch back later.
+    // (The wheel step keeps the point at the centre, so the pan is no longer the one above.)
     frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     frame.ZoomOut();
     EXPECT_FALSE(Viewer().IsQualityPending());
-    EXPECT_EQ(0, test::CountDifferences(halftone, BackBuffer()));
+    const test::Pixels resting = ReferencePicture(Viewer().Handle(), *image, false);
+    EXPECT_EQ(0, test::CountDifferences(resting, BackBuffer()));
     test::PumpMessages(2 * CImageViewerWnd::kQualityDelayMs);
-    EXPECT_EQ(0, test::CountDifferences(halftone, BackBuffer()));
+    EXPECT_EQ(0, test::CountDifferences(resting, BackBuffer()));
 
     // A step during a pan leaves the halftone picture to the button's release.
     Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);

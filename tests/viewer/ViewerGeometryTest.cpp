@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -111,6 +112,81 @@ TEST(ViewerGeometry, ZoomStepsByFiveDownToFive)
     zoom = 100;
     for (int i = 0; i < 1000; ++i) zoom = viewer::ZoomedIn(zoom);
     EXPECT_EQ(5100, zoom); // no upper bound
+}
+
+// The image coordinate shown under `p` by a rendering, in bitmap pixels (continuous).
+double ImageAt(SIZE client, SIZE bitmap, int zoom, POINT scroll, POINT p, bool vertical)
+{
+    const viewer::RenderPlan plan = viewer::PlanRender(client, bitmap, zoom, scroll);
+    const double s = viewer::ZoomFactor(zoom);
+    return vertical ? (p.y - plan.destination.top + plan.scrollPos.y) / s
+                    : (p.x - plan.destination.left + plan.scrollPos.x) / s;
+}
+
+TEST(ViewerGeometry, ZoomingKeepsThePointUnderTheAnchorWhereTheEdgesAllowIt)
+{
+    const SIZE clients[] = {{1912, 768}, {632, 168}, {801, 599}};
+    const SIZE bitmaps[] = {{1920, 1080}, {3840, 2160}, {300, 200}, {5000, 90}};
+    const POINT scrolls[] = {{0, 0}, {517, 233}, {100000, 100000}};
+    int kept = 0;
+    for (SIZE client : clients)
+        for (SIZE bitmap : bitmaps)
+            for (POINT scroll : scrolls)
+                for (int zoom = 5; zoom <= 400; zoom += 35)
+                    for (int to : {viewer::ZoomedIn(zoom), viewer::ZoomedOut(zoom)})
+                        for (POINT anchor : {POINT{0, 0}, POINT{client.cx / 3, client.cy - 1}, POINT{client.cx - 1, 7}}) {
+                            const POINT from = viewer::PlanRender(client, bitmap, zoom, scroll).scrollPos;
+                            const POINT next = viewer::ScrollPosKeepingPoint(client, bitmap, zoom, from, to, anchor);
+                            const viewer::RenderPlan plan = viewer::PlanRender(client, bitmap, to, next);
+                            const double sTo = viewer::ZoomFactor(to);
+                            for (bool vertical : {false, true}) {
+                                // Where an edge pulled the pan back, or the image is centred, the
+                                // point cannot stay; elsewhere it stays within half a pixel.
+                                const LONG wanted = vertical ? next.y : next.x;
+                                const LONG got = vertical ? plan.scrollPos.y : plan.scrollPos.x;
+                                const LONG scaled = vertical ? plan.scaled.cy : plan.scaled.cx;
+                                const LONG side = vertical ? client.cy : client.cx;
+                                const LONG oldScaled = vertical ? viewer::ScaledSize(bitmap, zoom).cy
+                                                                : viewer::ScaledSize(bitmap, zoom).cx;
+                                if (wanted != got || scaled < side || oldScaled < side) continue;
+                                const double before = ImageAt(client, bitmap, zoom, from, anchor, vertical);
+                                const double after = ImageAt(client, bitmap, to, next, anchor, vertical);
+                                EXPECT_LE(std::abs(before - after) * sTo, 0.5 + 1e-6)
+                                    << bitmap.cx << "x" << bitmap.cy << " in " << client.cx << "x" << client.cy << " "
+                                    << zoom << "->" << to << (vertical ? " y" : " x");
+                                ++kept;
+                            }
+                        }
+    EXPECT_GT(kept, 200); // the property was checked, not skipped
+    // At the smallest zoom a further step out changes nothing, and the pan stays.
+    const POINT at5 = viewer::PlanRender({100, 100}, {5000, 4000}, 5, {37, 21}).scrollPos;
+    const POINT same = viewer::ScrollPosKeepingPoint({100, 100}, {5000, 4000}, 5, at5, viewer::ZoomedOut(5), {60, 40});
+    EXPECT_EQ(at5.x, same.x);
+    EXPECT_EQ(at5.y, same.y);
+}
+
+TEST(ViewerGeometry, FitZoomIsTheLargestWholePercentThatShowsTheWholeImage)
+{
+    const struct {
+        SIZE client, bitmap;
+        int zoom;
+    } cases[] = {
+        {{1912, 768}, {1920, 1080}, 71},
+        {{1912, 1848}, {3840, 2160}, 49},
+        {{1000, 500}, {100, 50}, 1000}, // a small image is enlarged to fill the viewer
+        {{400, 300}, {10000, 10}, 5},   // never below the smallest zoom
+        {{632, 168}, {632, 168}, 100},
+    };
+    for (const auto& c : cases) {
+        const int zoom = viewer::FitZoom(c.client, c.bitmap);
+        EXPECT_EQ(c.zoom, zoom) << c.bitmap.cx << "x" << c.bitmap.cy;
+        if (zoom > viewer::kMinimumZoom) {
+            const SIZE fits = viewer::ScaledSize(c.bitmap, zoom);
+            const SIZE over = viewer::ScaledSize(c.bitmap, zoom + 1);
+            EXPECT_TRUE(fits.cx <= c.client.cx && fits.cy <= c.client.cy);
+            EXPECT_TRUE(over.cx > c.client.cx || over.cy > c.client.cy);
+        }
+    }
 }
 
 } // namespace

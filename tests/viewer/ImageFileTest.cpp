@@ -1,0 +1,192 @@
+// Writing images to files: names and extensions, what the files decode to, and what failures leave.
+#include "viewer/ImageFile.h"
+
+#include "kit/ComPtr.h"
+#include "kit/Handles.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wincodec.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+using viewer::ImageFileType;
+
+namespace {
+
+// A screen-compatible bitmap in which neighbouring pixels differ in every channel, so that any
+// filtering, shift or channel swap in the encoding shows.
+kit::UniqueBitmap MakePattern(int width, int height)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = test::Rgb((x * 37 + y) & 0xFF, (y * 53 + x * 7) & 0xFF,
+                (x * y + 11) & 0xFF);
+    kit::WindowDC screen(nullptr);
+    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    ::SetDIBits(screen.get(), bitmap.get(), 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    return bitmap;
+}
+
+// The file decoded by WIC, as 0x00RRGGBB pixels.
+test::Pixels Decode(const std::wstring& path)
+{
+    test::Pixels result;
+    kit::ComPtr<IWICImagingFactory> factory;
+    if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+            reinterpret_cast<void**>(factory.put())))) {
+        return result;
+    }
+    kit::ComPtr<IWICBitmapDecoder> decoder;
+    kit::ComPtr<IWICBitmapFrameDecode> frame;
+    kit::ComPtr<IWICFormatConverter> converter;
+    UINT width = 0, height = 0;
+    if (FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+            decoder.put())) ||
+        FAILED(decoder->GetFrame(0, frame.put())) || FAILED(frame->GetSize(&width, &height)) ||
+        FAILED(factory->CreateFormatConverter(converter.put())) ||
+        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+            WICBitmapPaletteTypeCustom))) {
+        return result;
+    }
+    result.width = static_cast<int>(width);
+    result.height = static_cast<int>(height);
+    result.data.resize(static_cast<size_t>(width) * height);
+    converter->CopyPixels(nullptr, width * 4, width * height * 4, reinterpret_cast<BYTE*>(result.data.data()));
+    for (uint32_t& pixel : result.data) pixel &= 0x00FFFFFF;
+    return result;
+}
+
+std::string ReadAll(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::wstring> FolderEntries(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Stands for a disk that fills up after the first block.
+BOOL WriteUntilFull(HANDLE file, const void* data, DWORD size, DWORD* written)
+{
+    static DWORD total = 0;
+    if (total > 0) {
+        total = 0;
+        ::SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    const DWORD part = std::min<DWORD>(size, 1000);
+    total += part;
+    return ::WriteFile(file, data, part, written, nullptr);
+}
+
+} // namespace
+
+TEST(ImageFile, NamesAndExtensionsFollowTheType)
+{
+    const SYSTEMTIME time{2026, 12, 1, 21, 17, 45, 12, 0};
+    EXPECT_EQ(L"Kestrava 2026-12-21 17-45-12.png", viewer::DefaultImageFileName(time));
+    const SYSTEMTIME early{2027, 1, 0, 2, 3, 4, 5, 0};
+    EXPECT_EQ(L"Kestrava 2027-01-02 03-04-05.jpg", viewer::DefaultImageFileName(early, ImageFileType::Jpeg));
+
+    const struct {
+        const wchar_t* typed;
+        ImageFileType type;
+        const wchar_t* saved;
+    } cases[] = {
+        {L"C:\\shots\\a", ImageFileType::Png, L"C:\\shots\\a.png"},
+        {L"C:\\shots\\a.png", ImageFileType::Jpeg, L"C:\\shots\\a.jpg"},
+        {L"C:\\shots\\a.JPEG", ImageFileType::Bmp, L"C:\\shots\\a.bmp"},
+        {L"C:\\shots\\a.Bmp", ImageFileType::Bmp, L"C:\\shots\\a.bmp"},
+        {L"C:\\shots\\v1.2", ImageFileType::Png, L"C:\\shots\\v1.2.png"},
+        {L"C:\\sh.ots\\a", ImageFileType::Bmp, L"C:\\sh.ots\\a.bmp"},
+        {L"Kestrava 2026-12-21 17-45-12.png", ImageFileType::Jpeg, L"Kestrava 2026-12-21 17-45-12.jpg"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.saved, viewer::WithImageExtension(c.typed, c.type)) << c.typed;
+}
+
+TEST(ImageFile, PngAndBmpDecodeToTheImagesPixelsAndJpegToItsSize)
+{
+    test::TempWorkDir dir;
+    const kit::UniqueBitmap image = MakePattern(257, 131);
+    const test::Pixels original = test::ReadBitmap(image.get());
+    for (ImageFileType type : {ImageFileType::Png, ImageFileType::Bmp, ImageFileType::Jpeg}) {
+        const std::wstring path = dir.Path() + L"\\shot" + viewer::ImageFileExtension(type);
+        const viewer::ImageFileResult result = viewer::WriteImageFile(image.get(), path, type);
+        ASSERT_TRUE(result.ok()) << result.reason;
+        const test::Pixels decoded = Decode(path);
+        EXPECT_EQ(257, decoded.width);
+        EXPECT_EQ(131, decoded.height);
+        if (type != ImageFileType::Jpeg) {
+            EXPECT_TRUE(decoded.data == original.data) << path;
+        }
+    }
+    const std::string png = ReadAll(dir.Path() + L"\\shot.png");
+    EXPECT_EQ(0, png.compare(0, 8, "\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(0, ReadAll(dir.Path() + L"\\shot.jpg").compare(0, 2, "\xFF\xD8"));
+    EXPECT_EQ(0, ReadAll(dir.Path() + L"\\shot.bmp").compare(0, 2, "BM"));
+    // Only the three files: no temporary file is left beside them.
+    EXPECT_EQ((std::vector<std::wstring>{L"shot.bmp", L"shot.jpg", L"shot.png"}), FolderEntries(dir.Path()));
+}
+
+TEST(ImageFile, ReplacesAnExistingFileWhole)
+{
+    test::TempWorkDir dir;
+    const std::wstring path = dir.Path() + L"\\shot.png";
+    { std::ofstream(path.c_str(), std::ios::binary) << std::string(100000, 'x'); }
+    const kit::UniqueBitmap image = MakePattern(16, 9);
+    ASSERT_TRUE(viewer::WriteImageFile(image.get(), path, ImageFileType::Png).ok());
+    EXPECT_TRUE(Decode(path).data == test::ReadBitmap(image.get()).data);
+    EXPECT_LT(ReadAll(path).size(), 100000u);
+    EXPECT_EQ((std::vector<std::wstring>{L"shot.png"}), FolderEntries(dir.Path()));
+}
+
+TEST(ImageFile, AFailureLeavesNoFileAndTheOldOneIntactAndGivesTheReason)
+{
+    test::TempWorkDir dir;
+    const kit::UniqueBitmap image = MakePattern(300, 200);
+    const std::string old = "the old file's bytes";
+    const std::wstring existing = dir.Path() + L"\\old.png";
+    { std::ofstream(existing.c_str(), std::ios::binary) << old; }
+
+    // The disk fills up while the file is written.
+    viewer::SetImageFileWriter(WriteUntilFull);
+    const viewer::ImageFileResult full = viewer::WriteImageFile(image.get(), existing, ImageFileType::Png);
+    viewer::SetImageFileWriter(nullptr);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_DISK_FULL), full.error);
+    EXPECT_NE(std::wstring::npos, full.reason.find(L"0x80070070")) << full.reason;
+    EXPECT_GT(full.reason.size(), 12u) << full.reason;
+    EXPECT_EQ(old, ReadAll(existing));
+
+    // A folder that is not there, and names the system refuses.
+    for (const std::wstring& path : {dir.Path() + L"\\missing\\shot.png", dir.Path() + L"\\a?b.png",
+             dir.Path() + L"\\a<b>.png", dir.Path() + L"\\a|b.png", dir.Path() + L"\\" + std::wstring(300, L'b') + L".png",
+             dir.Path() + L"\\CON.png", dir.Path() + L"\\nul.jpg"}) {
+        const viewer::ImageFileResult result = viewer::WriteImageFile(image.get(), path, ImageFileType::Png);
+        EXPECT_FALSE(result.ok()) << path;
+        EXPECT_FALSE(result.reason.empty()) << path;
+    }
+    // Nothing that is not a bitmap is written.
+    EXPECT_EQ(E_INVALIDARG, viewer::WriteImageFile(nullptr, dir.Path() + L"\\none.png", ImageFileType::Png).error);
+
+    EXPECT_EQ((std::vector<std::wstring>{L"old.png"}), FolderEntries(dir.Path()));
+    EXPECT_EQ(old, ReadAll(existing));
+}
