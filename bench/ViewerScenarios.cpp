@@ -1,5 +1,6 @@
 // Viewer figures: one wheel zoom step and one pan step on a maximized frame showing a 3840 x 2160 image,
-// and the quality picture once the pan ends.
+// the floor the pan step stands on (a paint that only shows the finished back buffer), and the quality
+// picture once the pan ends.
 #include "bench/Scenario.h"
 
 #include <stdexcept>
@@ -14,6 +15,8 @@ namespace {
 #ifdef KESTRAVA_BENCH_HAS_VIEWER
 
 constexpr SIZE kImage{3840, 2160};
+// A pan step may take this much longer than showing a finished picture of the same size.
+constexpr double kPanFloorFactor = 1.25;
 
 std::vector<Row> RunViewer(const Options& options)
 {
@@ -50,11 +53,22 @@ std::vector<Row> RunViewer(const Options& options)
     zoom.notes = Format("viewer %ldx%ld, zoom %d%% after the steps", client.right, client.bottom,
         frame.CurrentImage()->zoomPercent);
 
-    Row pan{"viewer pan step (drag move)", kImage, 8};
+    Row pan{"viewer pan step (drag move)", kImage};
+    // What the pan step stands on: a paint that only copies the finished back buffer, of the same size,
+    // to the window and on to the display. Measured beside each step, as both go at the memory speed of
+    // the moment.
+    Row floor{"viewer present alone (floor)", kImage};
+    auto presentAlone = [&] {
+        const double start = NowMs();
+        ::InvalidateRect(viewer, nullptr, FALSE);
+        PaintAndSync(viewer);
+        floor.samples.push_back(NowMs() - start);
+    };
     Row release{"viewer pan end (quality)", kImage};
     for (int i = 0; i < options.runs; ++i) {
         ::SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
         PaintAndSync(viewer);
+        presentAlone();
         // Back and forth, so that the pan position never reaches an edge.
         const int dx = (i % 2 == 0) ? 12 : -12;
         const int dy = (i % 2 == 0) ? 7 : -7;
@@ -62,13 +76,20 @@ std::vector<Row> RunViewer(const Options& options)
         ::SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(centre.x + dx, centre.y + dy));
         PaintAndSync(viewer);
         pan.samples.push_back(NowMs() - start);
+        presentAlone();
         const double releaseStart = NowMs();
         ::SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(centre.x + dx, centre.y + dy));
         PaintAndSync(viewer);
         release.samples.push_back(NowMs() - releaseStart);
     }
     release.notes = "button release: the halftone picture";
-    return {zoom, pan, release};
+    const double floorMs = Summarize(floor.samples).median;
+    pan.targetMs = kPanFloorFactor * floorMs;
+    pan.target = Format("<= %.2f", pan.targetMs);
+    pan.notes = Format("%.2f x the present alone; target %.2f x it", floorMs > 0 ? Summarize(pan.samples).median / floorMs : 0.0,
+        kPanFloorFactor);
+    floor.notes = Format("repaint of the finished %ldx%ld back buffer, two beside each pan step", client.right, client.bottom);
+    return {zoom, pan, floor, release};
 }
 
 #endif
