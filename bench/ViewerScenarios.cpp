@@ -17,6 +17,7 @@ namespace {
 constexpr SIZE kImage{3840, 2160};
 // A pan step may take this much longer than showing a finished picture of the same size.
 constexpr double kPanFloorFactor = 1.25;
+constexpr int kPanStepsPerDrag = 3; // odd: each drag ends away from where it started
 
 std::vector<Row> RunViewer(const Options& options)
 {
@@ -69,26 +70,42 @@ std::vector<Row> RunViewer(const Options& options)
         ::SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
         PaintAndSync(viewer);
         presentAlone();
-        // Back and forth, so that the pan position never reaches an edge.
+        // Back and forth, so that the pan position never reaches an edge; a few steps per drag, as the
+        // machine's memory speed varies from one moment to the next.
         const int dx = (i % 2 == 0) ? 12 : -12;
         const int dy = (i % 2 == 0) ? 7 : -7;
-        const double start = NowMs();
-        ::SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(centre.x + dx, centre.y + dy));
-        PaintAndSync(viewer);
-        pan.samples.push_back(NowMs() - start);
-        presentAlone();
+        for (int step = 1; step <= kPanStepsPerDrag; ++step) {
+            const POINT to{centre.x + (step % 2 ? dx : 0), centre.y + (step % 2 ? dy : 0)};
+            const double start = NowMs();
+            ::SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+            PaintAndSync(viewer);
+            pan.samples.push_back(NowMs() - start);
+            presentAlone();
+        }
         const double releaseStart = NowMs();
         ::SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(centre.x + dx, centre.y + dy));
         PaintAndSync(viewer);
         release.samples.push_back(NowMs() - releaseStart);
     }
     release.notes = "button release: the halftone picture";
+    // The pan step's own work without the window: the plain stretch of the whole back buffer.
+    std::vector<double> stretchMs;
+    ::SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    for (int i = 0; i < options.runs; ++i) {
+        const double start = NowMs();
+        frame.ViewerWnd().Render(true);
+        ::GdiFlush();
+        stretchMs.push_back(NowMs() - start);
+    }
+    ::SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+    PaintAndSync(viewer);
     const double floorMs = Summarize(floor.samples).median;
     pan.targetMs = kPanFloorFactor * floorMs;
     pan.target = Format("<= %.2f", pan.targetMs);
-    pan.notes = Format("%.2f x the present alone; target %.2f x it", floorMs > 0 ? Summarize(pan.samples).median / floorMs : 0.0,
-        kPanFloorFactor);
-    floor.notes = Format("repaint of the finished %ldx%ld back buffer, two beside each pan step", client.right, client.bottom);
+    pan.notes = Format("%d per drag; %.2f x the present alone, target %.2f x; the stretch alone %.2f",
+        kPanStepsPerDrag, floorMs > 0 ? Summarize(pan.samples).median / floorMs : 0.0, kPanFloorFactor,
+        Summarize(stretchMs).median);
+    floor.notes = Format("repaint of the finished %ldx%ld back buffer, one after each pan step", client.right, client.bottom);
     return {zoom, pan, floor, release};
 }
 
