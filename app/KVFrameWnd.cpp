@@ -84,6 +84,15 @@ LRESULT CKVFrameWnd::OnCreate()
     wchar_t title[256] = L"";
     ::LoadStringW(kit::g_module.ResourceInstance(), IDS_APP_TITLE, title, 256);
     ::SetWindowTextW(hwnd, title);
+    // The frame draws its own title band icon; these are for the taskbar, Alt+Tab and window managers.
+    // Shared icons belong to the system, which frees them with the module.
+    const auto setIcon = [this](WPARAM kind, int widthMetric, int heightMetric) {
+        HANDLE icon = ::LoadImageW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(IDI_KESTRAVA), IMAGE_ICON,
+            ::GetSystemMetrics(widthMetric), ::GetSystemMetrics(heightMetric), LR_SHARED);
+        ::SendMessageW(hwnd, WM_SETICON, kind, reinterpret_cast<LPARAM>(icon));
+    };
+    setIcon(ICON_BIG, SM_CXICON, SM_CYICON);
+    setIcon(ICON_SMALL, SM_CXSMICON, SM_CYSMICON);
 
     const RECT empty{};
     toolWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);

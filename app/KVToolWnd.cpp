@@ -12,7 +12,7 @@ constexpr int kButtonSize = 48;
 } // namespace
 
 CKVToolWnd::CKVToolWnd(CKVFrameWnd* frame)
-    : frame(frame), captureFullScreenButton(frame), captureWindowButton(frame), captureRegionButton(frame),
+    : captureFullScreenButton(frame), captureWindowButton(frame), captureRegionButton(frame),
       zoomInButton(frame), zoomOutButton(frame), msPaintButton(frame), favoriteButton(frame), copyButton(frame),
       environmentButton(frame)
 {

@@ -29,7 +29,6 @@ private:
     LRESULT OnCreate();
     void OnSize();
 
-    CKVFrameWnd* frame; // not owned
     // Declaration order is slot order: construction, creation and placement follow it.
     CCaptureFullScreenButton captureFullScreenButton;
     CCaptureWindowButton captureWindowButton;

@@ -6,15 +6,28 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
+// The x87 unit of the 32-bit build keeps intermediate results wider than a float until they are
+// stored; the store rounds them to single precision, as SSE arithmetic would have from the start.
+float Single(float value)
+{
+    volatile float stored = value;
+    return stored;
+}
+
+} // namespace
+
 PreviewPlacement ComputePreviewPlacement(int width, int height)
 {
     PreviewPlacement placement;
     if (width <= 0 || height <= 0) return placement;
     const int longer = width >= height ? width : height;
-    // Single precision on purpose: it decides the truncated sizes, e.g. 1080 * (150 / 1920) = 84.
-    const float scale = static_cast<float>(PreviewSize) / static_cast<float>(longer);
-    placement.width = static_cast<int>(static_cast<float>(width) * scale);
-    placement.height = static_cast<int>(static_cast<float>(height) * scale);
+    // Single precision on purpose: it decides the truncated sizes, e.g. 1080 * (150 / 1920) = 84, and
+    // a longer side of 265 becomes 150 pixels where wider arithmetic would make it 149.
+    const float scale = Single(static_cast<float>(PreviewSize) / static_cast<float>(longer));
+    placement.width = static_cast<int>(Single(static_cast<float>(width) * scale));
+    placement.height = static_cast<int>(Single(static_cast<float>(height) * scale));
     if (width > height) {
         placement.y = (PreviewSize - placement.height) / 2;
     } else if (width < height) {

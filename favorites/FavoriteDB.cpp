@@ -332,13 +332,14 @@ FavoriteRow ReadFrontRow(sqlite3_stmt* s)
     return row;
 }
 
-// Reads the sizes and the preview of the row into `row` and hands it over. False when the row is gone or
-// the step fails.
-bool HandOverWithEnd(sqlite3_stmt* end, FavoriteRow& row, const CFavoriteDB::RowHandler& handler)
+// Reads the sizes and the preview of the row into `row` and hands it over. The step's result:
+// SQLITE_ROW when the row was handed over, anything else when it is gone or could not be read.
+int HandOverWithEnd(sqlite3_stmt* end, FavoriteRow& row, const CFavoriteDB::RowHandler& handler)
 {
     sqlite3_reset(end);
     sqlite3_bind_int64(end, 1, row.order.id);
-    if (sqlite3_step(end) != SQLITE_ROW) return false;
+    const int stepped = sqlite3_step(end);
+    if (stepped != SQLITE_ROW) return stepped;
     row.imagecx = sqlite3_column_int(end, 0);
     row.imagecy = sqlite3_column_int(end, 1);
     // Blob first, then its length, as SQLite advises: the length then describes those bytes.
@@ -351,8 +352,21 @@ bool HandOverWithEnd(sqlite3_stmt* end, FavoriteRow& row, const CFavoriteDB::Row
     handler(row);
     row.previewBytes = nullptr;
     row.previewLength = 0;
-    return true;
+    return SQLITE_ROW;
 }
+
+// Lets the statements of its scope fail with SQLITE_BUSY at once, instead of waiting for another
+// process to let go of the file.
+class NoBusyWait {
+public:
+    explicit NoBusyWait(sqlite3* connection) : connection(connection) { sqlite3_busy_timeout(connection, 0); }
+    ~NoBusyWait() { sqlite3_busy_timeout(connection, CFavoriteDB::kBusyTimeoutMs); }
+    NoBusyWait(const NoBusyWait&) = delete;
+    NoBusyWait& operator=(const NoBusyWait&) = delete;
+
+private:
+    sqlite3* connection; // not owned
+};
 
 } // namespace
 
@@ -366,7 +380,7 @@ void CFavoriteDB::SelectFavorites(const RowHandler& handler, const CountHandler&
     ordered.reset();
     if (countHandler) countHandler(rows.size());
     for (FavoriteRow& row : rows) {
-        if (!HandOverWithEnd(end.get(), row, handler)) break;
+        if (HandOverWithEnd(end.get(), row, handler) != SQLITE_ROW) break;
     }
 }
 
@@ -377,15 +391,25 @@ void CFavoriteDB::SelectFavoriteFronts(const RowHandler& handler)
     while (sqlite3_step(ordered.get()) == SQLITE_ROW) handler(ReadFrontRow(ordered.get()));
 }
 
-void CFavoriteDB::SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler)
+bool CFavoriteDB::SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler)
 {
+    NoBusyWait noWait(connection);
     ReadTransaction transaction(connection);
-    Statement end = PrepareRead(connection, kSelectFavoriteEnd);
+    Statement end;
+    try {
+        end = PrepareRead(connection, kSelectFavoriteEnd);
+    } catch (const CSQLite3Exception& e) {
+        if (e.resultCode == SQLITE_BUSY) return false;
+        throw;
+    }
     for (size_t i = 0; i < ids.size(); ++i) {
         FavoriteRow row;
         row.order.id = ids[i];
-        if (!HandOverWithEnd(end.get(), row, [&](const FavoriteRow& read) { handler(i, &read); })) handler(i, nullptr);
+        const int stepped = HandOverWithEnd(end.get(), row, [&](const FavoriteRow& read) { handler(i, &read); });
+        if (stepped == SQLITE_BUSY) return false;
+        if (stepped != SQLITE_ROW) handler(i, nullptr);
     }
+    return true;
 }
 
 bool CFavoriteDB::SelectFavorite(int64_t id, const RowHandler& handler)
@@ -397,7 +421,7 @@ bool CFavoriteDB::SelectFavorite(int64_t id, const RowHandler& handler)
     if (sqlite3_step(ordered.get()) != SQLITE_ROW) return false;
     FavoriteRow row = ReadFrontRow(ordered.get());
     ordered.reset();
-    return HandOverWithEnd(end.get(), row, handler);
+    return HandOverWithEnd(end.get(), row, handler) == SQLITE_ROW;
 }
 
 bool CFavoriteDB::ReadFavoriteImage(int id, const ImageHandler& handler)

@@ -83,9 +83,10 @@ public:
     // which lie behind the image in the row. A failing step ends the listing early; a failing prepare
     // raises.
     void SelectFavoriteFronts(const RowHandler& handler);
-    // The sizes and preview of each favorite in `ids`, read in one read transaction. A failing prepare
-    // raises.
-    void SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler);
+    // The sizes and preview of each favorite in `ids`, read in one read transaction, without waiting
+    // for another process's lock on the file: false as soon as the file is found held, and the rows
+    // from there on are not handed over. A failing prepare raises.
+    bool SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler);
     // The one favorite with this id, as the listing hands it over. False when there is no such row or
     // a step fails; a failing prepare raises.
     bool SelectFavorite(int64_t id, const RowHandler& handler);
@@ -117,10 +118,12 @@ public:
     // panel reads those of the favorites it shows (ReadFavoriteEnds). Raises when the listing cannot be
     // prepared.
     void ListFavorites(FavoriteStore& store);
-    // Reads the sizes and previews of up to `count` unread entries of the store from entry `first` on.
-    // Every one of them is read afterwards, with a blank preview where its row is gone or could not be
+    // Reads the sizes and previews of up to `count` unread entries of the store from entry `first` on,
+    // never waiting for the file: this is done while the list paints. False when another process held
+    // the file; the entries it kept from being read stay unread, to be read again later. Otherwise
+    // every one of them is read afterwards, with a blank preview where its row is gone or could not be
     // read, even when the statement cannot be prepared, which raises.
-    void ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count);
+    bool ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count);
     // Puts the favorite with this id into the store at its place in the listing order. Its index;
     // -1 when there is no such row or it cannot be read. Raises when the statement cannot be prepared.
     int LoadFavorite(int64_t id, FavoriteStore& store);

@@ -37,6 +37,12 @@ bool CFavoriteList::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARA
         // Keys never move the selection, so the list view's type-ahead search is kept out as well.
         result = 0;
         return true;
+    case WM_TIMER:
+        // The list view's own timers go on to it.
+        if (wp != kReadRetryTimer) break;
+        OnReadRetry();
+        result = 0;
+        return true;
     case kit::kReflectedNotify:
         if (reinterpret_cast<const NMHDR*>(lp)->code == NM_CLICK) {
             OpenFavorite();
@@ -241,15 +247,28 @@ LRESULT CFavoriteList::OnCustomDraw(NMLVCUSTOMDRAW* draw)
 
 void CFavoriteList::ReadAhead(int item)
 {
-    if (!store.entries[static_cast<size_t>(item)].unread) return;
+    if (!store.entries[static_cast<size_t>(item)].unread || readRetryPending) return;
+    bool read = true;
     try {
         // The list view draws its items in either direction: those on both sides of this one come along.
         const int first = item > kReadAhead / 2 ? item - kReadAhead / 2 : 0;
-        g_favoriteDB.ReadFavoriteEnds(store, static_cast<size_t>(first), kReadAhead);
+        read = g_favoriteDB.ReadFavoriteEnds(store, static_cast<size_t>(first), kReadAhead);
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         // The entries are shown blank; the reason is kept.
         g_favoriteDB.lastError += e.message;
     }
+    if (!read) {
+        // Another program holds the file. One try per timer run, whatever this paint draws next.
+        readRetryPending = ::SetTimer(hwnd, kReadRetryTimer, kReadRetryMs, nullptr) != 0;
+    }
+}
+
+void CFavoriteList::OnReadRetry()
+{
+    ::KillTimer(hwnd, kReadRetryTimer);
+    readRetryPending = false;
+    // The entries still unread on screen are read as they are drawn again.
+    Invalidate(true);
 }
 
 void CFavoriteList::DrawItem(HDC dc, int item)
@@ -271,7 +290,14 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     {
         kit::MemoryCanvas canvas;
         canvas.CreateLike(dc, cx, cy);
-        ::ImageList_Draw(store.previews.get(), item, canvas.get(), 0, 0, ILD_IMAGE);
+        if (entry.unread) {
+            // Not read yet, the file being busy: an empty square until it is.
+            kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));
+            const RECT square{0, 0, cx, cy};
+            ::FillRect(canvas.get(), &square, background.get());
+        } else {
+            ::ImageList_Draw(store.previews.get(), item, canvas.get(), 0, 0, ILD_IMAGE);
+        }
         if (item == hoverIndex) {
             kit::UniqueBrush tint(::CreateSolidBrush(kHoverTint));
             ::FillRect(dc, &image, tint.get());
@@ -293,9 +319,11 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     label.left = LVIR_LABEL;
     SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&label));
     const int labelHeight = label.bottom - label.top;
-    const UINT flags = DT_WORD_ELLIPSIS | DT_VCENTER | DT_CENTER;
+    // Names are drawn as stored: an "&" in one is a character, not the mark of a mnemonic.
+    const UINT flags = DT_WORD_ELLIPSIS | DT_VCENTER | DT_CENTER | DT_NOPREFIX;
     RECT nameRect{x, label.top, x + cx, label.top + labelHeight};
     ::DrawTextW(dc, entry.name.c_str(), -1, &nameRect, flags);
+    if (entry.unread) return; // the size is not known yet
     wchar_t size[64] = L"";
     std::swprintf(size, 64, L"Image Size : %d * %d", static_cast<int>(entry.imageSize.cx),
         static_cast<int>(entry.imageSize.cy));

@@ -26,6 +26,10 @@ public:
     // Unread entries read together, around the first of them that is drawn: one transaction for
     // about a screenful.
     static constexpr int kReadAhead = 32;
+    // While another process holds the file, unread entries are drawn blank and read again this often:
+    // a paint never waits for the file.
+    static constexpr UINT_PTR kReadRetryTimer = 0x4B52;
+    static constexpr UINT kReadRetryMs = 250;
 
     explicit CFavoriteList(CKVFrameWnd* frame) : frame(frame) {}
 
@@ -62,8 +66,10 @@ private:
     void OnMouseLeave();
     void OnKeyDown(WPARAM key);
     void DrawItem(HDC dc, int item);
-    // Reads the sizes and previews of the item and of unread ones around it, when it is unread.
+    // Reads the sizes and previews of the item and of unread ones around it, when it is unread. When
+    // the file is busy they stay unread and the list is drawn again once the retry timer has run.
     void ReadAhead(int item);
+    void OnReadRetry();
     void RedrawItem(int item);
     // Reads the store afresh and makes the list view's items match its entries, one for one.
     void ReloadStore();
@@ -73,6 +79,7 @@ private:
     int hoverIndex = -1;
     int currentIndex = -1;
     FavoriteStore store;
+    bool readRetryPending = false; // the retry timer runs: no reads until it has
     // A bitmap no longer shown, kept for the next opening to decode into: filling one that was in use
     // is several times faster than filling a new one's fresh pages. Usually the image the latest opening
     // replaced.

@@ -215,7 +215,7 @@ void CFavoriteDB::ListFavorites(FavoriteStore& store)
     store.AppendUnread(std::move(listed));
 }
 
-void CFavoriteDB::ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count)
+bool CFavoriteDB::ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count)
 {
     std::vector<size_t> indices;
     std::vector<int64_t> ids;
@@ -224,25 +224,33 @@ void CFavoriteDB::ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t co
         indices.push_back(i);
         ids.push_back(store.entries[i].order.id);
     }
-    if (ids.empty()) return;
-    // Whatever could not be read is shown blank rather than tried again on every paint.
+    if (ids.empty()) return true;
+    // Whatever could not be read is shown blank rather than tried again on every paint; only what the
+    // file was too busy to give is left to be read again.
+    bool busy = false;
     struct Settle {
         FavoriteStore& store;
         const std::vector<size_t>& indices;
+        const bool& busy;
         ~Settle()
         {
+            if (busy) return;
             for (size_t index : indices) {
                 if (store.entries[index].unread) store.SetRead(index, SIZE{0, 0}, nullptr);
             }
         }
-    } settle{store, indices};
+    } settle{store, indices, busy};
     kit::WindowDC screen(nullptr);
     PreviewDecoder decoder(screen.get());
-    SelectFavoriteEnds(ids, [&](size_t k, const FavoriteRow* end) {
-        if (end == nullptr) return;
+    busy = !SelectFavoriteEnds(ids, [&](size_t k, const FavoriteRow* end) {
+        if (end == nullptr) {
+            store.SetRead(indices[k], SIZE{0, 0}, nullptr);
+            return;
+        }
         store.SetRead(indices[k], SIZE{end->imagecx, end->imagecy},
             decoder.Decode(end->previewBytes, static_cast<size_t>(end->previewLength)));
     });
+    return !busy;
 }
 
 int CFavoriteDB::LoadFavorite(int64_t id, FavoriteStore& store)

@@ -4,7 +4,7 @@
 
 // The buttons are given the list before it is constructed; they only keep its address.
 CFavoriteWnd::CFavoriteWnd(CKVFrameWnd* frame)
-    : frame(frame), prevButton(&list), nextButton(&list), list(frame)
+    : prevButton(&list), nextButton(&list), list(frame)
 {
 }
 

@@ -26,7 +26,6 @@ private:
     void OnSize(int width, int height);
     LRESULT OnEraseBackground(HDC dc);
 
-    CKVFrameWnd* frame; // not owned
     CFavoritePrevButton prevButton;
     CFavoriteNextButton nextButton;
     CFavoriteList list;

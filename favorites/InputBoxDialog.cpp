@@ -8,12 +8,15 @@ bool CInputBoxDialog::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM, LR
         CenterWindow(::GetParent(hwnd));
         edit.Attach(Item(IDC_FAVORITE_NAME));
         ::SetWindowTextW(edit.Handle(), kHint);
+        showsHint = true;
         result = TRUE; // the system focuses the first tab stop, the Ok button
         return true;
     case WM_COMMAND:
         if (LOWORD(wp) == IDC_FAVORITE_NAME && HIWORD(wp) == EN_SETFOCUS) {
-            // Entering the field wipes it, the hint and anything typed before alike.
-            ::SetWindowTextW(edit.Handle(), L"");
+            // Entering the field takes the hint away, once: what the user typed stays when the field
+            // is entered again, even a text that reads like the hint.
+            if (showsHint) ::SetWindowTextW(edit.Handle(), L"");
+            showsHint = false;
             result = 0;
             return true;
         }

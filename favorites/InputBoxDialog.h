@@ -18,4 +18,5 @@ public:
 
 private:
     kit::Window edit;
+    bool showsHint = false; // the field still holds the hint, not yet entered
 };

@@ -5,7 +5,7 @@
 #define IDS_APP_TITLE 103
 
 // Icons
-#define IDI_KESTRAVA 107       // dialogs
+#define IDI_KESTRAVA 107       // the application icon (lowest icon number: the executable's), frame, dialogs
 #define IDI_KESTRAVA_SMALL 108 // title band, 16 x 16
 
 // Cursors

@@ -13,7 +13,7 @@ packages=(
   libxcomposite1:i386 libxxf86vm1:i386
   xvfb xdotool x11-utils x11-xserver-utils imagemagick xclip sqlite3 googletest tcl
   dpkg-dev gcc make xz-utils
-  clang libclang-rt-14-dev llvm python3 xserver-xephyr openbox wmctrl
+  clang libclang-rt-14-dev llvm lld python3 xserver-xephyr openbox wmctrl
 )
 
 missing=()

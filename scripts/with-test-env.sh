@@ -26,10 +26,8 @@ mkdir -p "$env_dir" "$run_dir"
 
 export KV_ENV_DIR="$env_dir"
 export KV_SCREEN="${KV_SCREEN:-1920x1080x24}"
-export WINEPREFIX="$env_dir/prefix"
-export WINEARCH=win32
-export WINEDEBUG="${WINEDEBUG:--all,err+module,err+winediag}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+source "$(dirname "$0")/common.sh"
+kv_wine_env "$env_dir/prefix"
 export XDG_CACHE_HOME="$env_dir/xdg/cache"
 export XDG_CONFIG_HOME="$env_dir/xdg/config"
 export XDG_DATA_HOME="$env_dir/xdg/data"
@@ -143,32 +141,13 @@ done
 xset r off
 
 # --- Wine prefix, made once per build tree ---------------------------------------------------------
-prefix_ready="$WINEPREFIX/.kestrava-ready"
-exec 5>"$env_dir/prefix.lock"
-flock 5
-if [ ! -f "$prefix_ready" ]; then
-  log "creating Wine prefix $WINEPREFIX"
-  rm -rf "$WINEPREFIX"
-  start_ns=$(date +%s%N)
-  # winemenubuilder would only write desktop menu entries; keep it off while the prefix is made.
-  WINEDLLOVERRIDES="$WINEDLLOVERRIDES,winemenubuilder.exe=d" wineboot -i </dev/null >"$run_dir/wineboot.log" 2>&1 || {
-    log "wineboot failed:"; cat "$run_dir/wineboot.log" >&2; exit 70; }
-  server_started=1
-  reg() { wine reg add "$@" /f </dev/null >>"$run_dir/wineboot.log" 2>&1; }
-  # A crashing program exits at once with a non-zero code instead of waiting on a dialog.
-  reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
-  reg 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /t REG_SZ /d ''
-  wineserver -w
-  touch "$prefix_ready"
-  log "prefix ready after $(( ($(date +%s%N) - start_ns) / 1000000 )) ms"
-fi
-flock -u 5
-exec 5>&-
+# Cleanup stops the server should wineboot leave one running after a failure.
+server_started=1
+kv_make_prefix "$run_dir/wineboot.log" || exit 70
 
 # Start the server and its services now: a service started later by the first test would inherit that
 # test's output pipe and keep ctest waiting.
 wineserver -p
-server_started=1
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
 # --- the command -----------------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 
 Writes, relative to res/:
   bitmaps/<number>.bmp   button pictures, 24-bit BI_RGB, flattened on the frame grey
-  icons/kestrava.ico     16, 32 and 48 px application icon
+  icons/kestrava.ico     application icon in the sizes Windows asks for (16 to 256 px; the 256 as PNG)
   icons/kestrava_small.ico  16 px icon for the title band
   cursors/hand_open.cur, cursors/hand_closed.cur  32 x 32 monochrome, hot spot (16, 3)
   art.rc                 resource script fragment declaring all of the above
@@ -24,10 +24,17 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 RES = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 ART = os.path.join(RES, "art")
 BACKGROUND = (245, 245, 245)
+
+# The application icon: the title bar, taskbar, Alt+Tab and Explorer each take the size they need at
+# their DPI, and Windows scales whatever is nearest when a size is missing. The 16 px picture is drawn for
+# its size; the others come from the large drawing. From 256 px on, images are stored as PNG.
+ICON_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+PNG_FROM = 256
 
 # Colours the motif sources are drawn in (the normal state).
 INK = "#3B4A5E"
@@ -270,9 +277,18 @@ def icon_image(rgba, size):
     return header + bytes(xor) + bytes(and_mask)
 
 
+def png_image(rgba, size):
+    """A PNG file of 8-bit RGBA, written without metadata so that the output depends on the pixels alone."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + rgba[y * size * 4:(y + 1) * size * 4] for y in range(size))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 def write_ico(path, images):
     """images: list of (size, rgba)."""
-    blobs = [icon_image(rgba, size) for size, rgba in images]
+    blobs = [png_image(rgba, size) if size >= PNG_FROM else icon_image(rgba, size) for size, rgba in images]
     out = struct.pack("<HHH", 0, 1, len(blobs))
     offset = 6 + 16 * len(blobs)
     for (size, _), blob in zip(images, blobs):
@@ -386,7 +402,7 @@ def main():
             small_svg = f.read()
         icon16 = rasterize(small_svg, 16, 16, tmp)
         write_ico(os.path.join(RES, "icons", "kestrava.ico"),
-                  [(16, icon16), (32, rasterize(big_svg, 32, 32, tmp)), (48, rasterize(big_svg, 48, 48, tmp))])
+                  [(size, icon16 if size == 16 else rasterize(big_svg, size, size, tmp)) for size in ICON_SIZES])
         write_ico(os.path.join(RES, "icons", "kestrava_small.ico"), [(16, icon16)])
 
         write_cur(os.path.join(RES, "cursors", "hand_open.cur"), parse_template(HAND_OPEN), HOT_SPOT)

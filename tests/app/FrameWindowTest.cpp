@@ -1,8 +1,11 @@
 #include "app/KVFrameWnd.h"
+#include "res/resource.h"
 
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -117,6 +120,66 @@ TEST_F(FrameWindow, PaintsTheTitleBandAndOutline)
     for (int x = 32; x < 182 && !text; ++x)
         for (int y = 4; y < 20 && !text; ++y) text = band.At(x, y) != test::Rgb(245, 245, 245);
     EXPECT_TRUE(text);
+}
+
+SIZE IconSize(HICON icon)
+{
+    ICONINFO info{};
+    if (!::GetIconInfo(icon, &info)) return SIZE{};
+    BITMAP bm{};
+    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return SIZE{bm.bmWidth, bm.bmHeight};
+}
+
+TEST_F(FrameWindow, HandsTheSystemTheApplicationIconInItsSizes)
+{
+    const struct {
+        WPARAM kind;
+        int width, height; // system metrics
+    } cases[] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
+    for (const auto& c : cases) {
+        HICON icon = reinterpret_cast<HICON>(::SendMessageW(frame.Handle(), WM_GETICON, c.kind, 0));
+        ASSERT_NE(nullptr, icon) << c.kind;
+        const SIZE size = IconSize(icon);
+        EXPECT_EQ(::GetSystemMetrics(c.width), size.cx) << c.kind;
+        EXPECT_EQ(::GetSystemMetrics(c.height), size.cy) << c.kind;
+    }
+}
+
+BOOL CALLBACK KeepFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param)
+{
+    *reinterpret_cast<LPCWSTR*>(param) = IS_INTRESOURCE(name) ? name : nullptr;
+    return FALSE; // the first group is the one Explorer, the taskbar and Alt+Tab take
+}
+
+TEST(ApplicationIcon, IsTheExecutablesFirstIconGroupInEverySizeWindowsAsksFor)
+{
+    HMODULE module = ::GetModuleHandleW(nullptr);
+    LPCWSTR first = nullptr;
+    ::EnumResourceNamesW(module, RT_GROUP_ICON, &KeepFirstName, reinterpret_cast<LONG_PTR>(&first));
+    ASSERT_EQ(MAKEINTRESOURCEW(IDI_KESTRAVA), first);
+
+    // The group directory: three words, then 14 bytes per image, its width first (0 for 256).
+    HRSRC found = ::FindResourceW(module, first, RT_GROUP_ICON);
+    ASSERT_NE(nullptr, found);
+    const auto* group = static_cast<const BYTE*>(::LockResource(::LoadResource(module, found)));
+    ASSERT_NE(nullptr, group);
+    const WORD count = *reinterpret_cast<const WORD*>(group + 4);
+    std::vector<int> sizes;
+    for (WORD i = 0; i < count; ++i) sizes.push_back(group[6 + 14 * i] == 0 ? 256 : group[6 + 14 * i]);
+    const std::vector<int> expected{16, 20, 24, 32, 40, 48, 64, 256};
+    EXPECT_EQ(expected, sizes);
+
+    for (int size : expected) { // each one loads as itself, the 256 stored as PNG included
+        HICON icon = static_cast<HICON>(::LoadImageW(module, first, IMAGE_ICON, size, size, 0));
+        ASSERT_NE(nullptr, icon) << size;
+        const SIZE loaded = IconSize(icon);
+        EXPECT_EQ(size, loaded.cx);
+        EXPECT_EQ(size, loaded.cy);
+        ::DestroyIcon(icon);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 WindowList MakeList(std::initializer_list<RECT> rects)
@@ -68,7 +70,88 @@ TEST(WindowPicking, VisitsDescendantsFirstInZOrderAndLeavesOutWhatCannotBeSeen)
     ::GetWindowRect(inner, &rc);
     EXPECT_TRUE(::EqualRect(&rc, &list[0]->rectangle));
     EXPECT_EQ(215, rc.left); // screen coordinates
+    // A borderless window has no invisible borders: the system's compositor, or its absence under Wine,
+    // leaves its window rectangle.
+    ::GetWindowRect(top, &rc);
+    EXPECT_TRUE(::EqualRect(&rc, &list.back()->rectangle));
     ::DestroyWindow(top);
+}
+
+// What the stand-in compositor answers, and whom it was asked about.
+std::map<HWND, CompositorAnswer> g_answers;
+std::vector<HWND> g_asked;
+
+CompositorAnswer StandInCompositor(HWND window)
+{
+    g_asked.push_back(window);
+    const auto found = g_answers.find(window);
+    return found == g_answers.end() ? CompositorAnswer{} : found->second;
+}
+
+TEST(WindowPicking, TopLevelWindowsAreListedWithTheBoundsTheCompositorShows)
+{
+    // Two overlapping top-level windows, each with a control; `above` is higher in the Z order.
+    HWND below = Make(nullptr, L"below", 100, 100, 400, 300);
+    HWND belowControl = Make(below, L"below control", 10, 10, 100, 50);
+    HWND above = Make(nullptr, L"above", 300, 200, 300, 250);
+    HWND aboveControl = Make(above, L"above control", 20, 20, 80, 40);
+    enum Pick { kNothing, kBelow, kBelowControl, kAbove, kAboveControl };
+    const HWND windows[] = {nullptr, below, belowControl, above, aboveControl};
+
+    CompositorAnswer bordersLeftOut; // Windows 10 and 11: resize borders left, right and bottom
+    bordersLeftOut.hasBounds = true;
+    bordersLeftOut.visibleBounds = RECT{307, 200, 593, 443};
+    CompositorAnswer cloaked;
+    cloaked.cloaked = true;
+    cloaked.hasBounds = true;
+    cloaked.visibleBounds = RECT{300, 200, 600, 450};
+    CompositorAnswer asked; // a control's bounds, if the picking wrongly asked about one
+    asked.hasBounds = true;
+    asked.visibleBounds = RECT{0, 0, 1, 1};
+
+    const struct {
+        const char* name;
+        CompositorAnswer aboveAnswer;
+        std::vector<Pick> order;
+        RECT aboveRect; // as listed
+        std::vector<std::pair<POINT, Pick>> probes;
+    } cases[] = {
+        {"no answer: the window rectangle", CompositorAnswer{}, {kAboveControl, kAbove, kBelowControl, kBelow},
+            {300, 200, 600, 450}, {{{302, 300}, kAbove}, {{305, 445}, kAbove}, {{330, 230}, kAboveControl}}},
+        {"bounds inside the rectangle", bordersLeftOut, {kAboveControl, kAbove, kBelowControl, kBelow},
+            {307, 200, 593, 443},
+            {{{302, 300}, kBelow}, {{307, 300}, kAbove}, {{592, 300}, kAbove}, {{595, 300}, kNothing},
+                {{400, 445}, kNothing}, {{330, 230}, kAboveControl}, {{150, 120}, kBelowControl}}},
+        {"cloaked above visible", cloaked, {kBelowControl, kBelow}, {},
+            {{{400, 300}, kBelow}, {{330, 230}, kBelow}, {{550, 420}, kNothing}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_answers = {{above, c.aboveAnswer}, {aboveControl, asked}, {belowControl, asked}};
+        g_asked.clear();
+        WindowList list;
+        VisitWindow(list, above, nullptr, &StandInCompositor); // in the Z order, as EnumWindows gives them
+        VisitWindow(list, below, nullptr, &StandInCompositor);
+
+        EXPECT_EQ((std::vector<HWND>{above, below}), g_asked);
+        std::vector<HWND> order;
+        for (const auto& item : list) order.push_back(item->window);
+        std::vector<HWND> expectedOrder;
+        for (Pick pick : c.order) expectedOrder.push_back(windows[pick]);
+        EXPECT_EQ(expectedOrder, order);
+        for (const auto& item : list) {
+            RECT rc{};
+            ::GetWindowRect(item->window, &rc);
+            if (item->window == above) rc = c.aboveRect;
+            EXPECT_TRUE(::EqualRect(&rc, &item->rectangle)) << item->rectangle.left << "," << item->rectangle.top;
+        }
+        for (const auto& probe : c.probes) {
+            const WindowItem* item = FindItemAt(list, probe.first);
+            EXPECT_EQ(windows[probe.second], item ? item->window : nullptr) << probe.first.x << "," << probe.first.y;
+        }
+    }
+    ::DestroyWindow(above);
+    ::DestroyWindow(below);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 """Faults while Kestrava works, with the real executable: the database locked by another process while
-a favorite is saved, and the clipboard held open by another program while the image is copied.
+a favorite is saved and while favorites not seen before scroll into view, and the clipboard held open
+by another program while the image is copied.
 (The kill in the middle of a save needs a large screen and lives in test_large_screen.py.)
 """
 
@@ -59,6 +60,46 @@ class Faults(kvtest.TestCase):
         self.assertTrue(kv.no_dialog(), "no message this time")
         self.assertEqual([("after the lock",)], kv.query(db_path, "SELECT name FROM tbl_favorite"))
         self.assertEqual("ok", kv.integrity(db_path))
+        kv.close_app(app, self)
+
+    def test_previews_scrolled_into_view_while_the_file_is_held_show_once_it_is_free(self):
+        db_path = os.path.join(self.work, "imagedata.db")
+        count = 60
+        # One colour per favorite; the oldest, listed last, is the only one with red 250.
+        colours = [(250 if i == 0 else 2 * i, 120 + i, 90) for i in range(count)]
+        rows = [(f"favorite {i}", f"2019-4-1 10:{i:02d}:00", kv.blob(32, 24, (b, g, r, 0)),
+                 kv.blob(150, 150, (b, g, r, 0)), 32, 24) for i, (r, g, b) in enumerate(colours)]
+        kv.make_db(db_path, rows)
+        app = self.start_app()
+        lst = kv.child("CFavoriteList")
+        kvtest.mouse_move(5, 5)
+
+        def preview_colours():
+            shot = kvtest.screenshot()
+            return {shot.pixel(x, lst[1] + 75) for x in range(lst[0], lst[2], 4)}
+        newest = colours[-1]
+        kvtest.wait_until(lambda: newest in preview_colours(), 10, "the newest favorite's preview")
+
+        other = sqlite3.connect(db_path, isolation_level=None, timeout=1)
+        other.execute("BEGIN EXCLUSIVE")
+        try:
+            buttons = kv.children()
+            next_page = buttons["CFavoriteNextButton"][0]
+            for _ in range(12):  # to the last page, favorites never drawn before
+                kv.press(*kv.centre(next_page))
+                time.sleep(0.1)
+            kvtest.mouse_move(5, 5)
+            grey = (245, 245, 245)
+            shown = kvtest.wait_until(lambda: (lambda c: c if grey in c and newest not in c else None)(
+                preview_colours()), 10, "the last page, its previews waiting for the file")
+            self.assertNotIn(colours[0], shown, "nothing could be read while the file was held")
+            kvtest.screenshot(os.path.join(self.work, "held.png"))
+        finally:
+            other.execute("ROLLBACK")
+            other.close()
+        kvtest.wait_until(lambda: colours[0] in preview_colours(), 10, "the oldest favorite's preview once free")
+        free = preview_colours()
+        self.assertNotIn((245, 245, 245), free, "every preview on the page is read")
         kv.close_app(app, self)
 
     def test_clipboard_held_by_another_program_copy_fails_quietly_then_works(self):

@@ -172,9 +172,16 @@ class FavoritesPanel(kvtest.TestCase):
         left, top, right, bottom = (int(v) for v in dialog.split()[1:5])
         time.sleep(0.5)  # the dialog takes clicks once its modal loop runs
         # Into the edit field (dialog units 11 to 25 of 50 in height): the hint goes.
-        press(left + (right - left) // 2, top + (bottom - top) * 18 // 50)
+        field = (left + (right - left) // 2, top + (bottom - top) * 18 // 50)
+        press(*field)
         time.sleep(0.3)
         kvtest.type_text("harbour")
+        # Away with Tab and back with a click: what was typed stays, and typing goes on after it.
+        kvtest.key("Tab")
+        time.sleep(0.2)
+        press(*field)
+        time.sleep(0.3)
+        kvtest.type_text(" bay")
         kvtest.key("Return")
         kvtest.wait_until(lambda: not probe("window", "#32770").strip(), 10, "the dialog closed")
         # The button is disabled right after the dialog has ended, before the favorite is stored.
@@ -191,7 +198,7 @@ class FavoritesPanel(kvtest.TestCase):
         self.assertEqual(1, len(rows))
         name, cx, cy, image_length, preview_length, image = rows[0]
         width, height = kvtest.screen_size()
-        self.assertEqual(("harbour", width, height), (name, cx, cy))
+        self.assertEqual(("harbour bay", width, height), (name, cx, cy))
         self.assertEqual(40 + width * 4 * height, image_length)
         self.assertEqual(90040, preview_length)
         decoded = decode_with_imagemagick(image, self.work)

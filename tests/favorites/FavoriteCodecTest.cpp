@@ -326,6 +326,81 @@ TEST(FavoriteCodec, PreviewPlacement)
     }
 }
 
+// A positive rational n / d rounded to single precision (24 significant bits, ties to even), in
+// integers alone so that no floating-point unit has a say: the value is mantissa x 2^exponent.
+struct SingleValue {
+    uint64_t mantissa;
+    int exponent;
+    int Truncated() const { return static_cast<int>(exponent >= 0 ? mantissa << exponent : mantissa >> -exponent); }
+};
+
+SingleValue RoundToSingle(uint64_t n, uint64_t d)
+{
+    int exponent = 0;
+    while (n < (d << 23)) {
+        n <<= 1;
+        --exponent;
+    }
+    while (n >= (d << 24)) {
+        d <<= 1;
+        ++exponent;
+    }
+    uint64_t q = n / d;
+    const uint64_t r = n % d;
+    if (2 * r > d || (2 * r == d && (q & 1))) ++q;
+    if (q == (uint64_t(1) << 24)) {
+        q >>= 1;
+        ++exponent;
+    }
+    return {q, exponent};
+}
+
+// The sides of the preview as single-precision arithmetic gives them: s = 150 / longer side, then
+// each side times s, truncated.
+SIZE SingleScaledSize(int width, int height)
+{
+    const int longer = width >= height ? width : height;
+    const SingleValue s = RoundToSingle(PreviewSize, static_cast<uint64_t>(longer));
+    auto side = [&s](int length) {
+        // length x s = length x mantissa / 2^-exponent; s is below 2^23, so its exponent is negative.
+        return RoundToSingle(static_cast<uint64_t>(length) * s.mantissa, uint64_t(1) << -s.exponent).Truncated();
+    };
+    return SIZE{side(width), side(height)};
+}
+
+TEST(FavoriteCodec, PreviewSidesAreThoseOfSinglePrecision)
+{
+    // Longer sides where wider arithmetic comes out one pixel off either way.
+    const struct {
+        int longer;
+        int side;
+    } cases[] = {{265, 150}, {530, 150}, {1060, 150}, {1078, 150}, {1110, 150}, {2120, 150}, {1127, 149},
+        {1163, 149}, {1181, 149}, {1920, 150}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.longer);
+        const PreviewPlacement landscape = ComputePreviewPlacement(c.longer, 100);
+        EXPECT_EQ(c.side, landscape.width);
+        EXPECT_EQ(0, landscape.x);
+        const PreviewPlacement portrait = ComputePreviewPlacement(100, c.longer);
+        EXPECT_EQ(c.side, portrait.height);
+        EXPECT_EQ(0, portrait.y);
+        EXPECT_EQ(c.side, SingleScaledSize(c.longer, 100).cx) << "the reference agrees";
+    }
+
+    int wrong = 0;
+    for (int width = 1; width <= 2000; ++width) {
+        for (int height = 1; height <= 2000; ++height) {
+            const PreviewPlacement p = ComputePreviewPlacement(width, height);
+            const SIZE expected = SingleScaledSize(width, height);
+            if (p.width != expected.cx || p.height != expected.cy) {
+                if (++wrong <= 5) ADD_FAILURE() << width << "x" << height << ": " << p.width << "x" << p.height
+                                                << " instead of " << expected.cx << "x" << expected.cy;
+            }
+        }
+    }
+    EXPECT_EQ(0, wrong) << "sizes up to 2000 x 2000 that differ from single-precision arithmetic";
+}
+
 TEST(FavoriteCodec, PreviewPixels)
 {
     const uint32_t grey = test::Rgb(245, 245, 245);

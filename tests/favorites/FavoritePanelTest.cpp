@@ -381,33 +381,49 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     EXPECT_EQ(std::wstring(511, L'x'), List().Store().entries[0].name);
 }
 
-TEST_F(FavoritePanel, NameFieldEmptiesWheneverItGetsTheFocus)
+TEST_F(FavoritePanel, NameFieldLosesTheHintOnEnteringAndKeepsWhatWasTyped)
 {
     CreateFrame();
     kit::UniqueBitmap image = Pattern(20, 20, 1);
     frame.SetCurrentImage(image.get(), false);
-    std::wstring before, afterFocus, afterRefocus;
+    std::wstring before, afterFocus, afterRefocus, hintTypedAfterRefocus;
     test::DialogAnswerer driver;
     driver.Then([&](HWND dialog) {
         HWND edit = ::GetDlgItem(dialog, IDC_FAVORITE_NAME);
-        wchar_t text[600] = L"";
-        ::GetWindowTextW(edit, text, 600);
-        before = text;
+        auto text = [edit] {
+            wchar_t buffer[600] = L"";
+            ::GetWindowTextW(edit, buffer, 600);
+            return std::wstring(buffer);
+        };
+        auto type = [edit](const std::wstring& typed) {
+            for (wchar_t c : typed) ::SendMessageW(edit, WM_CHAR, c, 0);
+        };
+        auto leaveAndComeBack = [&] {
+            ::SetFocus(::GetDlgItem(dialog, IDCANCEL));
+            ::SetFocus(edit);
+        };
+        before = text();
         EXPECT_EQ(::GetDlgItem(dialog, IDOK), ::GetFocus()) << "the Ok button starts with the focus";
         ::SetFocus(edit);
-        ::GetWindowTextW(edit, text, 600);
-        afterFocus = text;
-        ::SetWindowTextW(edit, L"typed");
-        ::SetFocus(::GetDlgItem(dialog, IDCANCEL));
-        ::SetFocus(edit);
-        ::GetWindowTextW(edit, text, 600);
-        afterRefocus = text;
-        ::SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        afterFocus = text();
+        type(L"harbour");
+        leaveAndComeBack();
+        afterRefocus = text();
+        // Typed as the hint reads, it is still the user's own text.
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        type(CInputBoxDialog::kHint);
+        leaveAndComeBack();
+        hintTypedAfterRefocus = text();
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        type(L"harbour");
+        ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
     frame.AddToFavorites();
     EXPECT_EQ(CInputBoxDialog::kHint, before);
     EXPECT_EQ(L"", afterFocus);
-    EXPECT_EQ(L"", afterRefocus);
+    EXPECT_EQ(L"harbour", afterRefocus);
+    EXPECT_EQ(CInputBoxDialog::kHint, hintTypedAfterRefocus);
+    EXPECT_EQ(std::vector<std::wstring>{L"harbour"}, RawDb().Names());
 }
 
 TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
@@ -667,15 +683,17 @@ TEST_F(FavoritePanelWithMany, ArrowsScrollByALineAndNoKeyMovesTheSelection)
     EXPECT_EQ(0, OriginX());
 }
 
-TEST_F(FavoritePanel, FavoritesScrolledIntoViewAreReadAsTheyAreDrawn)
-{
-    constexpr int kMany = 60;
+// More favorites than are read with the first ones drawn; the oldest, listed last, has preview 0.
+class FavoritePanelWithUnread : public FavoritePanel {
+protected:
+    static constexpr int kMany = 60;
+
+    void SetUp() override
     {
-        CFavoriteDB db;
-        ASSERT_TRUE(db.Open());
-    }
-    std::vector<kit::UniqueBitmap> previews;
-    {
+        {
+            CFavoriteDB db;
+            ASSERT_TRUE(db.Open());
+        }
         RawDb raw;
         raw.Exec("BEGIN");
         for (int i = 0; i < kMany; ++i) {
@@ -687,24 +705,116 @@ TEST_F(FavoritePanel, FavoritesScrolledIntoViewAreReadAsTheyAreDrawn)
         }
         raw.Exec("COMMIT");
     }
+    void ScrollToTheEnd()
+    {
+        for (int i = 0; i < 20; ++i) ::SendMessageW(frame.FavoriteWnd().NextButton().Handle(), BM_CLICK, 0, 0);
+        test::PumpMessages();
+        ::UpdateWindow(List().Handle());
+    }
+    // The square the oldest favorite shows.
+    test::Pixels OldestShown()
+    {
+        const RECT bounds = ItemRect(kMany - 1);
+        const int x = bounds.left + (bounds.right - bounds.left - PreviewSize) / 2;
+        kit::WindowDC dc(List().Handle());
+        return test::ReadDC(dc.get(), RECT{x, bounds.top, x + PreviewSize, bounds.top + PreviewSize});
+    }
+    const FavoriteEntry& Oldest() { return List().Store().entries[kMany - 1]; }
+
+    std::vector<kit::UniqueBitmap> previews;
+};
+
+TEST_F(FavoritePanelWithUnread, FavoritesScrolledIntoViewAreReadAsTheyAreDrawn)
+{
     CreateFrame();
     ::UpdateWindow(List().Handle());
     const auto& entries = List().Store().entries;
     ASSERT_EQ(static_cast<size_t>(kMany), entries.size());
     EXPECT_FALSE(entries[0].unread);
-    EXPECT_TRUE(entries[kMany - 1].unread) << "far out of view: not read yet";
+    EXPECT_TRUE(Oldest().unread) << "far out of view: not read yet";
 
-    for (int i = 0; i < 20; ++i) ::SendMessageW(frame.FavoriteWnd().NextButton().Handle(), BM_CLICK, 0, 0);
-    test::PumpMessages();
-    ::UpdateWindow(List().Handle());
+    ScrollToTheEnd();
     // The oldest favorite is listed last; its preview and size are on screen now.
-    EXPECT_FALSE(entries[kMany - 1].unread);
-    EXPECT_EQ(24, entries[kMany - 1].imageSize.cy);
-    const RECT bounds = ItemRect(kMany - 1);
+    EXPECT_FALSE(Oldest().unread);
+    EXPECT_EQ(24, Oldest().imageSize.cy);
+    EXPECT_TRUE(OldestShown().data == test::ReadBitmap(previews.front().get()).data);
+}
+
+TEST_F(FavoritePanelWithUnread, FavoritesDrawnWhileTheFileIsHeldShowOnceItIsFree)
+{
+    CreateFrame();
+    ::UpdateWindow(List().Handle());
+    ASSERT_TRUE(Oldest().unread);
+    const size_t knownErrors = g_favoriteDB.lastError.size();
+    RawDb other; // as another program would: its own handle on the file
+    other.Exec("BEGIN EXCLUSIVE");
+    ScrollToTheEnd();
+    EXPECT_TRUE(Oldest().unread) << "kept to be read again, not taken for a damaged row";
+    const test::Pixels pending = OldestShown();
+    EXPECT_EQ(std::vector<uint32_t>(pending.data.size(), test::Rgb(245, 245, 245)), pending.data) << "an empty square";
+    test::PumpMessages(2 * CFavoriteList::kReadRetryMs);
+    EXPECT_TRUE(Oldest().unread) << "still held";
+
+    other.Exec("ROLLBACK");
+    for (int waited = 0; waited < 5000 && Oldest().unread; waited += 50) {
+        test::PumpMessages(50);
+        ::UpdateWindow(List().Handle());
+    }
+    EXPECT_FALSE(Oldest().unread);
+    EXPECT_EQ(24, Oldest().imageSize.cy);
+    EXPECT_TRUE(OldestShown().data == test::ReadBitmap(previews.front().get()).data);
+    EXPECT_EQ(L"", g_favoriteDB.lastError.substr(knownErrors)) << "a busy file is no failure";
+}
+
+// Where pixels differ from the rectangle's top left one, the background there.
+std::vector<bool> Ink(const test::Pixels& pixels)
+{
+    std::vector<bool> ink;
+    for (uint32_t pixel : pixels.data) ink.push_back(pixel != pixels.data[0]);
+    return ink;
+}
+
+// The ink of `text` drawn with the font into a white rectangle of the size, with the flags.
+std::vector<bool> InkOfText(HFONT font, const std::wstring& text, SIZE size, UINT flags)
+{
+    kit::WindowDC screen(nullptr);
+    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), size.cx, size.cy));
+    kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
+    kit::SelectObjectGuard selectBitmap(dc.get(), bitmap.get());
+    kit::SelectObjectGuard selectFont(dc.get(), font);
+    RECT rc{0, 0, size.cx, size.cy};
+    ::FillRect(dc.get(), &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SetBkMode(dc.get(), TRANSPARENT);
+    ::DrawTextW(dc.get(), text.c_str(), -1, &rc, flags);
+    return Ink(test::ReadDC(dc.get(), rc));
+}
+
+TEST_F(FavoritePanel, NamesAreDrawnAsStoredAmpersandsIncluded)
+{
+    const std::wstring name = L"A&B && C";
+    {
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+    }
+    kit::UniqueBitmap image = Pattern(40, 30, 1);
+    kit::UniqueBitmap preview(MakePreview(image.get()));
+    RawDb().Insert(name, L"2020-1-1 10:00:00", Blob(image.get()), Blob(preview.get()), 40, 30);
+    CreateFrame();
+    ::UpdateWindow(List().Handle());
+
+    const RECT bounds = ItemRect(0);
+    const RECT label = ItemRect(0, LVIR_LABEL);
     const int x = bounds.left + (bounds.right - bounds.left - PreviewSize) / 2;
+    const RECT nameRect{x, label.top, x + PreviewSize, label.bottom};
     kit::WindowDC dc(List().Handle());
-    const test::Pixels shown = test::ReadDC(dc.get(), RECT{x, bounds.top, x + PreviewSize, bounds.top + PreviewSize});
-    EXPECT_TRUE(shown.data == test::ReadBitmap(previews.front().get()).data);
+    const std::vector<bool> shown = Ink(test::ReadDC(dc.get(), nameRect));
+
+    const auto font = reinterpret_cast<HFONT>(List().SendMessage(WM_GETFONT));
+    const SIZE size{nameRect.right - nameRect.left, nameRect.bottom - nameRect.top};
+    const UINT flags = DT_WORD_ELLIPSIS | DT_VCENTER | DT_CENTER;
+    const std::vector<bool> literal = InkOfText(font, name, size, flags | DT_NOPREFIX);
+    ASSERT_NE(literal, InkOfText(font, name, size, flags)) << "as a mnemonic the name reads \"AB & C\"";
+    EXPECT_EQ(literal, shown) << "every character of the name, each \"&\" included, and nothing underlined";
 }
 
 WNDPROC viewerProc = nullptr;

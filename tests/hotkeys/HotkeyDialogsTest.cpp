@@ -54,6 +54,8 @@ TEST_F(HotkeyDialogs, SettingsAfterAFirstStartThenCtrlF5ForTheFullScreen)
                 EXPECT_STREQ(L"A", text);
             }
             EXPECT_EQ(nullptr, ::GetWindow(dialog, GW_OWNER));
+            EXPECT_NE(std::wstring::npos, test::DialogTexts(dialog).find(L"|OK|Environment|Hot keys|"))
+                << "the label above the rows";
             test::PressEscape(dialog);
             return true;
         },
