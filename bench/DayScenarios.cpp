@@ -1,8 +1,8 @@
 // A day's use in one process: many cycles of capturing the screen, adding the capture to the favorites
 // through the name dialog and opening a favorite from the panel, with capture overlays opened in
-// between (region and window, cancelled and finished). Private memory and the GDI and USER objects are
-// counted after the first cycle and after the last; what the favorites added since then hold by
-// design (each one's preview square in the panel's image list) is told apart from the rest.
+// between (region and window, cancelled and finished). The GDI and USER objects are counted after the
+// first cycle and after the last; memory is followed from the first cycle on, and what the favorites
+// added hold by design (each one's preview square in the panel's image list) is told apart from the rest.
 #include "bench/Scenario.h"
 #include "res/resource.h"
 #include "tests/favorites/DialogAnswerer.h"
@@ -36,9 +36,9 @@ bool RunXdotool(const std::string& arguments)
 {
     std::wstring command = L"xdotool ";
     for (char c : arguments) command += static_cast<wchar_t>(c);
-    // Its complaints about the window manager's hints go nowhere.
+    // Its complaints about the window manager's hints go nowhere (a Unix program gets a Unix file).
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE nowhere = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE nowhere = ::CreateFileW(L"Z:\\dev\\null", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -111,7 +111,7 @@ void UseOverlay(CKVFrameWnd& frame, OverlayUse use)
         ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(from.x, from.y));
         break;
     case OverlayUse::RegionCancelled:
-    case OverlayUse::WindowCancelled:
+    case OverlayUse::WindowCancelled: {
         // Held on the X display, where the key state the overlay reads comes from. The overlay is given
         // the X keyboard first (the window manager does not always hand it over to a window that maps
         // while its owner is minimised, and Wine keeps the key state only from the window with it), and
@@ -122,6 +122,7 @@ void UseOverlay(CKVFrameWnd& frame, OverlayUse use)
         WaitForEscape(true);
         ::SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
         break;
+    }
     }
     const bool closed = WaitForOverlayClosed(window);
     if (use == OverlayUse::RegionCancelled || use == OverlayUse::WindowCancelled) {
@@ -204,13 +205,6 @@ std::vector<Row> RunDay(const Options& options)
     FrameFixture fixture(L"day");
     CKVFrameWnd& frame = fixture.Frame();
     test::DialogAnswerer answerer;
-    // The user's first click on the frame, which gives it the keyboard on the X display.
-    {
-        RECT rc{};
-        ::GetWindowRect(frame.Handle(), &rc);
-        RunXdotool(Format("mousemove %ld %ld click 1", (rc.left + rc.right) / 2, rc.top + 10));
-        PumpPending();
-    }
     const int cycles = options.quick ? kQuickCycles : kCycles;
     const int overlays = options.quick ? kQuickOverlays : kOverlays;
     const SIZE screen = ScreenSize();
