@@ -235,7 +235,7 @@ std::vector<Row> RunDay(const Options& options)
             const Standing now = TakeStanding(frame);
             if (cycle + 1 == 1) first = now;
             if (cycle + 1 == kSettledCycles) settled = now;
-            progress.push_back(Format("after cycle %d: private %.1f MB, working set %.1f MB, of it previews %.1f MB",
+            progress.push_back(Format("after cycle %d: private %.1f MB, working set %.1f MB, the panel's previews %.1f MB",
                 cycle + 1, now.memory.privateBytes / 1048576.0, now.memory.workingSet / 1048576.0,
                 now.previewBytes / 1048576.0));
         }

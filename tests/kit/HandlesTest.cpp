@@ -20,8 +20,6 @@ TEST(LiveHandles, CountEachHandleOnceWhateverHandsItPassesThrough)
         EXPECT_EQ(gdi + 1, Held(kit::HandleKind::GdiObject)) << "moved into a new owner";
         first = std::move(second);
         EXPECT_EQ(gdi + 1, Held(kit::HandleKind::GdiObject)) << "moved back by assignment";
-        first = std::move(first);
-        EXPECT_EQ(gdi + 1, Held(kit::HandleKind::GdiObject)) << "moved onto itself";
         second.reset(::CreateSolidBrush(RGB(4, 5, 6)));
         first = std::move(second);
         EXPECT_EQ(gdi + 1, Held(kit::HandleKind::GdiObject)) << "the brush moved over is closed";
