@@ -40,6 +40,14 @@ FrameFixture::~FrameFixture()
     workDir.reset();
 }
 
+void RestoreFrame(CKVFrameWnd& frame)
+{
+    frame.ShowWindow(SW_RESTORE);
+    ::SetForegroundWindow(frame.Handle());
+    PumpPending();
+    PaintAndSync(frame.Handle());
+}
+
 namespace {
 
 void ReportStarted()
@@ -101,6 +109,11 @@ void PrintTable(const std::vector<Row>& rows, const std::vector<std::string>& pe
             base.median > 0 ? s.median / base.median : 0.0, row.target.c_str(), verdict, row.notes.c_str());
     }
     for (const std::string& line : pending) std::printf("%-32s pending: not in this build yet\n", line.c_str());
+    for (const Row& row : rows) {
+        if (row.details.empty()) continue;
+        std::printf("\n%s:\n", row.figure.c_str());
+        for (const std::string& line : row.details) std::printf("    %s\n", line.c_str());
+    }
     std::fflush(stdout);
 }
 
@@ -181,6 +194,7 @@ int main(int argc, char** argv)
         AddCaptureScenarios(scenarios);
         AddViewerScenarios(scenarios);
         AddFavoriteScenarios(scenarios);
+        AddDayScenarios(scenarios);
 
         kit::MessageLoop loop;
         kit::g_module.AddMessageLoop(&loop);
