@@ -3,6 +3,7 @@
 //
 //   kestrava-bench [--quick] [--runs N] [--moves N] [--favorites N] [--data DIR] [--only NAME]... [--list]
 #include "bench/Scenario.h"
+#include "favorites/FavoriteDB.h"
 #include "kit/Module.h"
 
 #include <commctrl.h>
@@ -37,6 +38,9 @@ FrameFixture::~FrameFixture()
     while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
     frame.reset();
+    // The frame's file lies in the work folder, which cannot be removed while the file is open: a day's
+    // use leaves gigabytes there.
+    if (workDir) g_favoriteDB.Close();
     workDir.reset();
 }
 

@@ -236,6 +236,11 @@ CFavoriteDB::~CFavoriteDB()
 {
     sqlite3_free(execErrorText);
     execErrorText = nullptr;
+    Close();
+}
+
+void CFavoriteDB::Close()
+{
     if (connection != nullptr && sqlite3_close(connection) == SQLITE_BUSY) {
         // A statement is still open somewhere: let SQLite close the connection once it is finalized.
         sqlite3_close_v2(connection);
@@ -258,10 +263,7 @@ bool CFavoriteDB::Open()
 
 void CFavoriteDB::OpenFile()
 {
-    if (connection != nullptr) {
-        sqlite3_close_v2(connection);
-        connection = nullptr;
-    }
+    Close();
     LargeBlockRecycler::Install();
     int result = sqlite3_open(kFileName, &connection);
     if (result != SQLITE_OK)

@@ -69,6 +69,9 @@ public:
     // appended to lastError; the steps after the failing one are not run.
     bool Open();
     void OpenFile();
+    // Lets go of the file; the next Open opens it again. A statement still open keeps the connection
+    // until it is finalized.
+    void Close();
     void CreateFavoriteTable();
     void CreateHotkeyTable();
 
