@@ -8,6 +8,7 @@
 #include "kit/Handles.h"
 #include "kit/Module.h"
 #include "res/resource.h"
+#include "viewer/SaveImageDialog.h"
 
 #include <windowsx.h>
 
@@ -45,6 +46,11 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
         result = 0;
         return true;
     case WM_MOUSEWHEEL:
+        // Over the favorites the wheel scrolls them, as it would any list; elsewhere it zooms.
+        if (favoriteWnd.ScrollUnderWheel(wp, lp)) {
+            result = 0;
+            return true;
+        }
         ::SendMessageW(viewerWnd.Handle(), WM_MOUSEWHEEL, wp, lp); // the pointer, for zooming at it
         result = 0;
         return true;
@@ -102,6 +108,8 @@ LRESULT CKVFrameWnd::OnCreate()
     toolWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     viewerWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     favoriteWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
+    favoriteWnd.List().SetSaveAsHandler(
+        [this](HBITMAP image, const SYSTEMTIME& storedTime) { SaveImageAs(hwnd, image, storedTime); });
     minimizeButton.Create(hwnd);
     maximizeButton.Create(hwnd);
     closeButton.Create(hwnd);

@@ -53,6 +53,8 @@ public:
     // there is none), for the caller to reuse or drop.
     kit::UniqueBitmap AdoptCurrentImage(kit::UniqueBitmap bitmap, bool fromFavorites);
     ImageRecord* CurrentImage() const { return currentImage.get(); }
+    // The favorite the current image came from was deleted: the image may be kept again.
+    void CurrentFavoriteDeleted();
     void DispatchHotkey(int hotkeyId);
     // Runs the shortcut of a key message meant for the frame or one of its children; true if the key
     // is one of the frame's shortcuts (consumed, whether or not its command could run).

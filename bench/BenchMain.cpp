@@ -3,6 +3,7 @@
 //
 //   kestrava-bench [--quick] [--runs N] [--moves N] [--favorites N] [--data DIR] [--only NAME]... [--list]
 #include "bench/Scenario.h"
+#include "favorites/FavoriteDB.h"
 #include "kit/Module.h"
 
 #include <commctrl.h>
@@ -37,7 +38,18 @@ FrameFixture::~FrameFixture()
     while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
     frame.reset();
+    // The frame's file lies in the work folder, which cannot be removed while the file is open: a day's
+    // use leaves gigabytes there.
+    if (workDir) g_favoriteDB.Close();
     workDir.reset();
+}
+
+void RestoreFrame(CKVFrameWnd& frame)
+{
+    frame.ShowWindow(SW_RESTORE);
+    ::SetForegroundWindow(frame.Handle());
+    PumpPending();
+    PaintAndSync(frame.Handle());
 }
 
 namespace {
@@ -101,6 +113,11 @@ void PrintTable(const std::vector<Row>& rows, const std::vector<std::string>& pe
             base.median > 0 ? s.median / base.median : 0.0, row.target.c_str(), verdict, row.notes.c_str());
     }
     for (const std::string& line : pending) std::printf("%-32s pending: not in this build yet\n", line.c_str());
+    for (const Row& row : rows) {
+        if (row.details.empty()) continue;
+        std::printf("\n%s:\n", row.figure.c_str());
+        for (const std::string& line : row.details) std::printf("    %s\n", line.c_str());
+    }
     std::fflush(stdout);
 }
 
@@ -181,6 +198,7 @@ int main(int argc, char** argv)
         AddCaptureScenarios(scenarios);
         AddViewerScenarios(scenarios);
         AddFavoriteScenarios(scenarios);
+        AddDayScenarios(scenarios);
 
         kit::MessageLoop loop;
         kit::g_module.AddMessageLoop(&loop);

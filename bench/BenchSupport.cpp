@@ -84,6 +84,55 @@ std::string DescribeMemory(const MemoryUse& use)
     return Format("working set %.1f MB (private n/a)", use.workingSet / 1048576.0);
 }
 
+namespace {
+
+BOOL CALLBACK CountChild(HWND, LPARAM lp)
+{
+    ++*reinterpret_cast<int*>(lp);
+    return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND window, LPARAM lp)
+{
+    ++*reinterpret_cast<int*>(lp);
+    ::EnumChildWindows(window, &CountChild, lp);
+    return TRUE;
+}
+
+constexpr const char* kHandleKindNames[] = {"GDI objects", "memory DCs", "icons", "cursors", "image lists", "window DCs"};
+static_assert(sizeof(kHandleKindNames) / sizeof(kHandleKindNames[0]) == static_cast<size_t>(kit::HandleKind::Count),
+    "a name for every kind of handle");
+
+} // namespace
+
+ObjectCounts CountObjects()
+{
+    ObjectCounts counts;
+    counts.systemGdi = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    counts.systemUser = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+    // Every window of the process belongs to this thread.
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CountTopLevel, reinterpret_cast<LPARAM>(&counts.windows));
+    for (int kind = 0; kind < static_cast<int>(kit::HandleKind::Count); ++kind)
+        counts.held[kind] = kit::LiveHandles(static_cast<kit::HandleKind>(kind));
+    return counts;
+}
+
+std::string DescribeCounts(const ObjectCounts& before, const ObjectCounts& after)
+{
+    std::string text;
+    if (before.systemGdi != 0 || after.systemGdi != 0 || before.systemUser != 0 || after.systemUser != 0) {
+        text = Format("GDI %lu -> %lu, USER %lu -> %lu, ", before.systemGdi, after.systemGdi, before.systemUser,
+            after.systemUser);
+    } else {
+        text = "GDI and USER n/a (the system counts 0), ";
+    }
+    text += Format("windows %d -> %d; held by the kit:", before.windows, after.windows);
+    for (int kind = 0; kind < static_cast<int>(kit::HandleKind::Count); ++kind)
+        text += Format(" %s %ld -> %ld%s", kHandleKindNames[kind], before.held[kind], after.held[kind],
+            kind + 1 < static_cast<int>(kit::HandleKind::Count) ? "," : "");
+    return text;
+}
+
 Summary Summarize(std::vector<double> samples)
 {
     Summary s;

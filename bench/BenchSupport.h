@@ -2,6 +2,8 @@
 // memory, painting until the screen shows the result, and a private working directory.
 #pragma once
 
+#include "kit/Handles.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -38,6 +40,19 @@ MemoryUse ProcessMemory();
 // "private 12.3 MB", with the working set beside it where the private bytes were counted.
 std::string DescribeMemory(const MemoryUse& use);
 
+// The GDI and USER objects of the process: as the system counts them (GetGuiResources, which reads 0
+// where the system does not count them, as under Wine), the windows of this thread counted one by one,
+// and the handles the kit's owning types hold, by kind.
+struct ObjectCounts {
+    DWORD systemGdi = 0;
+    DWORD systemUser = 0;
+    int windows = 0;
+    long held[static_cast<int>(kit::HandleKind::Count)] = {};
+};
+ObjectCounts CountObjects();
+// "GDI 12 -> 12, USER 30 -> 30, windows 41 -> 41, held: GDI objects 20 -> 20, ...".
+std::string DescribeCounts(const ObjectCounts& before, const ObjectCounts& after);
+
 struct Summary {
     double median = 0;
     double min = 0;
@@ -56,6 +71,7 @@ struct Row {
     std::string target;         // e.g. "<= 1.0"; empty when the figure is only reported
     double targetMs = 0;        // 0: no target
     std::string notes;          // extra measures (CPU, memory, late moves)
+    std::vector<std::string> details; // longer findings, printed under the table
 };
 
 // The median time of copying one frame of `size` with memcpy, measured now (cached per size).

@@ -1,7 +1,6 @@
 // Capture figures: the snapshot itself, the full-screen capture command, opening the region overlay and
 // dragging on it with the magnifier.
 #include "bench/Scenario.h"
-#include "capture/ScreenSnapshot.h"
 
 #include <stdexcept>
 
@@ -11,21 +10,6 @@
 
 namespace bench {
 namespace {
-
-// The figures measure the capture's own cost, so the wait for the minimised frame is left out.
-struct NoSnapshotWait {
-    DWORD saved = g_snapshotWaitMs;
-    NoSnapshotWait() { g_snapshotWaitMs = 0; }
-    ~NoSnapshotWait() { g_snapshotWaitMs = saved; }
-};
-
-void RestoreFrame(CKVFrameWnd& frame)
-{
-    frame.ShowWindow(SW_RESTORE);
-    ::SetForegroundWindow(frame.Handle());
-    PumpPending();
-    PaintAndSync(frame.Handle());
-}
 
 std::vector<Row> RunSnapshot(const Options& options)
 {

@@ -364,12 +364,25 @@ void DeleteFavoritesAbove(int count)
     sqlite3_close(db);
 }
 
+// Works in the folder of the fixture with the favorites while it lives, then goes back.
+class InFavoritesFixture {
+public:
+    explicit InFavoritesFixture(const Options& options)
+    {
+        ::GetCurrentDirectoryW(MAX_PATH, previous);
+        ::SetCurrentDirectoryW(FavoritesFixture(options, options.favorites).c_str());
+    }
+    ~InFavoritesFixture() { ::SetCurrentDirectoryW(previous); }
+    InFavoritesFixture(const InFavoritesFixture&) = delete;
+    InFavoritesFixture& operator=(const InFavoritesFixture&) = delete;
+
+private:
+    wchar_t previous[MAX_PATH] = L"";
+};
+
 std::vector<Row> RunFavoriteAdd(const Options& options)
 {
-    const std::wstring folder = FavoritesFixture(options, options.favorites);
-    wchar_t previous[MAX_PATH] = L"";
-    ::GetCurrentDirectoryW(MAX_PATH, previous);
-    ::SetCurrentDirectoryW(folder.c_str());
+    InFavoritesFixture folder(options);
     Row add{Format("favorite add, %d present", options.favorites), kFavoriteImage, 1000};
     kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
     for (int i = 0; i < options.runs; ++i) {
@@ -386,8 +399,49 @@ std::vector<Row> RunFavoriteAdd(const Options& options)
         DeleteFavoritesAbove(options.favorites);
     }
     add.notes = "AddFavorite (preview, save, new row put in its place) until painted";
-    ::SetCurrentDirectoryW(previous);
     return {add};
+}
+
+std::vector<Row> RunFavoriteDelete(const Options& options)
+{
+    InFavoritesFixture folder(options);
+    Row remove{Format("favorite delete, %d present", options.favorites), kFavoriteImage, 200};
+    kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
+    for (int i = 0; i < options.runs; ++i) {
+        // One favorite is added (not timed) and deleted again, so that the fixture's rows stay as they are.
+        FrameFixture fixture(L"favorite-delete", false);
+        CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
+        if (!list.AddFavorite(image.get(), NameOf(options.favorites + i))) throw std::runtime_error("the favorite was not added");
+        PaintAndSync(fixture.Handle());
+        // The row just added has the largest id; it is usually listed first.
+        int index = 0;
+        const auto& entries = list.Store().entries;
+        for (size_t k = 1; k < entries.size(); ++k) {
+            if (entries[k].id > entries[static_cast<size_t>(index)].id) index = static_cast<int>(k);
+        }
+        const double start = NowMs();
+        const bool removed = list.RemoveFavorite(index);
+        PaintAndSync(fixture.Handle());
+        remove.samples.push_back(NowMs() - start);
+        if (!removed || list.ItemCount() != options.favorites) throw std::runtime_error("the favorite was not deleted");
+        DeleteFavoritesAbove(options.favorites);
+    }
+    // The database's part on its own: the row deleted and its pages given back.
+    std::vector<double> databaseMs;
+    {
+        FrameFixture fixture(L"favorite-delete", false);
+        for (int i = 0; i < options.runs; ++i) {
+            kit::UniqueBitmap preview(MakePreview(image.get()));
+            const int64_t id = g_favoriteDB.SaveFavorite(image.get(), preview.get(), NameOf(options.favorites + i));
+            if (id < 0) throw std::runtime_error("SaveFavorite failed");
+            const double start = NowMs();
+            g_favoriteDB.DeleteFavorite(id);
+            databaseMs.push_back(NowMs() - start);
+        }
+    }
+    remove.notes = Format("RemoveFavorite (after the question: row deleted, pages given back, item taken out) until "
+                          "painted; parts: database %.1f", Summarize(databaseMs).median);
+    return {remove};
 }
 
 #endif
@@ -404,12 +458,14 @@ void AddFavoriteScenarios(std::vector<Scenario>& list)
     list.push_back({"favorite-save-open", "save a 1920 x 1080 favorite; open one from the panel", "",
         RunFavoriteSaveAndOpen});
     list.push_back({"favorite-add", "add a favorite with the favorites present", "", RunFavoriteAdd});
+    list.push_back({"favorite-delete", "delete a favorite with the favorites present", "", RunFavoriteDelete});
 #else
     const std::string reason = "the favorites panel and blob encoding are not in this build";
     list.push_back({"startup-favorites", "a fresh process to its first painted frame with the favorites present",
         reason, nullptr});
     list.push_back({"favorite-save-open", "save a 1920 x 1080 favorite; open one from the panel", reason, nullptr});
     list.push_back({"favorite-add", "add a favorite with the favorites present", reason, nullptr});
+    list.push_back({"favorite-delete", "delete a favorite with the favorites present", reason, nullptr});
 #endif
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/KVFrameWnd.h"
 #include "bench/BenchSupport.h"
+#include "capture/ScreenSnapshot.h"
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,14 @@ struct Scenario {
 void AddCaptureScenarios(std::vector<Scenario>& list);
 void AddViewerScenarios(std::vector<Scenario>& list);
 void AddFavoriteScenarios(std::vector<Scenario>& list);
+void AddDayScenarios(std::vector<Scenario>& list);
+
+// The figures measure the capture's own cost, so the wait for the minimised frame is left out.
+struct NoSnapshotWait {
+    DWORD saved = g_snapshotWaitMs;
+    NoSnapshotWait() { g_snapshotWaitMs = 0; }
+    ~NoSnapshotWait() { g_snapshotWaitMs = saved; }
+};
 
 // The main frame as the application starts it, in a private working directory (its own imagedata.db),
 // shown and painted.
@@ -39,6 +48,9 @@ private:
     std::unique_ptr<WorkDir> workDir;
     std::unique_ptr<CKVFrameWnd> frame;
 };
+
+// Restores the frame, brings it to the front and waits until it is painted.
+void RestoreFrame(CKVFrameWnd& frame);
 
 // The start-up that the child process runs: the application's initialisation and frame, pumped until
 // the first picture is on the screen; prints "<qpc at first paint> <private bytes> <working set>" and

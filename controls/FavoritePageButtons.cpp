@@ -15,7 +15,7 @@ CFavoritePrevButton::CFavoritePrevButton(CFavoriteList* list) : list(list)
 
 LRESULT CFavoritePrevButton::OnClicked()
 {
-    if (list != nullptr) ::SendMessageW(list->Handle(), WM_HSCROLL, SB_PAGELEFT, 0);
+    if (list != nullptr) list->Page(-1);
     return 0;
 }
 
@@ -27,6 +27,6 @@ CFavoriteNextButton::CFavoriteNextButton(CFavoriteList* list) : list(list)
 
 LRESULT CFavoriteNextButton::OnClicked()
 {
-    if (list != nullptr) ::SendMessageW(list->Handle(), WM_HSCROLL, SB_PAGERIGHT, 0);
+    if (list != nullptr) list->Page(+1);
     return 0;
 }

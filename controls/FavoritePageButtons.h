@@ -1,4 +1,4 @@
-// The buttons that page the favorites list one view to the left or right.
+// The buttons that page the favorites list one view of whole favorites to the left or right.
 #pragma once
 
 #include "kit/PictureButton.h"

@@ -20,3 +20,10 @@ void CKVFrameWnd::AddToFavorites()
     currentImage->savedAsFavorite = 1;
     toolWnd.FavoriteButton().EnableWindow(false);
 }
+
+void CKVFrameWnd::CurrentFavoriteDeleted()
+{
+    if (currentImage == nullptr) return;
+    currentImage->savedAsFavorite = 0;
+    toolWnd.FavoriteButton().EnableWindow(static_cast<bool>(currentImage->bitmap));
+}

@@ -135,6 +135,11 @@ constexpr const char* kNewFileLayout = "PRAGMA page_size=65536; PRAGMA auto_vacu
 
 constexpr const char* kInsertFavorite =
     "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?, ?, ?, ?, ?, ?);";
+constexpr const char* kDeleteFavorite = "DELETE FROM tbl_favorite WHERE id = ?;";
+constexpr const char* kRenameFavorite = "UPDATE tbl_favorite SET name = ? WHERE id = ?;";
+// Gives every free page back at once; does nothing in a file without incremental auto-vacuum, whose
+// free pages are taken again by the next rows.
+constexpr const char* kGiveBackFreePages = "PRAGMA incremental_vacuum;";
 constexpr const char* kSelectFavoriteImage = "SELECT image FROM tbl_favorite WHERE id='%d'";
 constexpr const char* kSelectHotkeys =
     "SELECT hotkeyid, enablehotkey, ctrl, shift, alt, windows, key FROM tbl_hotkey ORDER BY hotkeyid ASC;";
@@ -231,6 +236,11 @@ CFavoriteDB::~CFavoriteDB()
 {
     sqlite3_free(execErrorText);
     execErrorText = nullptr;
+    Close();
+}
+
+void CFavoriteDB::Close()
+{
     if (connection != nullptr && sqlite3_close(connection) == SQLITE_BUSY) {
         // A statement is still open somewhere: let SQLite close the connection once it is finalized.
         sqlite3_close_v2(connection);
@@ -253,10 +263,7 @@ bool CFavoriteDB::Open()
 
 void CFavoriteDB::OpenFile()
 {
-    if (connection != nullptr) {
-        sqlite3_close_v2(connection);
-        connection = nullptr;
-    }
+    Close();
     LargeBlockRecycler::Install();
     int result = sqlite3_open(kFileName, &connection);
     if (result != SQLITE_OK)
@@ -313,6 +320,66 @@ int64_t CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstring
     sqlite3_bind_int(statement.get(), 6, imagecy);
     StepWriteOnce(std::move(statement));
     return sqlite3_last_insert_rowid(connection);
+}
+
+namespace {
+
+// One write transaction: what was done in it is kept only when Commit is reached; leaving the scope
+// before rolls it all back.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(sqlite3* connection) : connection(connection)
+    {
+        // IMMEDIATE takes the write lock at once (waiting up to the busy timeout), so that a reader
+        // holding the file cannot make the transaction fail halfway.
+        const int result = sqlite3_exec(connection, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+        if (result != SQLITE_OK) throw Exception(result);
+    }
+    ~WriteTransaction()
+    {
+        if (!committed) sqlite3_exec(connection, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    void Commit()
+    {
+        const int result = sqlite3_exec(connection, "COMMIT;", nullptr, nullptr, nullptr);
+        if (result != SQLITE_OK) throw Exception(result);
+        committed = true;
+    }
+
+private:
+    sqlite3* connection; // not owned
+    bool committed = false;
+};
+
+} // namespace
+
+bool CFavoriteDB::DeleteFavorite(int64_t id)
+{
+    WriteTransaction transaction(connection);
+    // Prepared as the reads are: such a statement is prepared again when another connection changed
+    // the schema since, where one from sqlite3_prepare fails once.
+    Statement statement = PrepareRead(connection, kDeleteFavorite);
+    sqlite3_bind_int64(statement.get(), 1, id);
+    StepWriteOnce(std::move(statement));
+    const bool deleted = sqlite3_changes(connection) > 0;
+    if (deleted) {
+        const int result = sqlite3_exec(connection, kGiveBackFreePages, nullptr, nullptr, nullptr);
+        if (result != SQLITE_OK) throw Exception(result);
+    }
+    transaction.Commit();
+    return deleted;
+}
+
+bool CFavoriteDB::RenameFavorite(int64_t id, const std::wstring& name)
+{
+    Statement statement = PrepareRead(connection, kRenameFavorite); // as in DeleteFavorite
+    BindText(statement.get(), 1, name);
+    sqlite3_bind_int64(statement.get(), 2, id);
+    StepWriteOnce(std::move(statement));
+    return sqlite3_changes(connection) > 0;
 }
 
 namespace {

@@ -69,6 +69,9 @@ public:
     // appended to lastError; the steps after the failing one are not run.
     bool Open();
     void OpenFile();
+    // Lets go of the file; the next Open opens it again. A statement still open keeps the connection
+    // until it is finalized.
+    void Close();
     void CreateFavoriteTable();
     void CreateHotkeyTable();
 
@@ -90,6 +93,12 @@ public:
     // The one favorite with this id, as the listing hands it over. False when there is no such row or
     // a step fails; a failing prepare raises.
     bool SelectFavorite(int64_t id, const RowHandler& handler);
+    // Removes the favorite's row in one transaction and hands the freed pages back to the file system
+    // where the file keeps the map for it (incremental auto-vacuum); a file made without it keeps them
+    // for the rows to come. False when there was no such row. Raises on failure, with nothing removed.
+    bool DeleteFavorite(int64_t id);
+    // Gives the favorite a new name. False when there was no such row. Raises on failure.
+    bool RenameFavorite(int64_t id, const std::wstring& name);
     // The full image bytes of the favorite; empty when there is no such row or the value is empty.
     std::vector<unsigned char> SelectFavoriteImage(int id);
     // Hands the full image bytes of the favorite, as the statement holds them, to the handler; false

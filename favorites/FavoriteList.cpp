@@ -1,9 +1,14 @@
 #include "favorites/FavoriteList.h"
 
 #include "app/KVFrameWnd.h"
+#include "favorites/BlobLayout.h"
 #include "favorites/FavoriteCodec.h"
 #include "favorites/FavoriteDB.h"
+#include "favorites/FavoriteNotices.h"
+#include "favorites/FavoriteStrip.h"
+#include "favorites/InputBoxDialog.h"
 #include "kit/Dpi.h"
+#include "viewer/ClipboardCopy.h"
 
 #include <windowsx.h>
 
@@ -18,9 +23,9 @@ bool CFavoriteList::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARA
         result = 0;
         return true;
     case WM_MOUSEWHEEL:
-        // The wheel zooms the viewer; the list never scrolls by wheel.
-        ::SendMessageW(frame->ViewerWnd().Handle(), WM_MOUSEWHEEL, wp, lp);
-        result = 0;
+        // The frame decides by where the pointer is: over the favorites they scroll, elsewhere the
+        // viewer zooms. The list view's own wheel scrolling is never used.
+        result = ::SendMessageW(Owner(), WM_MOUSEWHEEL, wp, lp);
         return true;
     case WM_MOUSEMOVE:
         OnMouseMove(lp);
@@ -34,6 +39,37 @@ bool CFavoriteList::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARA
         OnKeyDown(wp);
         result = 0;
         return true;
+    case WM_KEYUP:
+        // Released, the menu key would bring the menu a second time through the default handling.
+        if (wp == VK_APPS) {
+            result = 0;
+            return true;
+        }
+        break;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        // Shift+F10 is the menu key's other form; F10 alone still goes to the system.
+        if (wp == VK_F10 && (::GetKeyState(VK_SHIFT) & 0x8000)) {
+            if (msg == WM_SYSKEYDOWN) OnKeyDown(VK_APPS);
+            result = 0;
+            return true;
+        }
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        // The list view's own right click selects, which would make the item the one a click on empty
+        // space opens again.
+        OnRightButton(msg, lp);
+        result = 0;
+        return true;
+    case WM_CONTEXTMENU:
+        OnContextMenu(lp);
+        result = 0;
+        return true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        RedrawItem(focusIndex); // the focus rectangle comes and goes with the focus
+        break;
     case WM_CHAR:
         // Keys never move the selection, so the list view's type-ahead search is kept out as well.
         result = 0;
@@ -82,10 +118,175 @@ void CFavoriteList::OnMouseLeave()
         ::InvalidateRect(hwnd, &bounds, TRUE);
 }
 
-void CFavoriteList::OnKeyDown(WPARAM key)
+bool CFavoriteList::OnKeyDown(WPARAM key)
 {
-    if (key == VK_LEFT) SendMessage(WM_HSCROLL, SB_LINELEFT, 0);
-    if (key == VK_RIGHT) SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+    if (store.entries.empty()) return false;
+    // Before any favorite was focused, the keys start from the one at the left edge.
+    const int focused = Valid(focusIndex) ? focusIndex : FirstInView();
+    switch (key) {
+    case VK_LEFT: FocusFavorite(Valid(focusIndex) ? focused - 1 : focused); return true;
+    case VK_RIGHT: FocusFavorite(Valid(focusIndex) ? focused + 1 : focused); return true;
+    case VK_HOME: FocusFavorite(0); return true;
+    case VK_END: FocusFavorite(static_cast<int>(store.entries.size()) - 1); return true;
+    case VK_RETURN: OpenFavoriteAt(focused); return true;
+    case VK_F2: RenameFavorite(focused); return true;
+    case VK_DELETE: DeleteFavorite(focused); return true;
+    case VK_APPS: {
+        FocusFavorite(focused);
+        // At the middle of the preview, where a right-click would have opened it.
+        RECT icon{};
+        icon.left = LVIR_ICON;
+        SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(focused), reinterpret_cast<LPARAM>(&icon));
+        POINT at{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+        ::ClientToScreen(hwnd, &at);
+        ShowContextMenu(focused, at);
+        return true;
+    }
+    }
+    return false;
+}
+
+int CFavoriteList::ItemAt(POINT client) const
+{
+    LVHITTESTINFO hit{};
+    hit.pt = client;
+    const int item = static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return Valid(item) ? item : -1;
+}
+
+void CFavoriteList::OnRightButton(UINT msg, LPARAM lp)
+{
+    const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    const int item = ItemAt(at);
+    if (msg == WM_RBUTTONDOWN) {
+        ::SetFocus(hwnd);
+        if (item >= 0) FocusFavorite(item);
+        return;
+    }
+    if (item < 0) return;
+    POINT screen = at;
+    ::ClientToScreen(hwnd, &screen);
+    ShowContextMenu(item, screen);
+}
+
+void CFavoriteList::OnContextMenu(LPARAM lp)
+{
+    if (lp == -1) {
+        OnKeyDown(VK_APPS);
+        return;
+    }
+    POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    POINT client = at;
+    ::ScreenToClient(hwnd, &client);
+    const int item = ItemAt(client);
+    if (item < 0) return;
+    FocusFavorite(item);
+    ShowContextMenu(item, at);
+}
+
+void CFavoriteList::ShowContextMenu(int index, POINT screen)
+{
+    if (!Valid(index)) return;
+    struct MenuHandle {
+        HMENU menu = ::CreatePopupMenu();
+        ~MenuHandle() { ::DestroyMenu(menu); }
+    } popup;
+    ::AppendMenuW(popup.menu, MF_STRING, kOpen, L"&Open");
+    ::AppendMenuW(popup.menu, MF_STRING, kCopy, L"&Copy");
+    ::AppendMenuW(popup.menu, MF_STRING | (CanSaveAs() ? 0 : MF_GRAYED), kSaveAs, L"Save &as...");
+    ::AppendMenuW(popup.menu, MF_STRING, kRename, L"&Rename...");
+    ::AppendMenuW(popup.menu, MF_STRING, kDelete, L"&Delete...");
+    ::SetMenuDefaultItem(popup.menu, kOpen, FALSE); // what a click does
+    const int id = store.entries[static_cast<size_t>(index)].id;
+    const int command = static_cast<int>(::TrackPopupMenu(popup.menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+        screen.x, screen.y, 0, hwnd, nullptr));
+    // The favorite is found again by its id: the menu's loop could have let the list change.
+    index = IndexOf(id);
+    if (index < 0) return;
+    switch (command) {
+    case kOpen: OpenFavoriteAt(index); break;
+    case kCopy: CopyFavorite(index); break;
+    case kSaveAs: SaveFavoriteAs(index); break;
+    case kRename: RenameFavorite(index); break;
+    case kDelete: DeleteFavorite(index); break;
+    }
+}
+
+int CFavoriteList::IndexOf(int id) const
+{
+    for (size_t i = 0; i < store.entries.size(); ++i) {
+        if (store.entries[i].id == id) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int CFavoriteList::FirstInView() const
+{
+    if (store.entries.empty()) return 0;
+    RECT first{};
+    first.left = LVIR_BOUNDS;
+    SendMessage(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    return strip::FirstAt(-first.left, ItemSpacing());
+}
+
+void CFavoriteList::ScrollToFirst(int first)
+{
+    RECT item{};
+    item.left = LVIR_BOUNDS;
+    SendMessage(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    const int dx = first * ItemSpacing() + item.left;
+    if (dx != 0) SendMessage(LVM_SCROLL, static_cast<WPARAM>(dx), 0);
+}
+
+namespace {
+
+// Gives the keyboard back to the list after a dialog or message box, when it had it before: closing
+// one activates the main window, which keeps the focus itself, and the keys would go nowhere.
+class FocusBack {
+public:
+    explicit FocusBack(HWND list) : list(::GetFocus() == list ? list : nullptr) {}
+    ~FocusBack()
+    {
+        if (list != nullptr && ::IsWindow(list)) ::SetFocus(list);
+    }
+    FocusBack(const FocusBack&) = delete;
+    FocusBack& operator=(const FocusBack&) = delete;
+
+private:
+    HWND list; // not owned; null when the list did not have the focus
+};
+
+strip::View ViewOf(int count, int width, int spacing, int first)
+{
+    return strip::View{count, strip::WholeFavorites(width, spacing), first};
+}
+
+} // namespace
+
+void CFavoriteList::FocusFavorite(int index)
+{
+    if (store.entries.empty()) return;
+    const int count = static_cast<int>(store.entries.size());
+    index = index < 0 ? 0 : (index >= count ? count - 1 : index);
+    const int previous = focusIndex;
+    focusIndex = index;
+    ScrollToFirst(strip::FirstShowing(ViewOf(count, ClientRect().right, ItemSpacing(), FirstInView()), index));
+    RedrawItem(previous);
+    RedrawItem(focusIndex);
+}
+
+void CFavoriteList::Page(int direction)
+{
+    const int count = static_cast<int>(store.entries.size());
+    ScrollToFirst(strip::PagedFirst(ViewOf(count, ClientRect().right, ItemSpacing(), FirstInView()), direction));
+}
+
+void CFavoriteList::ScrollByWheel(int delta)
+{
+    const int notches = strip::WheelNotches(wheelPending, delta);
+    if (notches == 0) return;
+    const strip::View view = ViewOf(static_cast<int>(store.entries.size()), ClientRect().right, ItemSpacing(), FirstInView());
+    ScrollToFirst(strip::ClampFirst(view, view.first - notches));
 }
 
 void CFavoriteList::RedrawItem(int item)
@@ -103,7 +304,12 @@ void CFavoriteList::FillFromDatabase()
         // The panel stays with what was read before the failure, usually nothing.
         g_favoriteDB.lastError += e.message;
     }
-    if (store.entries.empty()) return;
+    if (store.entries.empty()) {
+        // Attached to the empty list as well: the items' spacing, by which the panel sizes the list,
+        // comes from it.
+        SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
+        return;
+    }
     SyncItems();
     SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
     SendMessage(LVM_REDRAWITEMS, 0, static_cast<LPARAM>(store.entries.size() - 1));
@@ -147,9 +353,27 @@ void CFavoriteList::SyncItems()
 
 void CFavoriteList::OpenFavorite()
 {
-    const int previous = currentIndex;
     const int selected = static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    if (selected >= 0) currentIndex = selected;
+    if (Valid(selected)) {
+        const int previousFocus = focusIndex;
+        focusIndex = selected;
+        RedrawItem(previousFocus);
+    }
+    OpenFavoriteAt(selected >= 0 ? selected : currentIndex);
+}
+
+void CFavoriteList::OpenFavoriteAt(int index)
+{
+    const int previous = currentIndex;
+    if (index >= 0) currentIndex = index;
+    if (Valid(index) && index != static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED))) {
+        // Selected as a click would, so that a click on empty space afterwards opens this one again.
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        SendMessage(LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&state));
+        FocusFavorite(index);
+    }
     RedrawItem(previous);
     RedrawItem(currentIndex);
     if (currentIndex < 0) return;
@@ -180,6 +404,126 @@ void CFavoriteList::OpenFavorite()
         return;
     }
     spareImage = frame->AdoptCurrentImage(std::move(holder), true);
+}
+
+void CFavoriteList::CopyFavorite(int index)
+{
+    if (!Valid(index)) return;
+    kit::UniqueBitmap image;
+    CFavoriteDB::ImageLoad load = CFavoriteDB::ImageLoad::Damaged;
+    try {
+        load = g_favoriteDB.LoadFavoriteImage(store.entries[static_cast<size_t>(index)].id, image);
+    } catch (const CFavoriteDB::CSQLite3Exception& e) {
+        g_favoriteDB.lastError += e.message;
+    }
+    if (load == CFavoriteDB::ImageLoad::Loaded) CopyBitmapToClipboard(hwnd, image.get());
+}
+
+void CFavoriteList::SaveFavoriteAs(int index)
+{
+    if (!Valid(index) || !saveAs) return;
+    kit::UniqueBitmap image;
+    CFavoriteDB::ImageLoad load = CFavoriteDB::ImageLoad::Damaged;
+    const FavoriteEntry& entry = store.entries[static_cast<size_t>(index)];
+    try {
+        load = g_favoriteDB.LoadFavoriteImage(entry.id, image);
+    } catch (const CFavoriteDB::CSQLite3Exception& e) {
+        g_favoriteDB.lastError += e.message;
+    }
+    if (load != CFavoriteDB::ImageLoad::Loaded) return;
+    // A stored time that cannot be read gives the time of saving.
+    SYSTEMTIME stored{};
+    ::GetLocalTime(&stored);
+    if (const auto fields = ParseFavoriteTime(entry.time)) {
+        stored = SYSTEMTIME{static_cast<WORD>(fields->year), static_cast<WORD>(fields->month), 0,
+            static_cast<WORD>(fields->day), static_cast<WORD>(fields->hour), static_cast<WORD>(fields->minute),
+            static_cast<WORD>(fields->second), 0};
+    }
+    FocusBack focusBack(hwnd);
+    saveAs(image.get(), stored);
+}
+
+void CFavoriteList::RenameFavorite(int index)
+{
+    if (!Valid(index)) return;
+    const int id = store.entries[static_cast<size_t>(index)].id;
+    FocusBack focusBack(hwnd);
+    CInputBoxDialog dialog(store.entries[static_cast<size_t>(index)].name);
+    if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
+    index = IndexOf(id);
+    if (index < 0 || dialog.name.empty() || dialog.name == store.entries[static_cast<size_t>(index)].name) return;
+    const size_t knownErrors = g_favoriteDB.lastError.size();
+    try {
+        g_favoriteDB.RenameFavorite(id, dialog.name);
+    } catch (const CFavoriteDB::CSQLite3Exception& e) {
+        g_favoriteDB.lastError += e.message;
+        ShowFavoriteNotRenamedNotice(Owner(), g_favoriteDB.lastError.substr(knownErrors));
+        return;
+    }
+    store.entries[static_cast<size_t>(index)].name = dialog.name;
+    RedrawItem(index);
+}
+
+void CFavoriteList::DeleteFavorite(int index)
+{
+    if (!Valid(index)) return;
+    const int id = store.entries[static_cast<size_t>(index)].id;
+    FocusBack focusBack(hwnd);
+    if (!ConfirmFavoriteDelete(Owner(), store.entries[static_cast<size_t>(index)].name)) return;
+    index = IndexOf(id);
+    if (index >= 0) RemoveFavorite(index);
+}
+
+bool CFavoriteList::RemoveFavorite(int index)
+{
+    if (!Valid(index)) return false;
+    const int id = store.entries[static_cast<size_t>(index)].id;
+    FocusBack focusBack(hwnd); // a notice may come
+    const size_t knownErrors = g_favoriteDB.lastError.size();
+    try {
+        // A row already gone (deleted by another program) is gone all the same: its item goes too.
+        g_favoriteDB.DeleteFavorite(id);
+    } catch (const CFavoriteDB::CSQLite3Exception& e) {
+        g_favoriteDB.lastError += e.message;
+        ShowFavoriteNotDeletedNotice(Owner(), g_favoriteDB.lastError.substr(knownErrors));
+        return false;
+    }
+    RemoveItem(index);
+    return true;
+}
+
+void CFavoriteList::RemoveItem(int index)
+{
+    const bool wasCurrent = index == currentIndex;
+    // Item i, entry i and preview i stay together: all three lose the one at `index`, and the list
+    // view's items keep their texts as they move up. Entries not yet read stay unread and are read by
+    // their ids when drawn.
+    store.Remove(static_cast<size_t>(index));
+    // Moving every item behind it one place to the left while the list draws invalidates each one on
+    // its own, which with a thousand favorites takes longer than the whole deletion should; not every
+    // list view closes the gap by itself either. With auto-arrange off and drawing held back the row
+    // is arranged once, one favorite to a place, and drawn once.
+    const DWORD style = Style();
+    if (style & LVS_AUTOARRANGE) ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style & ~LVS_AUTOARRANGE));
+    SendMessage(WM_SETREDRAW, FALSE);
+    SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(index));
+    if (style & LVS_AUTOARRANGE) ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style));
+    SendMessage(LVM_ARRANGE, LVA_DEFAULT);
+    SendMessage(WM_SETREDRAW, TRUE);
+    auto shift = [index](int& at) {
+        if (at == index) at = -1;
+        else if (at > index) --at;
+    };
+    shift(currentIndex);
+    shift(hoverIndex);
+    const int count = static_cast<int>(store.entries.size());
+    // The focus stays where it was, on the favorite that moved into the place.
+    if (focusIndex >= count) focusIndex = count - 1;
+    else if (focusIndex > index) --focusIndex;
+    // At the end of the row the favorites before come in from the left.
+    ScrollToFirst(strip::ClampFirst(ViewOf(count, ClientRect().right, ItemSpacing(), FirstInView()), FirstInView()));
+    Invalidate(true);
+    if (wasCurrent) frame->CurrentFavoriteDeleted();
 }
 
 void CFavoriteList::ClearCurrentFavorite()
@@ -306,6 +650,14 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     const int y = bounds.top;
     const RECT image{x, y, x + cx, y + cy};
 
+    if (item == focusIndex && ::GetFocus() == hwnd) {
+        // Drawn before the preview, which covers the part of its top edge in front of the picture.
+        RECT focus = bounds;
+        ::InflateRect(&focus, -1, 0);
+        focus.bottom -= 1;
+        ::DrawFocusRect(dc, &focus);
+    }
+
     {
         kit::MemoryCanvas canvas;
         canvas.CreateLike(dc, cx, cy);
@@ -328,7 +680,7 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     }
 
     if (item == currentIndex) {
-        kit::UniquePen pen(::CreatePen(PS_INSIDEFRAME, kCurrentFrameWidth, kCurrentFrame));
+        kit::UniquePen pen(::CreatePen(PS_INSIDEFRAME, kit::ScaleForDpi(kCurrentFrameWidth, dpi), kCurrentFrame));
         kit::SelectObjectGuard selectPen(dc, pen.get());
         kit::SelectObjectGuard selectBrush(dc, ::GetStockObject(NULL_BRUSH));
         ::Rectangle(dc, image.left, image.top, image.right, image.bottom);

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 
 class CKVFrameWnd;
@@ -31,6 +32,11 @@ public:
     static constexpr UINT_PTR kReadRetryTimer = 0x4B52;
     static constexpr UINT kReadRetryMs = 250;
 
+    // The commands of a favorite's context menu, in menu order.
+    enum MenuCommand { kOpen = 1, kCopy, kSaveAs, kRename, kDelete };
+    // Hands a favorite's full image and the time it was stored to whoever saves it as a file.
+    using SaveAsHandler = std::function<void(HBITMAP image, const SYSTEMTIME& storedTime)>;
+
     explicit CFavoriteList(CKVFrameWnd* frame) : frame(frame) {}
 
     static kit::WindowClassInfo GetWndClassInfo()
@@ -47,6 +53,34 @@ public:
     void FillFromDatabase();
     // Makes the selected favorite current and shows its full image.
     void OpenFavorite();
+    // The same for favorite `index`, which also becomes the selected and focused one.
+    void OpenFavoriteAt(int index);
+    // Copies the favorite's full image to the clipboard.
+    void CopyFavorite(int index);
+    // Reads the favorite's full image and hands it to the save-as handler.
+    void SaveFavoriteAs(int index);
+    // Asks for a new name, the current one filled in, and stores it; an empty or cancelled name
+    // changes nothing.
+    void RenameFavorite(int index);
+    // Asks once, then removes the favorite (RemoveFavorite).
+    void DeleteFavorite(int index);
+    // Removes the favorite's row from the file and its item from the list in its place. On a database
+    // failure the user is told why and nothing changes; false then.
+    bool RemoveFavorite(int index);
+    // Runs the context menu of favorite `index` at `screen` and carries out the command chosen.
+    void ShowContextMenu(int index, POINT screen);
+    // Moves the keyboard focus to favorite `index` (kept within the list) and scrolls it into view.
+    void FocusFavorite(int index);
+    // Scrolls the row one view of whole favorites to the left (-1) or right (+1).
+    void Page(int direction);
+    // Scrolls the row by one favorite per wheel notch; a turn away from the user goes to the left.
+    void ScrollByWheel(int delta);
+    // The width of one favorite in the row, in pixels.
+    int ItemSpacing() const { return LOWORD(SendMessage(LVM_GETITEMSPACING, FALSE, 0)); }
+    // The favorite at the left edge of the view.
+    int FirstInView() const;
+    void SetSaveAsHandler(SaveAsHandler handler) { saveAs = std::move(handler); }
+    bool CanSaveAs() const { return static_cast<bool>(saveAs); }
     void ClearCurrentFavorite();
     // Makes the preview, stores the favorite and puts it in its place in the list (the whole list is
     // read again only when the new row cannot be). False when it could not be stored; the list is
@@ -62,13 +96,24 @@ public:
 
     int HoverIndex() const { return hoverIndex; }
     int CurrentIndex() const { return currentIndex; }
+    int FocusIndex() const { return focusIndex; }
     const FavoriteStore& Store() const { return store; }
     int ItemCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
 
 private:
     void OnMouseMove(LPARAM lp);
     void OnMouseLeave();
-    void OnKeyDown(WPARAM key);
+    // True when the key was one of the list's own.
+    bool OnKeyDown(WPARAM key);
+    void OnContextMenu(LPARAM lp);
+    void OnRightButton(UINT msg, LPARAM lp);
+    int ItemAt(POINT client) const;
+    // Takes item `index` and its entry out of the list; the items behind it move up in their places.
+    void RemoveItem(int index);
+    void ScrollToFirst(int first);
+    int IndexOf(int id) const;
+    bool Valid(int index) const { return index >= 0 && index < static_cast<int>(store.entries.size()); }
+    HWND Owner() const { return ::GetAncestor(hwnd, GA_ROOT); }
     void DrawItem(HDC dc, int item);
     // Reads the sizes and previews of the item and of unread ones around it, when it is unread. When
     // the file is busy they stay unread and the list is drawn again once the retry timer has run.
@@ -82,6 +127,9 @@ private:
     CKVFrameWnd* frame; // not owned
     int hoverIndex = -1;
     int currentIndex = -1;
+    int focusIndex = -1; // the favorite the keys work on; drawn with a focus rectangle while the list has the focus
+    int wheelPending = 0; // the part of a wheel notch not yet scrolled
+    SaveAsHandler saveAs;
     FavoriteStore store;
     UINT dpi = 96;
     SIZE systemSpacing{}; // the list view's own item spacing, which the spacing at other DPIs starts from

@@ -5,12 +5,14 @@
 
 namespace {
 
-void ShowNotice(HWND owner, const std::wstring& text)
+int ShowMessage(HWND owner, const std::wstring& text, UINT type)
 {
     wchar_t title[256] = L"";
     ::LoadStringW(kit::g_module.ResourceInstance(), IDS_APP_TITLE, title, 256);
-    ::MessageBoxW(owner, text.c_str(), title, MB_OK | MB_ICONWARNING);
+    return ::MessageBoxW(owner, text.c_str(), title, type);
 }
+
+void ShowNotice(HWND owner, const std::wstring& text) { ShowMessage(owner, text, MB_OK | MB_ICONWARNING); }
 
 } // namespace
 
@@ -18,6 +20,22 @@ void ShowFavoriteNotSavedNotice(HWND owner, const std::wstring& reason)
 {
     ShowNotice(owner, L"The favorite could not be saved.\n\n" +
         (reason.empty() ? std::wstring(L"The image could not be encoded.") : reason));
+}
+
+bool ConfirmFavoriteDelete(HWND owner, const std::wstring& name)
+{
+    // No is the default: an Enter pressed a moment too early keeps the favorite.
+    return ShowMessage(owner, L"Delete favorite \"" + name + L"\"?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void ShowFavoriteNotDeletedNotice(HWND owner, const std::wstring& reason)
+{
+    ShowNotice(owner, L"The favorite could not be deleted.\n\n" + reason);
+}
+
+void ShowFavoriteNotRenamedNotice(HWND owner, const std::wstring& reason)
+{
+    ShowNotice(owner, L"The favorite could not be renamed.\n\n" + reason);
 }
 
 void ShowDatabaseUnavailableNotice(HWND owner, const std::wstring& reason)

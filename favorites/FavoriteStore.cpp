@@ -141,6 +141,14 @@ void FavoriteStore::SetRead(size_t index, SIZE imageSize, HBITMAP preview)
     entries[index].unread = false;
 }
 
+void FavoriteStore::Remove(size_t index)
+{
+    FinishAppending();
+    if (index >= entries.size()) return;
+    ::ImageList_Remove(previews.get(), static_cast<int>(index));
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 size_t FavoriteStore::PlaceOf(const FavoriteOrderKey& order) const
 {
     size_t place = 0;

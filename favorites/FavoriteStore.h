@@ -51,6 +51,9 @@ public:
     // Gives entry `index` its image size and preview (a blank square without a preview of the list's
     // size) and marks it read.
     void SetRead(size_t index, SIZE imageSize, HBITMAP preview);
+    // Removes entry `index` and its preview: the entries and previews behind it move down by one, the
+    // unread ones staying unread.
+    void Remove(size_t index);
     // Removes every entry and every preview.
     void Clear();
 

@@ -1,7 +1,10 @@
 #include "favorites/FavoriteWnd.h"
 
+#include "favorites/FavoriteStrip.h"
 #include "kit/Dpi.h"
 #include "kit/Handles.h"
+
+#include <windowsx.h>
 
 // The buttons are given the list before it is constructed; they only keep its address.
 CFavoriteWnd::CFavoriteWnd(CKVFrameWnd* frame)
@@ -23,7 +26,7 @@ bool CFavoriteWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM
         result = OnEraseBackground(reinterpret_cast<HDC>(wp));
         return true;
     case WM_MOUSEWHEEL:
-        // Anywhere over the panel the wheel zooms the viewer, as it does over the list.
+        // As over the list: the frame sends it where the pointer is.
         result = list.SendMessage(WM_MOUSEWHEEL, wp, lp);
         return true;
     case WM_NOTIFY: {
@@ -63,9 +66,20 @@ void CFavoriteWnd::OnSize(int width, int height)
     // should. With drawing held back the items end up in the same places, and the list is drawn once.
     list.SendMessage(WM_SETREDRAW, FALSE);
     list.SpaceItemsForDpi(dpi);
-    list.MoveWindow(inset, listTop, width - 2 * inset, height - listTop - inset, false);
+    // As wide as a whole number of favorites: scrolled by whole favorites, the row then never shows a
+    // part of one at either edge.
+    list.MoveWindow(inset, listTop, strip::StripWidth(width - 2 * inset, list.ItemSpacing()),
+        height - listTop - inset, false);
     list.SendMessage(WM_SETREDRAW, TRUE);
     list.Invalidate(true);
+}
+
+bool CFavoriteWnd::ScrollUnderWheel(WPARAM wp, LPARAM lp)
+{
+    const RECT panel = WindowRect();
+    if (!::PtInRect(&panel, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) return false;
+    list.ScrollByWheel(GET_WHEEL_DELTA_WPARAM(wp));
+    return true;
 }
 
 LRESULT CFavoriteWnd::OnEraseBackground(HDC dc)

@@ -18,6 +18,9 @@ public:
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
     CFavoriteList& List() { return list; }
+    // Scrolls the favorites when the wheel message's pointer (screen coordinates) is over the panel;
+    // false, with nothing done, elsewhere.
+    bool ScrollUnderWheel(WPARAM wp, LPARAM lp);
     kit::Window PrevButton() const { return kit::Window(prevButton.Handle()); }
     kit::Window NextButton() const { return kit::Window(nextButton.Handle()); }
 

@@ -7,6 +7,13 @@ bool CInputBoxDialog::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM, LR
     case WM_INITDIALOG:
         CenterWindow(::GetParent(hwnd));
         edit.Attach(Item(IDC_FAVORITE_NAME));
+        if (renaming) {
+            ::SetWindowTextW(edit.Handle(), initial.c_str());
+            ::SetFocus(edit.Handle());
+            ::SendMessageW(edit.Handle(), EM_SETSEL, 0, -1);
+            result = FALSE; // the focus is set
+            return true;
+        }
         ::SetWindowTextW(edit.Handle(), kHint);
         showsHint = true;
         result = TRUE; // the system focuses the first tab stop, the Ok button

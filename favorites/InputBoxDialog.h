@@ -11,12 +11,19 @@ public:
     static constexpr const wchar_t* kHint = L"Input favorite name here";
     static constexpr int kNameCapacity = 512; // characters, the terminator included
 
+    CInputBoxDialog() = default;
+    // For renaming: the field starts with the current name, all of it selected and focused, so that
+    // typing replaces it and Enter keeps it; entering the field again does not wipe it.
+    explicit CInputBoxDialog(std::wstring current) : initial(std::move(current)), renaming(true) {}
+
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
     // What the edit field held when the dialog ended with OK; empty otherwise.
     std::wstring name;
 
 private:
+    std::wstring initial;
+    bool renaming = false;
     kit::Window edit;
     bool showsHint = false; // the field still holds the hint, not yet entered
 };

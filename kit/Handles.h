@@ -6,22 +6,46 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
 namespace kit {
 
+// How many handles of each kind the owning types below hold at this moment. A count that keeps
+// rising over a long session is a leak of whatever owns them; the figure is also what the benchmark
+// reports where the system does not count a process's GDI and USER objects (Wine answers 0).
+enum class HandleKind { GdiObject, MemoryDC, Icon, Cursor, ImageList, WindowDC, Count };
+
+namespace detail {
+inline std::atomic<long> g_liveHandles[static_cast<int>(HandleKind::Count)];
+inline void CountHandle(HandleKind kind, long change)
+{
+    g_liveHandles[static_cast<int>(kind)].fetch_add(change, std::memory_order_relaxed);
+}
+} // namespace detail
+
+inline long LiveHandles(HandleKind kind) { return detail::g_liveHandles[static_cast<int>(kind)].load(std::memory_order_relaxed); }
+
 template <class Handle, class Traits>
 class UniqueHandle {
 public:
     UniqueHandle() = default;
-    explicit UniqueHandle(Handle handle) : handle(handle) {}
+    explicit UniqueHandle(Handle handle) : handle(handle)
+    {
+        if (handle != nullptr) detail::CountHandle(Traits::kKind, 1);
+    }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& other) noexcept : handle(other.release()) {}
+    // Moves change who holds the handle, not how many are held.
+    UniqueHandle(UniqueHandle&& other) noexcept : handle(other.handle) { other.handle = nullptr; }
     UniqueHandle& operator=(UniqueHandle&& other) noexcept
     {
-        if (this != &other) reset(other.release());
+        if (this != &other) {
+            reset();
+            handle = other.handle;
+            other.handle = nullptr;
+        }
         return *this;
     }
     ~UniqueHandle() { reset(); }
@@ -33,13 +57,19 @@ public:
     Handle release()
     {
         Handle result = handle;
+        if (result != nullptr) detail::CountHandle(Traits::kKind, -1);
         handle = nullptr;
         return result;
     }
 
     void reset(Handle newHandle = nullptr)
     {
-        if (handle != nullptr && handle != newHandle) Traits::Close(handle);
+        if (handle == newHandle) return;
+        if (handle != nullptr) {
+            Traits::Close(handle);
+            detail::CountHandle(Traits::kKind, -1);
+        }
+        if (newHandle != nullptr) detail::CountHandle(Traits::kKind, 1);
         handle = newHandle;
     }
 
@@ -48,18 +78,23 @@ private:
 };
 
 struct GdiObjectTraits {
+    static constexpr HandleKind kKind = HandleKind::GdiObject;
     static void Close(HGDIOBJ object) { ::DeleteObject(object); }
 };
 struct MemoryDCTraits {
+    static constexpr HandleKind kKind = HandleKind::MemoryDC;
     static void Close(HDC dc) { ::DeleteDC(dc); }
 };
 struct IconTraits {
+    static constexpr HandleKind kKind = HandleKind::Icon;
     static void Close(HICON icon) { ::DestroyIcon(icon); }
 };
 struct CursorTraits {
+    static constexpr HandleKind kKind = HandleKind::Cursor;
     static void Close(HCURSOR cursor) { ::DestroyCursor(cursor); }
 };
 struct ImageListTraits {
+    static constexpr HandleKind kKind = HandleKind::ImageList;
     static void Close(HIMAGELIST list) { ::ImageList_Destroy(list); }
 };
 
@@ -79,12 +114,15 @@ public:
     explicit WindowDC(HWND window, bool wholeWindow = false)
         : window(window), dc(wholeWindow ? ::GetWindowDC(window) : ::GetDC(window))
     {
+        if (dc != nullptr) detail::CountHandle(HandleKind::WindowDC, 1);
     }
     WindowDC(const WindowDC&) = delete;
     WindowDC& operator=(const WindowDC&) = delete;
     ~WindowDC()
     {
-        if (dc != nullptr) ::ReleaseDC(window, dc);
+        if (dc == nullptr) return;
+        ::ReleaseDC(window, dc);
+        detail::CountHandle(HandleKind::WindowDC, -1);
     }
     HDC get() const { return dc; }
 

@@ -1,6 +1,7 @@
 // Handing the current image on: a copy to the clipboard, or a copy pasted into a freshly started
 // MS Paint.
 #include "app/KVFrameWnd.h"
+#include "viewer/ClipboardCopy.h"
 #include "viewer/SaveImageDialog.h"
 
 #include <string>
@@ -61,12 +62,17 @@ struct ProcessHandles {
 
 } // namespace
 
+void CopyBitmapToClipboard(HWND owner, HBITMAP bitmap)
+{
+    if (!OpenClipboardSoon(owner)) return; // held open by another program: nothing is copied
+    PlaceBitmapCopy(bitmap);
+    ::CloseClipboard();
+}
+
 void CKVFrameWnd::CopyToClipboard()
 {
     if (!currentImage) return;
-    if (!OpenClipboardSoon(hwnd)) return; // held open by another program: nothing is copied
-    PlaceBitmapCopy(currentImage->bitmap.get());
-    ::CloseClipboard();
+    CopyBitmapToClipboard(hwnd, currentImage->bitmap.get());
 }
 
 void CKVFrameWnd::SaveImage()

@@ -107,6 +107,15 @@ protected:
         return rows;
     }
 
+    // A file with both tables, made with SQLite's defaults as files were before the layout for new
+    // files (no auto-vacuum, small pages).
+    static void MakeFileOfTheOldLayout()
+    {
+        RawDb raw;
+        raw.Exec(CFavoriteDB::kCreateFavoriteTable);
+        raw.Exec(CFavoriteDB::kCreateHotkeyTable);
+    }
+
     fs::path previous;
     fs::path dir;
 };
@@ -179,9 +188,8 @@ TEST_F(FavoriteDBTest, NewFilesGetLargePagesAndAutoVacuumOlderFilesKeepTheirLayo
         SCOPED_TRACE(c.what);
         fs::remove("imagedata.db");
         if (c.madeBefore) {
+            MakeFileOfTheOldLayout();
             RawDb raw;
-            raw.Exec(CFavoriteDB::kCreateFavoriteTable);
-            raw.Exec(CFavoriteDB::kCreateHotkeyTable);
             raw.Exec("INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) "
                      "VALUES('old', '2015-7-3 09:05:01', zeroblob(200000), x'0405', 1, 2);");
         }
@@ -573,3 +581,85 @@ TEST_F(FavoriteDBTest, ReadingHotkeysRaisesWithoutATable)
 }
 
 }  // namespace
+
+namespace {
+
+int PragmaValue(RawDb& raw, const char* pragma) { return std::stoi(raw.Column(pragma).at(0)); }
+
+} // namespace
+
+TEST_F(FavoriteDBTest, DeletingGivesPagesBackOnNewFilesAndOlderFilesReuseThem)
+{
+    const std::vector<unsigned char> image(600000, 0x33);
+    struct Case {
+        const char* what;
+        bool madeBefore; // made with SQLite's defaults, without auto-vacuum
+    };
+    for (const Case& c : {Case{"new file", false}, Case{"file made with the defaults", true}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove("imagedata.db");
+        if (c.madeBefore) MakeFileOfTheOldLayout();
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+        std::vector<int64_t> ids;
+        for (int i = 0; i < 6; ++i) ids.push_back(Insert(db, L"f" + std::to_wstring(i), L"2020-1-1 00:00:00", image));
+        RawDb raw;
+        const int pagesBefore = PragmaValue(raw, "PRAGMA page_count;");
+
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(db.DeleteFavorite(ids[static_cast<size_t>(i)])) << i;
+        EXPECT_FALSE(db.DeleteFavorite(ids[0])) << "already gone";
+        EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite;"), std::vector<std::string>{"f5"});
+        EXPECT_EQ(raw.Column("PRAGMA integrity_check;"), std::vector<std::string>{"ok"});
+        const int pagesAfter = PragmaValue(raw, "PRAGMA page_count;");
+        if (c.madeBefore) {
+            EXPECT_EQ(pagesAfter, pagesBefore) << "the file keeps its size";
+            EXPECT_GT(PragmaValue(raw, "PRAGMA freelist_count;"), 0);
+            // The freed pages take the next favorites: the file does not grow for them.
+            for (int i = 0; i < 5; ++i) Insert(db, L"again", L"2020-1-2 00:00:00", image);
+            EXPECT_EQ(PragmaValue(raw, "PRAGMA page_count;"), pagesBefore);
+        } else {
+            EXPECT_LT(pagesAfter * 3, pagesBefore) << "the pages of five of six favorites given back";
+            EXPECT_EQ(PragmaValue(raw, "PRAGMA freelist_count;"), 0);
+        }
+        EXPECT_EQ(raw.Column("PRAGMA integrity_check;"), std::vector<std::string>{"ok"});
+        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(ids[5])), image);
+    }
+}
+
+TEST_F(FavoriteDBTest, RenamingChangesOnlyTheName)
+{
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    const int64_t first = Insert(db, L"first", L"2015-7-3 09:05:01");
+    const int64_t second = Insert(db, L"second", L"2015-7-4 09:05:01");
+    EXPECT_TRUE(db.RenameFavorite(first, L"a & b \U0001F600 'quoted'"));
+    EXPECT_FALSE(db.RenameFavorite(9999, L"nobody"));
+    const std::vector<FavoriteRow> rows = List(db);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].id, second);
+    EXPECT_EQ(rows[0].name, L"second");
+    EXPECT_EQ(rows[1].name, L"a & b \U0001F600 'quoted'");
+    EXPECT_EQ(rows[1].time, L"2015-7-3 09:05:01");
+    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(first)), (std::vector<unsigned char>{1, 2, 3}));
+}
+
+TEST_F(FavoriteDBTest, AFailingDeleteOrRenameRaisesAndChangesNothing)
+{
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    const int64_t id = Insert(db, L"kept", L"2015-7-3 09:05:01");
+    RawDb raw;
+    raw.Exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON tbl_favorite BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    raw.Exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON tbl_favorite BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(db.DeleteFavorite(id), Exception);
+        EXPECT_THROW(db.RenameFavorite(id, L"changed"), Exception);
+    }
+    EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite;"), std::vector<std::string>{"kept"});
+    // No transaction was left open behind the failures: the other connection can write, and so can we.
+    raw.Exec("DROP TRIGGER refuse_delete;");
+    raw.Exec("DROP TRIGGER refuse_update;");
+    EXPECT_TRUE(db.RenameFavorite(id, L"changed"));
+    EXPECT_TRUE(db.DeleteFavorite(id));
+    EXPECT_TRUE(raw.Column("SELECT name FROM tbl_favorite;").empty());
+}

@@ -299,6 +299,29 @@ protected:
         }
     }
 
+    // Makes the file and stores `count` small favorites a second apart, the oldest first, named
+    // prefix + i; favorite i's image is Pattern(32, 24, i), its height stored as 24 (+ i when
+    // `heightGrows`). The previews, in the same order.
+    static std::vector<kit::UniqueBitmap> StoreSmallFavorites(int count, const std::wstring& prefix, bool heightGrows)
+    {
+        {
+            CFavoriteDB db;
+            EXPECT_TRUE(db.Open());
+        }
+        std::vector<kit::UniqueBitmap> previews;
+        RawDb raw;
+        raw.Exec("BEGIN");
+        for (int i = 0; i < count; ++i) {
+            kit::UniqueBitmap image = Pattern(32, 24, i);
+            previews.emplace_back(MakePreview(image.get()));
+            const std::wstring seconds = (i < 10 ? L"0" : L"") + std::to_wstring(i);
+            raw.Insert(prefix + std::to_wstring(i), L"2023-1-1 00:00:" + seconds, Blob(image.get()),
+                Blob(previews.back().get()), 32, heightGrows ? 24 + i : 24);
+        }
+        raw.Exec("COMMIT");
+        return previews;
+    }
+
     test::TempWorkDir workDir;
     CKVFrameWnd frame;
 };
@@ -628,25 +651,29 @@ protected:
     std::vector<kit::UniqueBitmap> images;
 };
 
-TEST_F(FavoritePanelWithMany, PageButtonsScrollByAPageAndStopAtTheEnds)
+TEST_F(FavoritePanelWithMany, PageButtonsMoveByWholeFavoritesAndStopAtTheEnds)
 {
     ASSERT_EQ(kCount, List().ItemCount());
-    // Placed in the panel's coordinates: the buttons at the top right, the list below the title.
+    // Placed in the panel's coordinates: the buttons at the top right, the list below the title, as
+    // wide as a whole number of favorites.
     auto inPanel = [&](const kit::Window& child) {
         RECT rc = child.WindowRect();
         ::MapWindowPoints(nullptr, frame.FavoriteWnd().Handle(), reinterpret_cast<POINT*>(&rc), 2);
         return rc;
     };
     const RECT panel = frame.FavoriteWnd().ClientRect();
+    const int spacing = List().ItemSpacing();
+    const int whole = (panel.right - 4) / spacing;
     const RECT expectedPrev{panel.right - 42, 2, panel.right - 22, 22};
     const RECT expectedNext{panel.right - 22, 2, panel.right - 2, 22};
-    const RECT expectedList{2, 22, panel.right - 2, panel.bottom - 2};
+    const RECT expectedList{2, 22, 2 + whole * spacing, panel.bottom - 2};
     const RECT prev = inPanel(frame.FavoriteWnd().PrevButton());
     const RECT next = inPanel(frame.FavoriteWnd().NextButton());
     const RECT list = inPanel(List());
     EXPECT_TRUE(::EqualRect(&expectedPrev, &prev));
     EXPECT_TRUE(::EqualRect(&expectedNext, &next));
     EXPECT_TRUE(::EqualRect(&expectedList, &list));
+    ASSERT_LT(whole, kCount);
 
     EXPECT_EQ(0, OriginX());
     std::vector<int> origins;
@@ -654,12 +681,11 @@ TEST_F(FavoritePanelWithMany, PageButtonsScrollByAPageAndStopAtTheEnds)
         ::SendMessageW(frame.FavoriteWnd().NextButton().Handle(), BM_CLICK, 0, 0);
         test::PumpMessages();
         origins.push_back(OriginX());
+        EXPECT_EQ(0, origins.back() % spacing) << "a whole favorite at the left edge";
     }
-    const int pageWidth = List().ClientRect().right;
-    EXPECT_GE(origins[0], pageWidth - 200) << "about one page";
-    for (size_t i = 1; i < origins.size(); ++i) EXPECT_GE(origins[i], origins[i - 1]);
-    EXPECT_EQ(origins[origins.size() - 2], origins.back()) << "stops at the last page";
-    EXPECT_LE(ItemRect(kCount - 1).right, pageWidth) << "the last favorite is in view";
+    EXPECT_EQ(whole * spacing, origins[0]) << "one view of whole favorites";
+    EXPECT_EQ((kCount - whole) * spacing, origins.back()) << "stops with the last favorite at the right edge";
+    EXPECT_EQ(List().ClientRect().right, ItemRect(kCount - 1).right);
     for (int i = 0; i < 12; ++i) ::SendMessageW(frame.FavoriteWnd().PrevButton().Handle(), BM_CLICK, 0, 0);
     test::PumpMessages();
     EXPECT_EQ(0, OriginX());
@@ -667,20 +693,39 @@ TEST_F(FavoritePanelWithMany, PageButtonsScrollByAPageAndStopAtTheEnds)
     EXPECT_EQ(-1, List().CurrentIndex());
 }
 
-TEST_F(FavoritePanelWithMany, ArrowsScrollByALineAndNoKeyMovesTheSelection)
+TEST_F(FavoritePanelWithMany, KeysMoveTheFocusOneFavoriteAtATimeAndOpenIt)
 {
-    ClickItem(0);
-    ASSERT_EQ(0, Selected());
-    List().SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
-    const int afterRight = OriginX();
-    EXPECT_GT(afterRight, 0);
-    EXPECT_LT(afterRight, List().ClientRect().right / 2) << "a line, not a page";
-    for (WPARAM key : {WPARAM(VK_END), WPARAM(VK_DOWN), WPARAM(VK_NEXT), WPARAM('F')}) List().SendMessage(WM_KEYDOWN, key, 0);
-    List().SendMessage(WM_CHAR, 'f', 0);
-    EXPECT_EQ(afterRight, OriginX());
-    EXPECT_EQ(0, Selected());
-    List().SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+    const int spacing = List().ItemSpacing();
+    const int whole = List().ClientRect().right / spacing;
+    ClickItem(1);
+    ASSERT_EQ(1, List().FocusIndex());
+    ASSERT_EQ(List().Handle(), ::GetFocus()) << "a click gives the list the keys";
+    auto key = [&](WPARAM vk) { List().SendMessage(WM_KEYDOWN, vk, 0); };
+
+    key(VK_LEFT);
+    key(VK_LEFT); // stays on the first
+    EXPECT_EQ(0, List().FocusIndex());
+    for (int i = 0; i < whole; ++i) key(VK_RIGHT);
+    EXPECT_EQ(whole, List().FocusIndex());
+    EXPECT_EQ(spacing, OriginX()) << "scrolled by one favorite to bring it into view";
+    key(VK_END);
+    EXPECT_EQ(kCount - 1, List().FocusIndex());
+    EXPECT_EQ((kCount - whole) * spacing, OriginX());
+    key(VK_HOME);
+    EXPECT_EQ(0, List().FocusIndex());
     EXPECT_EQ(0, OriginX());
+    for (WPARAM other : {WPARAM(VK_DOWN), WPARAM(VK_NEXT), WPARAM('F')}) key(other);
+    List().SendMessage(WM_CHAR, 'f', 0);
+    EXPECT_EQ(0, List().FocusIndex());
+    EXPECT_EQ(1, List().CurrentIndex()) << "moving the focus opens nothing";
+
+    key(VK_RIGHT);
+    key(VK_RIGHT);
+    key(VK_RETURN);
+    EXPECT_EQ(2, List().CurrentIndex());
+    EXPECT_EQ(2, Selected());
+    ASSERT_NE(nullptr, frame.CurrentImage());
+    EXPECT_TRUE(SamePixels(images[kCount - 3].get(), frame.CurrentImage()->bitmap.get())) << "newest first";
 }
 
 // More favorites than are read with the first ones drawn; the oldest, listed last, has preview 0.
@@ -688,23 +733,7 @@ class FavoritePanelWithUnread : public FavoritePanel {
 protected:
     static constexpr int kMany = 60;
 
-    void SetUp() override
-    {
-        {
-            CFavoriteDB db;
-            ASSERT_TRUE(db.Open());
-        }
-        RawDb raw;
-        raw.Exec("BEGIN");
-        for (int i = 0; i < kMany; ++i) {
-            kit::UniqueBitmap image = Pattern(32, 24, i);
-            previews.emplace_back(MakePreview(image.get()));
-            const std::wstring seconds = (i < 10 ? L"0" : L"") + std::to_wstring(i);
-            raw.Insert(L"many " + std::to_wstring(i), L"2023-1-1 00:00:" + seconds, Blob(image.get()),
-                Blob(previews.back().get()), 32, 24 + i);
-        }
-        raw.Exec("COMMIT");
-    }
+    void SetUp() override { previews = StoreSmallFavorites(kMany, L"many ", true); }
     void ScrollToTheEnd()
     {
         for (int i = 0; i < 20; ++i) ::SendMessageW(frame.FavoriteWnd().NextButton().Handle(), BM_CLICK, 0, 0);
@@ -829,16 +858,31 @@ LRESULT CALLBACK RecordWheel(HWND window, UINT msg, WPARAM wp, LPARAM lp)
     return ::CallWindowProcW(viewerProc, window, msg, wp, lp);
 }
 
-TEST_F(FavoritePanelWithMany, TheWheelGoesToTheViewer)
+TEST_F(FavoritePanelWithMany, TheWheelScrollsTheFavoritesUnderItAndZoomsElsewhere)
 {
     HWND viewer = frame.ViewerWnd().Handle();
     viewerProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(viewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordWheel)));
     viewerWheels.clear();
-    List().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(300, 600));
-    frame.FavoriteWnd().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(300, 600));
+    const RECT panel = frame.FavoriteWnd().WindowRect();
+    const RECT view = frame.ViewerWnd().WindowRect();
+    const LPARAM overPanel = MAKELPARAM(panel.left + 30, panel.bottom - 20);
+    const LPARAM overViewer = MAKELPARAM(view.left + 30, view.top + 30);
+    const int spacing = List().ItemSpacing();
+    // The wheel comes to whichever window has the focus; what counts is where the pointer is.
+    List().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), overPanel);
+    EXPECT_EQ(spacing, OriginX()) << "one favorite per notch";
+    frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA), overPanel);
+    frame.FavoriteWnd().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overPanel);
+    EXPECT_EQ(2 * spacing, OriginX());
+    for (int i = 0; i < 5; ++i) frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overPanel);
+    EXPECT_EQ(0, OriginX()) << "stops at the first";
+    EXPECT_TRUE(viewerWheels.empty());
+
+    List().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), overViewer);
+    frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), overViewer);
     ::SetWindowLongPtrW(viewer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(viewerProc));
     EXPECT_EQ(std::vector<WPARAM>({MAKEWPARAM(0, -WHEEL_DELTA), MAKEWPARAM(0, WHEEL_DELTA)}), viewerWheels);
-    EXPECT_EQ(0, OriginX()) << "the list itself does not scroll";
+    EXPECT_EQ(0, OriginX());
 }
 
 TEST_F(FavoritePanelWithMany, DrawsPreviewsWithHoverTintCurrentFrameAndTexts)
@@ -898,6 +942,178 @@ TEST_F(FavoritePanelWithMany, DrawsPreviewsWithHoverTintCurrentFrameAndTexts)
     EXPECT_EQ(-1, List().HoverIndex());
     const test::Pixels after = test::ReadDC(dc.get(), List().ClientRect());
     EXPECT_EQ(p1.At(75, 75), after.At(r1.left + 75, r1.top + 75)) << "the tint goes with the pointer";
+}
+
+// The preview shown for item `item`, as the list draws it on the screen.
+test::Pixels ShownPreview(CFavoriteList& list, int item)
+{
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    list.SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&bounds));
+    const int x = bounds.left + (bounds.right - bounds.left - PreviewSize) / 2;
+    ::UpdateWindow(list.Handle());
+    kit::WindowDC dc(list.Handle());
+    return test::ReadDC(dc.get(), RECT{x, bounds.top, x + PreviewSize, bounds.top + PreviewSize});
+}
+
+class FavoritePanelToManage : public FavoritePanel {
+protected:
+    void SetUp() override
+    {
+        previews = StoreSmallFavorites(kMany, L"m", false);
+        CreateFrame();
+    }
+    // Favorite i of the file is listed at kMany - 1 - i.
+    const test::Pixels PreviewOfFavorite(int i) { return test::ReadBitmap(previews[static_cast<size_t>(i)].get()); }
+    std::vector<std::wstring> ListedNames()
+    {
+        std::vector<std::wstring> names;
+        for (const FavoriteEntry& entry : List().Store().entries) names.push_back(entry.name);
+        return names;
+    }
+    std::vector<kit::UniqueBitmap> previews;
+    static constexpr int kMany = 50;
+};
+
+TEST_F(FavoritePanelToManage, DeletingTheFirstAMiddleAndTheLastKeepsItemsEntriesAndPreviewsTogether)
+{
+    ::UpdateWindow(List().Handle());
+    ClickItem(2); // m47, current and focused
+    ASSERT_EQ(2, List().CurrentIndex());
+    ASSERT_TRUE(List().Store().entries[kMany - 1].unread) << "the far end is not read yet";
+    const HWND favoriteButton = frame.ToolWnd().FavoriteButton().Handle();
+    ASSERT_FALSE(::IsWindowEnabled(favoriteButton));
+
+    // Answered No first: nothing changes.
+    {
+        test::DialogAnswerer driver;
+        driver.Then(test::DialogAnswerer::Press(IDNO));
+        List().DeleteFavorite(0);
+        ASSERT_EQ(1u, driver.Seen().size());
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"Delete favorite \"m49\"?")) << driver.Seen()[0];
+    }
+    EXPECT_EQ(kMany, List().ItemCount());
+
+    struct Step {
+        int item;
+        const wchar_t* name;
+    };
+    // The first, one in the middle not read yet, then the last (m0).
+    for (const Step& step : {Step{0, L"m49"}, Step{30, L"m18"}, Step{kMany - 3, L"m0"}}) {
+        SCOPED_TRACE(step.item);
+        ASSERT_EQ(step.name, List().Store().entries[static_cast<size_t>(step.item)].name);
+        test::DialogAnswerer driver;
+        driver.Then(test::DialogAnswerer::Press(IDYES));
+        List().DeleteFavorite(step.item);
+        EXPECT_EQ(1u, driver.Seen().size()) << "asked once";
+    }
+    const int left = kMany - 3;
+    ASSERT_EQ(left, List().ItemCount());
+    ASSERT_EQ(static_cast<size_t>(left), List().Store().entries.size());
+    EXPECT_EQ(left, ::ImageList_GetImageCount(List().Store().previews.get()));
+    EXPECT_EQ(1, List().CurrentIndex()) << "the current favorite kept its frame where it moved to";
+    EXPECT_EQ(static_cast<size_t>(left), RawDb().Names().size());
+
+    // Every favorite that is left shows its own preview, the lazily read ones included, wherever
+    // the row is scrolled.
+    std::vector<int> favoriteOf;
+    for (const FavoriteEntry& entry : List().Store().entries) favoriteOf.push_back(std::stoi(entry.name.substr(1)));
+    for (int item = 0; item < left; ++item) {
+        List().FocusFavorite(item);
+        const test::Pixels shown = ShownPreview(List(), item);
+        const test::Pixels expected = PreviewOfFavorite(favoriteOf[static_cast<size_t>(item)]);
+        int off = 0;
+        // Inside the current favorite's frame.
+        for (int y = 4; y < PreviewSize - 4; y += 3)
+            for (int x = 4; x < PreviewSize - 4; x += 3) off += shown.At(x, y) != expected.At(x, y);
+        EXPECT_EQ(0, off) << "item " << item << " m" << favoriteOf[static_cast<size_t>(item)];
+        EXPECT_EQ(item * List().ItemSpacing(), ItemRect(item).left - ItemRect(0).left) << "no gap where one was deleted";
+    }
+    EXPECT_EQ(left - 1, List().FocusIndex());
+
+    // Deleting the current favorite lets its image, still shown, be kept again.
+    {
+        test::DialogAnswerer driver;
+        driver.Then(test::DialogAnswerer::Press(IDYES));
+        List().DeleteFavorite(1);
+    }
+    EXPECT_EQ(-1, List().CurrentIndex());
+    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+    EXPECT_TRUE(::IsWindowEnabled(favoriteButton));
+}
+
+TEST_F(FavoritePanelToManage, RenamingStartsFromTheNameAndEmptyOrCancelledChangesNothing)
+{
+    std::wstring shown;
+    auto rename = [&](test::DialogAnswerer::Action answer) {
+        test::DialogAnswerer driver;
+        driver.Then([&](HWND dialog) {
+            wchar_t text[600] = L"";
+            ::GetWindowTextW(::GetDlgItem(dialog, IDC_FAVORITE_NAME), text, 600);
+            shown = text;
+            answer(dialog);
+        });
+        List().RenameFavorite(3);
+    };
+    rename(test::DialogAnswerer::Press(IDOK));
+    EXPECT_EQ(L"m46", shown);
+    rename(test::DialogAnswerer::TypeAndPress(L"", IDOK));
+    rename(test::DialogAnswerer::TypeAndPress(L"ignored", IDCANCEL));
+    EXPECT_EQ(L"m46", List().Store().entries[3].name);
+    EXPECT_EQ(L"m46", RawDb().Names()[46]);
+
+    rename(test::DialogAnswerer::TypeAndPress(L"Tom & Jerry", IDOK));
+    EXPECT_EQ(L"m46", shown);
+    EXPECT_EQ(L"Tom & Jerry", List().Store().entries[3].name);
+    EXPECT_EQ(L"Tom & Jerry", RawDb().Names()[46]);
+    rename(test::DialogAnswerer::Press(IDOK));
+    EXPECT_EQ(L"Tom & Jerry", shown);
+}
+
+TEST_F(FavoritePanelToManage, AFailedDeleteOrRenameSaysWhyAndChangesNothing)
+{
+    RawDb().Exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON tbl_favorite BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    RawDb().Exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON tbl_favorite BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    const std::vector<std::wstring> before = ListedNames();
+    test::DialogAnswerer driver;
+    driver.Then(test::DialogAnswerer::Press(IDYES));
+    driver.Then(test::DialogAnswerer::Press(IDOK));
+    List().DeleteFavorite(5);
+    driver.Then(test::DialogAnswerer::TypeAndPress(L"other", IDOK));
+    driver.Then(test::DialogAnswerer::Press(IDOK));
+    List().RenameFavorite(5);
+    ASSERT_EQ(4u, driver.Seen().size());
+    EXPECT_EQ(0u, driver.Seen()[1].find(L"The favorite could not be deleted.\n\n")) << driver.Seen()[1];
+    EXPECT_TRUE(std::regex_search(driver.Seen()[1].substr(36), kReasonPattern)) << driver.Seen()[1];
+    EXPECT_EQ(0u, driver.Seen()[3].find(L"The favorite could not be renamed.\n\n")) << driver.Seen()[3];
+    EXPECT_EQ(before, ListedNames());
+    EXPECT_EQ(kMany, List().ItemCount());
+    EXPECT_EQ(static_cast<size_t>(kMany), RawDb().Names().size());
+}
+
+TEST_F(FavoritePanelToManage, CopyPutsTheFavoritesFullImageOnTheClipboard)
+{
+    List().CopyFavorite(4); // m45
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    const HBITMAP copied = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+    const bool same = copied != nullptr && test::ReadBitmap(copied).width == 32 &&
+                      test::ReadBitmap(copied).data == test::ReadBitmap(Pattern(32, 24, 45).get()).data;
+    ::CloseClipboard();
+    EXPECT_TRUE(same);
+    EXPECT_EQ(nullptr, frame.CurrentImage()) << "nothing is opened";
+}
+
+TEST_F(FavoritePanelToManage, SaveAsHandsOnTheFullImageAndTheStoredTime)
+{
+    EXPECT_TRUE(List().CanSaveAs()) << "the frame saves them as files";
+    std::vector<std::pair<test::Pixels, SYSTEMTIME>> handed;
+    List().SetSaveAsHandler([&](HBITMAP image, const SYSTEMTIME& time) { handed.push_back({test::ReadBitmap(image), time}); });
+    List().SaveFavoriteAs(4); // m45, stored at 2023-1-1 00:00:45
+    ASSERT_EQ(1u, handed.size());
+    EXPECT_TRUE(handed[0].first.data == test::ReadBitmap(Pattern(32, 24, 45).get()).data);
+    const SYSTEMTIME& t = handed[0].second;
+    EXPECT_EQ(std::vector<int>({2023, 1, 1, 0, 0, 45}),
+        std::vector<int>({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}));
 }
 
 } // namespace
