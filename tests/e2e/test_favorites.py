@@ -207,20 +207,25 @@ class FavoritesPanel(kvtest.TestCase):
         self.assertIsNone(decoded.first_difference(pattern), "ImageMagick reads the captured pixels")
 
         lst = self.list_rect()
-        kvtest.wait_until(lambda: kvtest.pixel_on_screen(lst[0] + 80, lst[1] + 75) != (255, 255, 255), 10,
-                          "the preview shown in the list")
+        # The first item's preview stands in the middle of the item, which is wider on scaled displays.
+        def preview_left():
+            row = kvtest.screenshot().crop(lst[0], lst[1] + 75, lst[2] - lst[0], 1)
+            return next((lst[0] + x for x in range(row.width) if row.pixel(x, 0) != (255, 255, 255)), None)
+        left = kvtest.wait_until(preview_left, 10, "the preview shown in the list")
+        middle = left + 75
+        spacing = 2 * (left - lst[0]) + 150
 
         # Restart in the same folder: listed again; a click opens it and frames it in lilac.
         app.kill()
         app = self.start()
         lst = self.list_rect()
-        press(lst[0] + 80, lst[1] + 75)
+        press(middle, lst[1] + 75)
         time.sleep(0.5)
         kvtest.mouse_move(5, 5)
         time.sleep(0.5)
         self.assertEqual(0, child("CFavoriteButton")[4])
         shot = kvtest.screenshot()
-        framed = [x for x in range(lst[0], lst[0] + 200) if shot.pixel(x, lst[1] + 75) == LILAC]
+        framed = [x for x in range(lst[0], lst[0] + spacing) if shot.pixel(x, lst[1] + 75) == LILAC]
         self.assertTrue(framed, "the opened favorite carries the lilac frame")
 
         # A new capture clears the frame.
@@ -229,7 +234,7 @@ class FavoritesPanel(kvtest.TestCase):
         kvtest.mouse_move(5, 5)
         time.sleep(0.5)
         shot = kvtest.screenshot()
-        self.assertFalse([x for x in range(lst[0], lst[0] + 200) if shot.pixel(x, lst[1] + 75) == LILAC])
+        self.assertFalse([x for x in range(lst[0], lst[0] + spacing) if shot.pixel(x, lst[1] + 75) == LILAC])
 
 
 if __name__ == "__main__":
