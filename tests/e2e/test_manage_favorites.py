@@ -11,8 +11,10 @@ import test_favorites as fav
 
 
 def sqlite(path, sql):
-    """What the sqlite3 command-line tool prints for the statement."""
-    out = subprocess.run(["sqlite3", path, sql], capture_output=True, text=True, timeout=20)
+    """What the sqlite3 command-line tool prints for the statement; it waits for a write of the
+    application's to end, as another reader would, instead of printing nothing."""
+    out = subprocess.run(["sqlite3", "-cmd", ".timeout 10000", path, sql], capture_output=True, text=True,
+                         timeout=30)
     return out.stdout.strip()
 
 
