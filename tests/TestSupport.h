@@ -1,4 +1,5 @@
-// Helpers shared by the tests: a private working directory, message pumping, bitmap pixels.
+// Helpers shared by the tests: a private working directory, message pumping, bitmap pixels and a
+// connection of the test's own to a database file.
 #pragma once
 
 #include <windows.h>
@@ -6,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct sqlite3;
 
 namespace test {
 
@@ -37,6 +40,38 @@ struct Pixels {
 Pixels ReadBitmap(HBITMAP bitmap);
 // What is on the screen (or in a DC) in the given rectangle.
 Pixels ReadDC(HDC dc, const RECT& rc);
+// A window's client area as it is on the screen.
+Pixels ReadWindow(HWND window);
+
+// The two bitmaps have the same size and the same pixels.
+bool SamePixels(HBITMAP a, HBITMAP b);
+
+// A second, independent connection to a database file (by default the application's, in the working
+// directory), for setting up rows and checking what the code under test left in the file. Failures are
+// reported as test failures where they happen.
+class RawDb {
+public:
+    explicit RawDb(const std::string& path = "imagedata.db");
+    ~RawDb();
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    bool IsOpen() const { return db != nullptr; }
+    // Runs the statements; false (and a test failure unless `mayFail`) when one of them fails.
+    bool Exec(const std::string& sql, bool mayFail = false);
+    // The first column of every row, as text ("NULL" for NULL).
+    std::vector<std::string> Column(const std::string& sql);
+    // Every row with every column as an integer.
+    std::vector<std::vector<int>> IntRows(const std::string& sql);
+    // The favorite names in id order.
+    std::vector<std::wstring> FavoriteNames();
+    void InsertFavorite(const std::wstring& name, const std::wstring& time, const std::vector<uint8_t>& image,
+        const std::vector<uint8_t>& preview, int cx, int cy);
+    sqlite3* Handle() const { return db; }
+
+private:
+    sqlite3* db = nullptr;
+};
 
 constexpr uint32_t Rgb(int r, int g, int b) { return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); }
 

@@ -137,9 +137,7 @@ TEST_F(FrameWindow, PaintsTheTitleBandAndOutline)
     frame.ShowWindow(SW_SHOW);
     ::RedrawWindow(frame.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     test::PumpMessages(100);
-    HDC dc = ::GetWindowDC(frame.Handle());
-    const test::Pixels band = test::ReadDC(dc, RECT{0, 0, 800, 23});
-    ::ReleaseDC(frame.Handle(), dc);
+    const test::Pixels band = test::ReadDC(kit::WindowDC(frame.Handle(), true).get(), RECT{0, 0, 800, 23});
     EXPECT_EQ(test::Rgb(245, 245, 245), band.At(300, 10)); // band background
     EXPECT_EQ(test::Rgb(155, 159, 185), band.At(300, 0));  // outline
     // The title text stands somewhere in its rectangle.

@@ -22,22 +22,10 @@ inline HBITMAP MakeImage(int width, int height, bool pattern = true, uint32_t co
         for (int x = 0; x < width; ++x) bits[static_cast<size_t>(y) * width + x] = pattern ? PatternAt(x, y) : colour;
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    ::SetDIBits(screen, bitmap, 0, height, bits.data(), &info, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
+    kit::WindowDC screen(nullptr);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen.get(), width, height);
+    ::SetDIBits(screen.get(), bitmap, 0, height, bits.data(), &info, DIB_RGB_COLORS);
     return bitmap;
-}
-
-// A window's client area as it is on the screen.
-inline Pixels ReadWindow(HWND window)
-{
-    RECT rc{};
-    ::GetClientRect(window, &rc);
-    HDC dc = ::GetDC(window);
-    Pixels pixels = ReadDC(dc, rc);
-    ::ReleaseDC(window, dc);
-    return pixels;
 }
 
 // The pixels of a bitmap resource of the executable.

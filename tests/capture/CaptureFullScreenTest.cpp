@@ -97,9 +97,7 @@ TEST(SetCurrentImage, KeepsItsOwnCopyAndFollowsTheFavoriteFlag)
     test::TempWorkDir workDir;
     CKVFrameWnd frame;
     ASSERT_NE(nullptr, frame.CreateFrame());
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 30, 20);
-    ::ReleaseDC(nullptr, screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(kit::WindowDC(nullptr).get(), 30, 20);
 
     frame.SetCurrentImage(bitmap, true);
     ASSERT_NE(nullptr, frame.CurrentImage());
@@ -124,9 +122,7 @@ std::vector<uint32_t> RawPixels(HBITMAP bitmap)
     std::vector<uint32_t> pixels(static_cast<size_t>(description.bmWidth) * description.bmHeight);
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), description.bmWidth, -description.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    HDC screen = ::GetDC(nullptr);
-    ::GetDIBits(screen, bitmap, 0, description.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
+    ::GetDIBits(kit::WindowDC(nullptr).get(), bitmap, 0, description.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
     return pixels;
 }
 
@@ -147,7 +143,8 @@ TEST(SetCurrentImage, StoresTheCopyCopyImageMakes)
     uint32_t seed = 5;
     for (uint32_t& value : noise) value = seed = seed * 1664525u + 1013904223u;
     BITMAPINFO info{};
-    HDC screen = ::GetDC(nullptr);
+    kit::WindowDC screenDC(nullptr);
+    const HDC screen = screenDC.get();
     auto dibSection = [&](int bitsPerPixel) {
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, static_cast<WORD>(bitsPerPixel), BI_RGB, 0, 0, 0,
             0, 0};
@@ -168,7 +165,6 @@ TEST(SetCurrentImage, StoresTheCopyCopyImageMakes)
     ::SetDIBits(screen, compatibleHeld.get(), 0, height, noise.data(), &info, DIB_RGB_COLORS);
     kit::UniqueBitmap section32(dibSection(32));
     kit::UniqueBitmap section24(dibSection(24));
-    ::ReleaseDC(nullptr, screen);
     // Still selected into a context of its owner's while it is handed over.
     kit::UniqueDC holder(::CreateCompatibleDC(nullptr));
     kit::SelectObjectGuard hold(holder.get(), compatibleHeld.get());
@@ -204,7 +200,8 @@ TEST(SetCurrentImage, AdoptingKeepsAScreenBitmapItselfAndCopiesTheRest)
     test::TempWorkDir workDir;
     CKVFrameWnd frame;
     ASSERT_NE(nullptr, frame.CreateFrame());
-    HDC screen = ::GetDC(nullptr);
+    kit::WindowDC screenDC(nullptr);
+    const HDC screen = screenDC.get();
     const bool screen32 = kit::Is32BitDevice(screen);
     kit::UniqueBitmap first(::CreateCompatibleBitmap(screen, 30, 20));
     kit::UniqueBitmap second(::CreateCompatibleBitmap(screen, 30, 20));
@@ -212,7 +209,6 @@ TEST(SetCurrentImage, AdoptingKeepsAScreenBitmapItselfAndCopiesTheRest)
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), 12, 9, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     kit::UniqueBitmap section(::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    ::ReleaseDC(nullptr, screen);
     if (!screen32) GTEST_SKIP() << "bitmaps are only kept as they are on a 32-bit screen";
     for (uint32_t i = 0; i < 12 * 9; ++i) static_cast<uint32_t*>(bits)[i] = i * 2654435761u;
 

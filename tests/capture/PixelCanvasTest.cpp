@@ -24,9 +24,8 @@ std::vector<uint32_t> Bits(HBITMAP bitmap, int width, int height)
     std::vector<uint32_t> bits(static_cast<size_t>(width) * height);
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    HDC screen = ::GetDC(nullptr);
-    ::GetDIBits(screen, bitmap, 0, height, bits.data(), &info, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
+    kit::WindowDC screen(nullptr);
+    ::GetDIBits(screen.get(), bitmap, 0, height, bits.data(), &info, DIB_RGB_COLORS);
     return bits;
 }
 
@@ -39,11 +38,13 @@ TEST(PixelCanvas, DimmingGivesTheBytesOfAlphaBlendOntoANewBitmap)
     for (size_t i = 0; i < source.size(); ++i) source[i] = Probe(static_cast<int>(i + i / 256 * 61));
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP snapshot = ::CreateCompatibleBitmap(screen, width, height);
-    HBITMAP dimmed = ::CreateCompatibleBitmap(screen, width, height);
-    ::SetDIBits(screen, snapshot, 0, height, source.data(), &info, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
+    HBITMAP snapshot, dimmed;
+    {
+        kit::WindowDC screen(nullptr);
+        snapshot = ::CreateCompatibleBitmap(screen.get(), width, height);
+        dimmed = ::CreateCompatibleBitmap(screen.get(), width, height);
+        ::SetDIBits(screen.get(), snapshot, 0, height, source.data(), &info, DIB_RGB_COLORS);
+    }
     ASSERT_EQ(source, Bits(snapshot, width, height)) << "the bitmap keeps all four bytes";
     HDC from = ::CreateCompatibleDC(nullptr);
     HDC to = ::CreateCompatibleDC(nullptr);
@@ -172,17 +173,18 @@ TEST(PixelCanvas, TakesATopDownSectionAsItIsAndCopiesOtherBitmaps)
         HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         BITMAPINFO topDownInfo = info;
         topDownInfo.bmiHeader.biHeight = -height;
-        HDC screen = ::GetDC(nullptr);
-        ::SetDIBits(screen, bitmap, 0, height, top.data(), &topDownInfo, DIB_RGB_COLORS);
-        ::ReleaseDC(nullptr, screen);
+        kit::WindowDC screen(nullptr);
+        ::SetDIBits(screen.get(), bitmap, 0, height, top.data(), &topDownInfo, DIB_RGB_COLORS);
         return bitmap;
     };
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP device = ::CreateCompatibleBitmap(screen, width, height);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    ::SetDIBits(screen, device, 0, height, top.data(), &info, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
+    HBITMAP device;
+    {
+        kit::WindowDC screen(nullptr);
+        device = ::CreateCompatibleBitmap(screen.get(), width, height);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        ::SetDIBits(screen.get(), device, 0, height, top.data(), &info, DIB_RGB_COLORS);
+    }
     const struct {
         HBITMAP bitmap;
         bool kept;

@@ -38,25 +38,15 @@ kit::UniqueBitmap MakePattern(int width, int height)
         for (int x = 0; x < width; ++x) bits[static_cast<size_t>(y) * width + x] = Pattern(x, y);
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    HDC screen = ::GetDC(nullptr);
-    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen, width, height));
-    ::SetDIBits(screen, bitmap.get(), 0, height, bits.data(), &info, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
+    kit::WindowDC screen(nullptr);
+    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
+    ::SetDIBits(screen.get(), bitmap.get(), 0, height, bits.data(), &info, DIB_RGB_COLORS);
     return bitmap;
 }
 
 bool Same(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
 
-// What the window shows.
-test::Pixels WindowPixels(HWND window)
-{
-    RECT rc{};
-    ::GetClientRect(window, &rc);
-    HDC dc = ::GetDC(window);
-    test::Pixels pixels = test::ReadDC(dc, rc);
-    ::ReleaseDC(window, dc);
-    return pixels;
-}
+using test::ReadWindow;
 
 // Puts the cursor at (x, y) and waits until the system reports it there: under Wine the X server's
 // answer to the move can arrive later and must not move the cursor back in the middle of a step. With
@@ -366,7 +356,7 @@ TEST_F(Overlay, PartialRepaintMatchesAFullComposeOverAScriptedDrag)
         const test::Pixels buffer = BackBuffer(partial);
         ASSERT_TRUE(expected.data == buffer.data) << "back buffer differs after step " << step << FirstDifference(expected, buffer);
         if (step % 4 == 3 || step + 1 == static_cast<int>(script.size())) {
-            const test::Pixels shown = WindowPixels(partial.Handle());
+            const test::Pixels shown = ReadWindow(partial.Handle());
             ASSERT_TRUE(expected.data == shown.data) << "window differs after step " << step << FirstDifference(expected, shown);
         }
         ++step;
@@ -379,7 +369,8 @@ TEST_F(Overlay, PartialRepaintMatchesAFullComposeOverAScriptedDrag)
 test::Pixels GdiPicture(SIZE size, const RECT& selection, POINT cursor, int zoom)
 {
     kit::UniqueBitmap snapshot = MakePattern(size.cx, size.cy);
-    HDC screen = ::GetDC(nullptr);
+    kit::WindowDC screenDC(nullptr);
+    const HDC screen = screenDC.get();
     auto canvas = [&](int w, int h) { return std::make_unique<kit::MemoryCanvas>(screen, w, h); };
     auto source = std::make_unique<kit::MemoryCanvas>();
     source->Create(screen, 1, 1);
@@ -387,7 +378,6 @@ test::Pixels GdiPicture(SIZE size, const RECT& selection, POINT cursor, int zoom
     auto dimmed = canvas(size.cx, size.cy);
     auto back = canvas(size.cx, size.cy);
     auto lens = canvas(capture::kLensSize.cx, capture::kLensSize.cy);
-    ::ReleaseDC(nullptr, screen);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, 0};
     ::AlphaBlend(dimmed->get(), 0, 0, size.cx, size.cy, source->get(), 0, 0, size.cx, size.cy, blend);
     ::BitBlt(back->get(), 0, 0, size.cx, size.cy, dimmed->get(), 0, 0, SRCCOPY);
@@ -445,7 +435,7 @@ TEST_F(Overlay, PictureIsTheOneTheGdiDrawingGave)
             GdiPicture(SIZE{w, h}, overlay.Selection(), cursor, overlay.MagnifierZoom());
         const test::Pixels buffer = BackBuffer(overlay);
         ASSERT_TRUE(expected.data == buffer.data) << "case " << c.end.x << "," << c.end.y << FirstDifference(expected, buffer);
-        const test::Pixels shown = WindowPixels(overlay.Handle());
+        const test::Pixels shown = ReadWindow(overlay.Handle());
         ASSERT_TRUE(expected.data == shown.data) << "case " << c.end.x << "," << c.end.y << FirstDifference(expected, shown);
         overlays.clear();
     }
@@ -627,7 +617,7 @@ TEST_F(Overlay, WithoutASnapshotShowsAPlainSurface)
     overlay.Redraw();
     overlay.ShowAndActivate();
     ::UpdateWindow(overlay.Handle());
-    const test::Pixels shown = WindowPixels(overlay.Handle());
+    const test::Pixels shown = ReadWindow(overlay.Handle());
     const uint32_t plain = test::Rgb(GetRValue(::GetSysColor(COLOR_WINDOW)), GetGValue(::GetSysColor(COLOR_WINDOW)),
         GetBValue(::GetSysColor(COLOR_WINDOW)));
     int other = 0;

@@ -11,8 +11,8 @@ import time
 
 import kvtest
 from kvtest import Image
+from kvfixtures import CREATE_HOTKEYS, centre, press, probe
 
-PROBE = os.path.join(kvtest.BUILD_DIR, "kvprobe.exe")
 HOLDER = os.path.join(kvtest.BUILD_DIR, "HotkeyHolder.exe")
 DIALOG = "#32770"
 NOTICE_TEXT = "Duplicate Hotkeys!  You should set hotkeys again!"
@@ -22,10 +22,6 @@ VK_F5, VK_F6 = 0x74, 0x75
 ERROR_HOTKEY_ALREADY_REGISTERED = 1409
 # Control ids of the settings dialog's first row and of the notice.
 ENABLE_FULLSCREEN, CTRL_FULLSCREEN, KEY_FULLSCREEN, FAILED_LIST = 1022, 1013, 1009, 1030
-
-
-def probe(*args):
-    return kvtest.run(kvtest.wine_command(PROBE, *args), check=False)
 
 
 def frame_state():
@@ -68,22 +64,11 @@ def wait_dialog(control_id, timeout, what):
     return kvtest.wait_until(lambda: (lambda found: control_id in found and found)(controls()), timeout, what)
 
 
-def centre(rect):
-    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
-
-
-def press(x, y):
-    """A click that also works where the pointer already is (xdotool's synchronous move waits for a move)."""
-    kvtest.mouse_move(x + 3, y + 3)
-    kvtest.click(x, y)
-
-
 def seed_hotkeys(work, rows):
     """tbl_hotkey made without the application, rows (hotkeyid, enable, ctrl, shift, alt, windows, key)
     in the given order."""
     with sqlite3.connect(os.path.join(work, "imagedata.db")) as db:
-        db.execute("CREATE TABLE tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey INTEGER, "
-                   "ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER);")
+        db.execute(CREATE_HOTKEYS)
         db.executemany("INSERT INTO tbl_hotkey(hotkeyid, enablehotkey, ctrl, shift, alt, windows, key) "
                        "VALUES(?, ?, ?, ?, ?, ?, ?)", rows)
     db.close()

@@ -100,8 +100,8 @@ def _writable(path):
 # --- the Win32 side ------------------------------------------------------------------------------------
 
 def probe(*args, timeout=20):
-    out = subprocess.run(kvtest.wine_command(PROBE, *args), capture_output=True, timeout=timeout)
-    return out.stdout.decode("utf-8", errors="replace").replace("\r", "")
+    """kvprobe's output as text; empty when it finds nothing (its exit code is not an error here)."""
+    return kvtest.run(kvtest.wine_command(PROBE, *args), timeout=timeout, check=False)
 
 
 def children(top_class=kvtest.FRAME_CLASS):

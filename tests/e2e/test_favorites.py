@@ -8,49 +8,18 @@ wrote, with a file header put in front of it, decodes to the captured pixels.
 import os
 import sqlite3
 import struct
-import subprocess
 import time
 
 import kvtest
 from kvtest import Image
+from kvfixtures import centre, child, children, press, probe
 
-PROBE = os.environ.get("KV_PROBE_EXE", os.path.join(kvtest.BUILD_DIR, "kvprobe.exe"))
 LILAC = (180, 122, 204)
 # ImageMagick's names and their values, one per seeded favorite.
 COLOURS = ["red", "orange", "gold", "green", "teal", "blue", "purple", "pink", "brown", "gray", "navy", "olive"]
 RGB = {"red": (255, 0, 0), "orange": (255, 165, 0), "gold": (255, 215, 0), "green": (0, 128, 0),
        "teal": (0, 128, 128), "blue": (0, 0, 255), "purple": (128, 0, 128), "pink": (255, 192, 203),
        "brown": (165, 42, 42), "gray": (128, 128, 128), "navy": (0, 0, 128), "olive": (128, 128, 0)}
-
-
-def probe(*args):
-    out = subprocess.run(kvtest.wine_command(PROBE, *args), capture_output=True, timeout=20)
-    return out.stdout.decode(errors="replace").replace("\r", "")
-
-
-def children(frame_class="CKVFrameWnd"):
-    """{class: [(left, top, right, bottom, enabled)]} of the frame's descendants, screen coordinates."""
-    found = {}
-    for line in probe("children", frame_class).splitlines():
-        f = line.split()
-        if len(f) >= 7:
-            found.setdefault(f[1], []).append(tuple(int(v) for v in f[2:7]))
-    return found
-
-
-def child(cls, timeout=10):
-    return kvtest.wait_until(lambda: (children().get(cls) or [None])[0], timeout, f"a {cls} in the frame")
-
-
-def press(x, y):
-    """A click that also works where the pointer already is: xdotool's synchronous move waits for
-    the pointer to move, so it is first moved next to the target."""
-    kvtest.mouse_move(x + 3, y + 3)
-    kvtest.click(x, y)
-
-
-def centre(rect):
-    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
 
 def blob_from_bmp(path):

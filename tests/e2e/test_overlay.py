@@ -16,6 +16,7 @@ import time
 import kvtest
 import unittest
 from appsteps import KEY_INDEX, seed_hotkeys
+from kvfixtures import probe
 
 BUILD = os.path.abspath(os.environ.get("KV_BUILD_DIR") or os.environ.get("KESTRAVA_BUILD_DIR", "build"))
 WINE = os.environ.get("KV_WINE", shutil.which("wine") or "wine")
@@ -29,15 +30,10 @@ def exe(name):
     return os.path.join(BUILD, name)
 
 
-def probe(*args):
-    result = subprocess.run([WINE, exe("kvprobe.exe"), *args], capture_output=True, text=True, timeout=30)
-    return result.returncode, result.stdout.replace("\r", "")
-
-
 def window_info(cls):
     """(left, top, right, bottom, visible, iconic) of a top-level window, or None."""
-    code, out = probe("window", cls)
-    if code != 0 or not out.strip():
+    out = probe("window", cls)
+    if not out.strip():
         return None
     fields = [int(v) for v in out.split()]
     return tuple(fields[1:7])
@@ -189,7 +185,7 @@ class OverlayEndToEnd(unittest.TestCase):
         time.sleep(0.5)
 
     def frame_child(self, cls):
-        code, out = probe("children", "CKVFrameWnd")
+        out = probe("children", "CKVFrameWnd")
         for line in out.splitlines():
             parts = line.split()
             if len(parts) >= 6 and parts[1] == cls:
@@ -364,7 +360,7 @@ class OverlayEndToEnd(unittest.TestCase):
                 self.assert_current_image(self.screen.crop(left, top, left + 300, top + 225), (left, top))
 
     def test_window_mode_picks_a_control_of_another_window_and_captures_its_full_rectangle(self):
-        code, out = probe("children", "KvPattern")
+        out = probe("children", "KvPattern")
         button = next(line.split() for line in out.splitlines() if line.split()[1] == "Button")
         left, top, right, bottom = (int(v) for v in button[2:6])
         self.assertEqual((140, 50), (right - left, bottom - top))

@@ -5,13 +5,9 @@ import struct
 import time
 
 import kvtest
+from kvfixtures import probe
 
-PROBE = os.path.join(kvtest.BUILD_DIR, "kvprobe.exe")
 WM_HOTKEY = 0x0312
-
-
-def probe(*args):
-    return kvtest.run(kvtest.wine_command(PROBE, *args)).strip()
 
 
 def net_wm_icons(xid):

@@ -1,17 +1,12 @@
 """The tool strip, the viewer and the caption buttons of the real kestrava.exe, driven like a user with
 real X input: capture, wheel zoom, drag pan, hover pictures, maximize/restore and close."""
-import os
 import struct
 import time
 
 import kvtest
+from kvfixtures import probe
 
-PROBE = os.path.join(kvtest.BUILD_DIR, "kvprobe.exe")
 GREY = (245, 245, 245)
-
-
-def probe(*args):
-    return kvtest.run(kvtest.wine_command(PROBE, *args), check=False)
 
 
 def pattern(x, y):

@@ -2,6 +2,7 @@
 #include "favorites/FavoriteCodec.h"
 #include "kit/Handles.h"
 #include "tests/TestSupport.h"
+#include "tests/favorites/FavoritePictures.h"
 #include "tests/favorites/GeneratedBlob.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,6 @@
 #include <regex>
 
 namespace {
-
-struct ScreenDC {
-    ScreenDC() : dc(::GetDC(nullptr)) {}
-    ~ScreenDC() { ::ReleaseDC(nullptr, dc); }
-    HDC dc;
-};
 
 // A DIB section of the given depth whose pixel (x, y) has a colour made from x and y; for 8 bits per
 // pixel and below, a palette of distinct colours, pixel value (x + 3y) mod 2^bpp.
@@ -53,22 +48,12 @@ kit::UniqueBitmap PatternBitmap(int width, int height, int bitsPerPixel)
     return kit::UniqueBitmap(bitmap);
 }
 
-kit::UniqueBitmap SolidScreenBitmap(int width, int height, COLORREF colour)
-{
-    ScreenDC screen;
-    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.dc, width, height));
-    kit::UniqueDC dc(::CreateCompatibleDC(screen.dc));
-    kit::SelectObjectGuard select(dc.get(), bitmap.get());
-    kit::UniqueBrush brush(::CreateSolidBrush(colour));
-    const RECT rc{0, 0, width, height};
-    ::FillRect(dc.get(), &rc, brush.get());
-    return bitmap;
-}
+using test::SolidBitmap;
 
 TEST(FavoriteCodec, BlobLayoutAndRoundTrip)
 {
-    ScreenDC screen;
-    const int screenDepth = ::GetDeviceCaps(screen.dc, BITSPIXEL);
+    kit::WindowDC screen(nullptr);
+    const int screenDepth = ::GetDeviceCaps(screen.get(), BITSPIXEL);
     ASSERT_EQ(32, screenDepth) << "the sizes below assume a 32-bit screen";
     const struct {
         int width, height, bitsPerPixel;
@@ -83,9 +68,9 @@ TEST(FavoriteCodec, BlobLayoutAndRoundTrip)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.bitsPerPixel);
-        kit::UniqueBitmap bitmap = c.screenBitmap ? SolidScreenBitmap(c.width, c.height, RGB(10, 200, 30))
+        kit::UniqueBitmap bitmap = c.screenBitmap ? SolidBitmap(c.width, c.height, RGB(10, 200, 30))
                                                   : PatternBitmap(c.width, c.height, c.bitsPerPixel);
-        const std::vector<uint8_t> blob = EncodeBitmapBlob(screen.dc, bitmap.get());
+        const std::vector<uint8_t> blob = EncodeBitmapBlob(screen.get(), bitmap.get());
         ASSERT_EQ(c.blobSize, blob.size());
         const BlobHeader header = ReadBlobHeader(blob.data());
         EXPECT_EQ(40u, header.headerSize);
@@ -118,7 +103,7 @@ TEST(FavoriteCodec, BlobLayoutAndRoundTrip)
             EXPECT_EQ(0, row0[11]);
         }
 
-        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.dc, blob.data(), blob.size()));
+        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.get(), blob.data(), blob.size()));
         ASSERT_TRUE(decoded);
         BITMAP description{};
         ::GetObjectW(decoded.get(), sizeof(description), &description);
@@ -160,11 +145,11 @@ private:
 
 TEST(FavoriteCodec, DamagedBlobsAreRefusedWithoutReadingBeyondTheirEnd)
 {
-    ScreenDC screen;
-    kit::UniqueBitmap bitmap = SolidScreenBitmap(16, 8, RGB(1, 2, 3));
-    const std::vector<uint8_t> good = EncodeBitmapBlob(screen.dc, bitmap.get());
+    kit::WindowDC screen(nullptr);
+    kit::UniqueBitmap bitmap = SolidBitmap(16, 8, RGB(1, 2, 3));
+    const std::vector<uint8_t> good = EncodeBitmapBlob(screen.get(), bitmap.get());
     kit::UniqueBitmap palette = PatternBitmap(5, 3, 8);
-    const std::vector<uint8_t> goodPalette = EncodeBitmapBlob(screen.dc, palette.get());
+    const std::vector<uint8_t> goodPalette = EncodeBitmapBlob(screen.get(), palette.get());
 
     auto withField = [](std::vector<uint8_t> blob, size_t offset, int32_t value, size_t width = 4) {
         std::memcpy(blob.data() + offset, &value, width);
@@ -198,11 +183,11 @@ TEST(FavoriteCodec, DamagedBlobsAreRefusedWithoutReadingBeyondTheirEnd)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         GuardedBytes bytes(c.blob);
-        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.dc, bytes.data, bytes.size));
+        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.get(), bytes.data, bytes.size));
         EXPECT_FALSE(decoded);
     }
     GuardedBytes whole(good);
-    kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.dc, whole.data, whole.size));
+    kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.get(), whole.data, whole.size));
     EXPECT_TRUE(decoded) << "the intact blob, flush against the guard page, decodes";
 }
 
@@ -236,8 +221,8 @@ RawBitmap ReadRaw(HBITMAP bitmap)
     raw.pixels.resize(static_cast<size_t>(raw.width) * raw.height);
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), raw.width, -raw.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    ScreenDC screen;
-    ::GetDIBits(screen.dc, bitmap, 0, raw.height, raw.pixels.data(), &info, DIB_RGB_COLORS);
+    kit::WindowDC screen(nullptr);
+    ::GetDIBits(screen.get(), bitmap, 0, raw.height, raw.pixels.data(), &info, DIB_RGB_COLORS);
     return raw;
 }
 
@@ -245,19 +230,19 @@ RawBitmap ReadRaw(HBITMAP bitmap)
 
 TEST(FavoriteCodec, DecodingIntoAnEarlierBitmapGivesTheBitmapANewOneGets)
 {
-    ScreenDC screen;
+    kit::WindowDC screen(nullptr);
     uint32_t seed = 1;
     for (int bits : {32, 24, 16, 8, 4, 1}) {
         SCOPED_TRACE(testing::Message() << bits << " bits per pixel");
         const std::vector<uint8_t> blob = test::GeneratedBlob(37, 23, bits, ++seed);
-        kit::UniqueBitmap fresh(DecodeBitmapBlob(screen.dc, blob.data(), blob.size()));
+        kit::UniqueBitmap fresh(DecodeBitmapBlob(screen.get(), blob.data(), blob.size()));
         ASSERT_TRUE(fresh);
         const RawBitmap expected = ReadRaw(fresh.get());
 
         // Another image of the same size was in it before.
         const std::vector<uint8_t> before = test::GeneratedBlob(37, 23, 32, ++seed);
-        kit::UniqueBitmap earlier(DecodeBitmapBlob(screen.dc, before.data(), before.size()));
-        HBITMAP decoded = DecodeBitmapBlobInto(screen.dc, blob.data(), blob.size(), earlier.get());
+        kit::UniqueBitmap earlier(DecodeBitmapBlob(screen.get(), before.data(), before.size()));
+        HBITMAP decoded = DecodeBitmapBlobInto(screen.get(), blob.data(), blob.size(), earlier.get());
         ASSERT_NE(nullptr, decoded);
         kit::UniqueBitmap made(decoded != earlier.get() ? decoded : nullptr);
         // Two-colour blobs may get a monochrome bitmap of their own, as from DecodeBitmapBlob.
@@ -269,7 +254,7 @@ TEST(FavoriteCodec, DecodingIntoAnEarlierBitmapGivesTheBitmapANewOneGets)
 
     const std::vector<uint8_t> blob = test::GeneratedBlob(37, 23, 32, 77);
     const std::vector<uint8_t> other = test::GeneratedBlob(37, 23, 32, 78);
-    kit::UniqueBitmap fresh(DecodeBitmapBlob(screen.dc, blob.data(), blob.size()));
+    kit::UniqueBitmap fresh(DecodeBitmapBlob(screen.get(), blob.data(), blob.size()));
     struct Case {
         const char* what;
         kit::UniqueBitmap unfit;
@@ -278,28 +263,28 @@ TEST(FavoriteCodec, DecodingIntoAnEarlierBitmapGivesTheBitmapANewOneGets)
     sectionInfo.bmiHeader = {sizeof(BITMAPINFOHEADER), 37, 23, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* sectionBits = nullptr;
     Case unfit[] = {
-        {"wider", kit::UniqueBitmap(::CreateCompatibleBitmap(screen.dc, 38, 23))},
-        {"lower", kit::UniqueBitmap(::CreateCompatibleBitmap(screen.dc, 37, 22))},
-        {"a section", kit::UniqueBitmap(::CreateDIBSection(screen.dc, &sectionInfo, DIB_RGB_COLORS, &sectionBits, nullptr, 0))},
+        {"wider", kit::UniqueBitmap(::CreateCompatibleBitmap(screen.get(), 38, 23))},
+        {"lower", kit::UniqueBitmap(::CreateCompatibleBitmap(screen.get(), 37, 22))},
+        {"a section", kit::UniqueBitmap(::CreateDIBSection(screen.get(), &sectionInfo, DIB_RGB_COLORS, &sectionBits, nullptr, 0))},
         {"monochrome", kit::UniqueBitmap(::CreateBitmap(37, 23, 1, 1, nullptr))},
     };
     for (Case& c : unfit) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.unfit);
         const RawBitmap untouched = ReadRaw(c.unfit.get());
-        kit::UniqueBitmap decoded(DecodeBitmapBlobInto(screen.dc, blob.data(), blob.size(), c.unfit.get()));
+        kit::UniqueBitmap decoded(DecodeBitmapBlobInto(screen.get(), blob.data(), blob.size(), c.unfit.get()));
         ASSERT_TRUE(decoded);
         EXPECT_NE(c.unfit.get(), decoded.get());
         EXPECT_TRUE(ReadRaw(fresh.get()) == ReadRaw(decoded.get()));
         EXPECT_TRUE(untouched == ReadRaw(c.unfit.get()));
     }
-    kit::UniqueBitmap none(DecodeBitmapBlobInto(screen.dc, blob.data(), blob.size(), nullptr));
+    kit::UniqueBitmap none(DecodeBitmapBlobInto(screen.get(), blob.data(), blob.size(), nullptr));
     EXPECT_TRUE(ReadRaw(fresh.get()) == ReadRaw(none.get()));
 
     // A blob cut short is refused before anything is written into the earlier bitmap.
-    kit::UniqueBitmap earlier(DecodeBitmapBlob(screen.dc, other.data(), other.size()));
+    kit::UniqueBitmap earlier(DecodeBitmapBlob(screen.get(), other.data(), other.size()));
     const RawBitmap shown = ReadRaw(earlier.get());
-    EXPECT_EQ(nullptr, DecodeBitmapBlobInto(screen.dc, blob.data(), blob.size() - 1, earlier.get()));
+    EXPECT_EQ(nullptr, DecodeBitmapBlobInto(screen.get(), blob.data(), blob.size() - 1, earlier.get()));
     EXPECT_TRUE(shown == ReadRaw(earlier.get()));
 }
 
@@ -415,7 +400,7 @@ TEST(FavoriteCodec, PreviewPixels)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-        kit::UniqueBitmap image = SolidScreenBitmap(c.width, c.height, RGB(200, 0, 0));
+        kit::UniqueBitmap image = SolidBitmap(c.width, c.height, RGB(200, 0, 0));
         kit::UniqueBitmap preview(MakePreview(image.get()));
         ASSERT_TRUE(preview);
         const test::Pixels pixels = test::ReadBitmap(preview.get());

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "favorites/BlobLayout.h"
+#include "tests/TestSupport.h"
+#include "tests/hotkeys/HotkeyTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -31,40 +33,7 @@ std::wregex ErrorPattern(const std::wstring& name, int code, const std::wstring&
                        std::to_wstring(code) + L"\\] : " + description);
 }
 
-// A second, independent connection to the working directory's database, for setting up and
-// checking what CFavoriteDB leaves in the file.
-class RawDb {
-public:
-    RawDb()
-    {
-        EXPECT_EQ(sqlite3_open(CFavoriteDB::kFileName, &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 2000);
-    }
-    ~RawDb() { sqlite3_close(db); }
-
-    void Exec(const std::string& sql)
-    {
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
-        sqlite3_free(error);
-    }
-
-    // The first column of every row, as text ("NULL" for NULL).
-    std::vector<std::string> Column(const std::string& sql)
-    {
-        std::vector<std::string> values;
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            values.push_back(text ? text : "NULL");
-        }
-        sqlite3_finalize(statement);
-        return values;
-    }
-
-    sqlite3* db = nullptr;
-};
+using test::RawDb;
 
 // Every test runs in a fresh, empty working directory, removed afterwards. Removing it also proves
 // that the database object closed its file (an open file cannot be deleted on Windows).
@@ -492,18 +461,7 @@ TEST_F(FavoriteDBTest, WaitsForAShortLockHeldByAnotherConnection)
     EXPECT_GT(id, 0);
 }
 
-HotkeySetting Hotkey(int hotkeyid, int enable, int ctrl, int shift, int alt, int windows, int key)
-{
-    HotkeySetting setting;
-    setting.hotkeyid = hotkeyid;
-    setting.enablehotkey = enable;
-    setting.ctrl = ctrl;
-    setting.shift = shift;
-    setting.alt = alt;
-    setting.windows = windows;
-    setting.key = key;
-    return setting;
-}
+using test::Hotkey;
 
 std::vector<std::vector<int>> Fields(const HotkeyList& list)
 {

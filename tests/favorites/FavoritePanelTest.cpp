@@ -1,5 +1,5 @@
-// The favorites with a real main frame in a private working directory: storing and reading bitmaps,
-// the panel's list, opening and adding favorites, and the failures the user has to hear about.
+// The favorites with a real main frame in a private working directory: the panel's list, opening and
+// adding favorites, and the failures the user has to hear about.
 #include "app/KVFrameWnd.h"
 #include "favorites/BlobLayout.h"
 #include "favorites/FavoriteCodec.h"
@@ -7,9 +7,9 @@
 #include "favorites/InputBoxDialog.h"
 #include "tests/TestSupport.h"
 #include "tests/favorites/DialogAnswerer.h"
+#include "tests/favorites/FavoritePictures.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,232 +19,11 @@
 
 namespace {
 
-// The database's reason as the exception text gives it.
-const std::wregex kReasonPattern(L"^time : \\d+-\\d+-\\d+ \\d\\d:\\d\\d:\\d\\d, SQLITE_[A-Z]+\\[\\d+\\] : .+");
-
-// Another connection to the working directory's file, for setting up and checking rows.
-class RawDb {
-public:
-    RawDb() { sqlite3_open(CFavoriteDB::kFileName, &db); }
-    ~RawDb() { sqlite3_close(db); }
-    void Exec(const std::string& sql) { EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr)) << sql; }
-    void Insert(const std::wstring& name, const std::wstring& time, const std::vector<uint8_t>& image,
-        const std::vector<uint8_t>& preview, int cx, int cy)
-    {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db,
-            "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?, ?, ?, ?, ?, ?)", -1,
-            &s, nullptr);
-        sqlite3_bind_text16(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text16(s, 2, time.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_blob(s, 3, image.data(), static_cast<int>(image.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(s, 4, preview.data(), static_cast<int>(preview.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(s, 5, cx);
-        sqlite3_bind_int(s, 6, cy);
-        EXPECT_EQ(SQLITE_DONE, sqlite3_step(s));
-        sqlite3_finalize(s);
-    }
-    std::vector<std::wstring> Names()
-    {
-        std::vector<std::wstring> names;
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM tbl_favorite ORDER BY id", -1, &s, nullptr);
-        while (s && sqlite3_step(s) == SQLITE_ROW) {
-            auto text = static_cast<const wchar_t*>(sqlite3_column_text16(s, 0));
-            names.push_back(text ? text : L"");
-        }
-        sqlite3_finalize(s);
-        return names;
-    }
-    sqlite3* db = nullptr;
-};
-
-struct ScreenDC {
-    ScreenDC() : dc(::GetDC(nullptr)) {}
-    ~ScreenDC() { ::ReleaseDC(nullptr, dc); }
-    HDC dc;
-};
-
-// A screen-compatible bitmap with a pattern that depends on `seed`.
-kit::UniqueBitmap Pattern(int width, int height, int seed)
-{
-    ScreenDC screen;
-    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.dc, width, height));
-    kit::UniqueDC dc(::CreateCompatibleDC(screen.dc));
-    kit::SelectObjectGuard select(dc.get(), bitmap.get());
-    for (int y = 0; y < height; y += 4) {
-        for (int x = 0; x < width; x += 4) {
-            kit::UniqueBrush brush(::CreateSolidBrush(RGB((x * 3 + seed * 40) & 255, (y * 5) & 255, (seed * 90) & 255)));
-            const RECT rc{x, y, x + 4, y + 4};
-            ::FillRect(dc.get(), &rc, brush.get());
-        }
-    }
-    return bitmap;
-}
-
-std::vector<uint8_t> Blob(HBITMAP bitmap)
-{
-    ScreenDC screen;
-    return EncodeBitmapBlob(screen.dc, bitmap);
-}
-
-bool SamePixels(HBITMAP a, HBITMAP b)
-{
-    const test::Pixels pa = test::ReadBitmap(a);
-    const test::Pixels pb = test::ReadBitmap(b);
-    return pa.width == pb.width && pa.height == pb.height && pa.data == pb.data;
-}
-
-TEST(FavoriteStore, SavesLoadsAndOpensBitmaps)
-{
-    test::TempWorkDir dir;
-    CFavoriteDB db;
-    ASSERT_TRUE(db.Open());
-    kit::UniqueBitmap image = Pattern(64, 40, 1);
-    kit::UniqueBitmap preview(MakePreview(image.get()));
-
-    EXPECT_EQ(-2, db.SaveFavorite(nullptr, preview.get(), L"none"));
-    const int64_t first = db.SaveFavorite(image.get(), preview.get(), L"first");
-    kit::UniqueBitmap other = Pattern(20, 30, 2);
-    kit::UniqueBitmap otherPreview(MakePreview(other.get()));
-    const int64_t second = db.SaveFavorite(other.get(), otherPreview.get(), L"second");
-    EXPECT_GT(first, 0);
-    EXPECT_GT(second, first);
-    EXPECT_EQ(std::vector<std::wstring>({L"first", L"second"}), RawDb().Names());
-
-    FavoriteStore store;
-    db.LoadFavorites(store);
-    ASSERT_EQ(2u, store.entries.size());
-    EXPECT_EQ(2, ::ImageList_GetImageCount(store.previews.get()));
-    // Saved within the same second or one apart: the later row comes first either way.
-    EXPECT_EQ(L"second", store.entries[0].name);
-    EXPECT_EQ(second, store.entries[0].id);
-    EXPECT_EQ(20, store.entries[0].imageSize.cx);
-    EXPECT_EQ(30, store.entries[0].imageSize.cy);
-    EXPECT_TRUE(ParseFavoriteTime(store.entries[1].time).has_value());
-
-    kit::UniqueBitmap holder;
-    EXPECT_EQ(CFavoriteDB::ImageLoad::Loaded, db.LoadFavoriteImage(static_cast<int>(first), holder));
-    EXPECT_TRUE(SamePixels(image.get(), holder.get()));
-    HBITMAP kept = holder.get();
-    EXPECT_EQ(CFavoriteDB::ImageLoad::Empty, db.LoadFavoriteImage(9999, holder));
-    EXPECT_EQ(kept, holder.get()) << "a missing row leaves the holder as it was";
-
-    RawDb().Exec("DROP TABLE tbl_favorite");
-    const size_t known = db.lastError.size();
-    EXPECT_EQ(-1, db.SaveFavorite(image.get(), preview.get(), L"lost"));
-    EXPECT_TRUE(std::regex_search(db.lastError.substr(known), kReasonPattern)) << db.lastError;
-}
-
-// The pixels of preview `index` as the store's image list draws it.
-test::Pixels PreviewOf(const FavoriteStore& store, int index)
-{
-    ScreenDC screen;
-    kit::MemoryCanvas canvas(screen.dc, PreviewSize, PreviewSize);
-    ::ImageList_Draw(store.previews.get(), index, canvas.get(), 0, 0, ILD_IMAGE);
-    return test::ReadDC(canvas.get(), RECT{0, 0, PreviewSize, PreviewSize});
-}
-
-TEST(FavoriteStore, ListedEntriesReadLaterMatchAFullLoadAndRowsGoneMeanwhileGoBlank)
-{
-    test::TempWorkDir dir;
-    CFavoriteDB db;
-    ASSERT_TRUE(db.Open());
-    {
-        RawDb raw;
-        for (int i = 0; i < 6; ++i) {
-            kit::UniqueBitmap image = Pattern(20 + i, 10 + i, i);
-            kit::UniqueBitmap preview(MakePreview(image.get()));
-            raw.Insert(L"f" + std::to_wstring(i), L"2022-5-" + std::to_wstring(i + 1) + L" 08:00:00", Blob(image.get()),
-                i == 4 ? std::vector<uint8_t>() : Blob(preview.get()), 20 + i, 10 + i);
-        }
-    }
-    FavoriteStore full, listed;
-    db.LoadFavorites(full);
-    db.ListFavorites(listed);
-    ASSERT_EQ(6u, listed.entries.size());
-    ASSERT_EQ(6, ::ImageList_GetImageCount(listed.previews.get())) << "a square per entry from the start";
-    for (const FavoriteEntry& entry : listed.entries) EXPECT_TRUE(entry.unread);
-
-    // In pieces and out of order, as the panel draws them: every entry is read once and ends as the
-    // full load has it (the row without a preview as a blank square).
-    db.ReadFavoriteEnds(listed, 3, 2);
-    EXPECT_FALSE(listed.entries[4].unread);
-    EXPECT_TRUE(listed.entries[5].unread);
-    db.ReadFavoriteEnds(listed, 0, 32);
-    for (size_t i = 0; i < 6; ++i) {
-        const FavoriteEntry& a = full.entries[i];
-        const FavoriteEntry& b = listed.entries[i];
-        EXPECT_FALSE(b.unread) << i;
-        EXPECT_EQ(a.id, b.id) << i;
-        EXPECT_EQ(a.name, b.name) << i;
-        EXPECT_EQ(a.time, b.time) << i;
-        EXPECT_EQ(a.imageSize.cx, b.imageSize.cx) << i;
-        EXPECT_EQ(a.imageSize.cy, b.imageSize.cy) << i;
-        EXPECT_TRUE(PreviewOf(full, static_cast<int>(i)).data == PreviewOf(listed, static_cast<int>(i)).data) << i;
-    }
-
-    // A row deleted behind the listing's back, and a file that can no longer be read at all.
-    FavoriteStore late;
-    db.ListFavorites(late);
-    RawDb().Exec("DELETE FROM tbl_favorite WHERE name = 'f5'");
-    db.ReadFavoriteEnds(late, 0, 1);
-    const test::Pixels blank = PreviewOf(late, 0);
-    EXPECT_FALSE(late.entries[0].unread);
-    EXPECT_EQ(0, late.entries[0].imageSize.cx);
-    EXPECT_EQ(test::Rgb(245, 245, 245), blank.At(75, 75));
-    RawDb().Exec("DROP TABLE tbl_favorite");
-    // A connection that reads the schema afresh cannot even prepare the statement.
-    CFavoriteDB fresh;
-    fresh.OpenFile();
-    EXPECT_THROW(fresh.ReadFavoriteEnds(late, 1, 2), CFavoriteDB::CSQLite3Exception);
-    EXPECT_FALSE(late.entries[1].unread) << "shown blank, not read again on every paint";
-    EXPECT_FALSE(late.entries[2].unread);
-    EXPECT_TRUE(late.entries[3].unread);
-    EXPECT_TRUE(PreviewOf(late, 2).data == blank.data);
-}
-
-TEST(FavoriteStore, OpensImagesOfEveryDepthWithTheDecodersPixels)
-{
-    test::TempWorkDir dir;
-    CFavoriteDB db;
-    ASSERT_TRUE(db.Open());
-    // Whatever the depth, the pixels are those DecodeBitmapBlob gives the stored bytes.
-    std::vector<std::vector<uint8_t>> blobs;
-    for (int bits : {32, 24, 16, 8}) {
-        std::vector<uint8_t> blob(BlobSize(33, 17, bits));
-        BlobHeader header;
-        header.headerSize = kBlobHeaderSize;
-        header.width = 33;
-        header.height = 17;
-        header.planes = 1;
-        header.bitsPerPixel = static_cast<uint16_t>(bits);
-        WriteBlobHeader(header, blob.data());
-        for (size_t i = kBlobHeaderSize; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>(i * 29 + bits);
-        RawDb().Insert(L"depth " + std::to_wstring(bits), L"2020-1-1 00:00:00", blob, {}, 33, 17);
-        blobs.push_back(blob);
-    }
-    ScreenDC screen;
-    for (size_t i = 0; i < blobs.size(); ++i) {
-        kit::UniqueBitmap opened;
-        ASSERT_EQ(CFavoriteDB::ImageLoad::Loaded, db.LoadFavoriteImage(static_cast<int>(i + 1), opened)) << i;
-        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.dc, blobs[i].data(), blobs[i].size()));
-        EXPECT_TRUE(SamePixels(decoded.get(), opened.get())) << i;
-    }
-    // An image cut short, and one whose header claims more rows than it holds, stay unopened.
-    std::vector<uint8_t> cut = blobs[0];
-    cut.resize(cut.size() - 1);
-    std::vector<uint8_t> taller = blobs[0];
-    const int32_t rows = 18;
-    std::memcpy(taller.data() + 8, &rows, sizeof rows);
-    RawDb().Insert(L"cut", L"2020-1-1 00:00:00", cut, {}, 33, 17);
-    RawDb().Insert(L"taller", L"2020-1-1 00:00:00", taller, {}, 33, 17);
-    kit::UniqueBitmap kept = Pattern(4, 4, 1);
-    const HBITMAP before = kept.get();
-    EXPECT_EQ(CFavoriteDB::ImageLoad::Damaged, db.LoadFavoriteImage(5, kept));
-    EXPECT_EQ(CFavoriteDB::ImageLoad::Damaged, db.LoadFavoriteImage(6, kept));
-    EXPECT_EQ(before, kept.get());
-}
+using test::Blob;
+using test::Pattern;
+using test::PreviewPixels;
+using test::RawDb;
+using test::SamePixels;
 
 class FavoritePanel : public ::testing::Test {
 protected:
@@ -295,7 +74,7 @@ protected:
         RawDb raw;
         for (int i = 0; i < 3; ++i) {
             kit::UniqueBitmap preview(MakePreview(images[i].get()));
-            raw.Insert(L"n" + std::to_wstring(i), times[i], Blob(images[i].get()), Blob(preview.get()), 30 + 10 * i, 20);
+            raw.InsertFavorite(L"n" + std::to_wstring(i), times[i], Blob(images[i].get()), Blob(preview.get()), 30 + 10 * i, 20);
         }
     }
 
@@ -315,7 +94,7 @@ protected:
             kit::UniqueBitmap image = Pattern(32, 24, i);
             previews.emplace_back(MakePreview(image.get()));
             const std::wstring seconds = (i < 10 ? L"0" : L"") + std::to_wstring(i);
-            raw.Insert(prefix + std::to_wstring(i), L"2023-1-1 00:00:" + seconds, Blob(image.get()),
+            raw.InsertFavorite(prefix + std::to_wstring(i), L"2023-1-1 00:00:" + seconds, Blob(image.get()),
                 Blob(previews.back().get()), 32, heightGrows ? 24 + i : 24);
         }
         raw.Exec("COMMIT");
@@ -379,7 +158,7 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
         EXPECT_EQ(1u, driver.Seen().size());
     }
     EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite) << "cancelled: nothing changes";
-    EXPECT_TRUE(RawDb().Names().empty());
+    EXPECT_TRUE(RawDb().FavoriteNames().empty());
 
     EXPECT_EQ(L"", AddCurrent(L"first"));
     EXPECT_EQ(1, frame.CurrentImage()->savedAsFavorite);
@@ -399,7 +178,7 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     kit::UniqueBitmap third = Pattern(30, 30, 3);
     frame.SetCurrentImage(third.get(), false);
     AddCurrent(std::wstring(600, L'x'));
-    EXPECT_EQ(std::vector<std::wstring>({L"first", CInputBoxDialog::kHint, std::wstring(511, L'x')}), RawDb().Names());
+    EXPECT_EQ(std::vector<std::wstring>({L"first", CInputBoxDialog::kHint, std::wstring(511, L'x')}), RawDb().FavoriteNames());
     ASSERT_EQ(3, List().ItemCount());
     EXPECT_EQ(std::wstring(511, L'x'), List().Store().entries[0].name);
 }
@@ -446,7 +225,7 @@ TEST_F(FavoritePanel, NameFieldLosesTheHintOnEnteringAndKeepsWhatWasTyped)
     EXPECT_EQ(L"", afterFocus);
     EXPECT_EQ(L"harbour", afterRefocus);
     EXPECT_EQ(CInputBoxDialog::kHint, hintTypedAfterRefocus);
-    EXPECT_EQ(std::vector<std::wstring>{L"harbour"}, RawDb().Names());
+    EXPECT_EQ(std::vector<std::wstring>{L"harbour"}, RawDb().FavoriteNames());
 }
 
 TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
@@ -473,11 +252,11 @@ TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
     g_favoriteDB.LoadFavorites(fresh);
     ASSERT_EQ(fresh.entries.size(), entries.size());
     ASSERT_EQ(4, ::ImageList_GetImageCount(List().Store().previews.get()));
-    ScreenDC screen;
+    kit::WindowDC screen(nullptr);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(fresh.entries[i].id, entries[i].id) << i;
         EXPECT_EQ(fresh.entries[i].time, entries[i].time) << i;
-        kit::MemoryCanvas a(screen.dc, PreviewSize, PreviewSize), b(screen.dc, PreviewSize, PreviewSize);
+        kit::MemoryCanvas a(screen.get(), PreviewSize, PreviewSize), b(screen.get(), PreviewSize, PreviewSize);
         ::ImageList_Draw(fresh.previews.get(), i, a.get(), 0, 0, ILD_IMAGE);
         ::ImageList_Draw(List().Store().previews.get(), i, b.get(), 0, 0, ILD_IMAGE);
         const RECT square{0, 0, PreviewSize, PreviewSize};
@@ -500,7 +279,7 @@ TEST_F(FavoritePanel, AFailedSaveLeavesTheImageUnsavedAndSaysWhy)
     const size_t known = g_favoriteDB.lastError.size();
     const std::wstring notice = AddCurrent(L"doomed");
     const std::wstring reason = g_favoriteDB.lastError.substr(known);
-    EXPECT_TRUE(std::regex_search(reason, kReasonPattern)) << reason;
+    EXPECT_TRUE(std::regex_search(reason, test::kDatabaseReason)) << reason;
     EXPECT_EQ(L"The favorite could not be saved.\n\n" + reason, notice);
     EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
     EXPECT_EQ(0, List().ItemCount()) << "no item without an entry";
@@ -522,9 +301,9 @@ TEST_F(FavoritePanel, DamagedRowsShowNoPreviewAndDoNotReplaceTheImage)
     std::memcpy(absurd.data() + 4, &huge, 4);
     {
         RawDb raw;
-        raw.Insert(L"good", L"2020-1-1 00:00:00", Blob(good.get()), Blob(goodPreview.get()), 40, 40);
-        raw.Insert(L"cut", L"2020-1-2 00:00:00", truncated, std::vector<uint8_t>(10, 7), 40, 40);
-        raw.Insert(L"absurd", L"2020-1-3 00:00:00", absurd, absurd, 40, 40);
+        raw.InsertFavorite(L"good", L"2020-1-1 00:00:00", Blob(good.get()), Blob(goodPreview.get()), 40, 40);
+        raw.InsertFavorite(L"cut", L"2020-1-2 00:00:00", truncated, std::vector<uint8_t>(10, 7), 40, 40);
+        raw.InsertFavorite(L"absurd", L"2020-1-3 00:00:00", absurd, absurd, 40, 40);
     }
     CreateFrame();
     ASSERT_EQ(3, List().ItemCount());
@@ -555,9 +334,9 @@ TEST_F(FavoritePanel, EachOpeningShowsItsOwnImageWhateverWasOpenedBefore)
     cut.resize(cut.size() - 1);
     {
         RawDb raw;
-        for (int i = 0; i < 3; ++i) raw.Insert(L"n" + std::to_wstring(i), L"2020-1-" + std::to_wstring(3 - i) + L" 00:00:00", Blob(images[i].get()), {}, 48, 30);
-        raw.Insert(L"cut", L"2020-1-4 00:00:00", cut, {}, 48, 30);
-        raw.Insert(L"none", L"2020-1-5 00:00:00", {}, {}, 48, 30);
+        for (int i = 0; i < 3; ++i) raw.InsertFavorite(L"n" + std::to_wstring(i), L"2020-1-" + std::to_wstring(3 - i) + L" 00:00:00", Blob(images[i].get()), {}, 48, 30);
+        raw.InsertFavorite(L"cut", L"2020-1-4 00:00:00", cut, {}, 48, 30);
+        raw.InsertFavorite(L"none", L"2020-1-5 00:00:00", {}, {}, 48, 30);
         raw.Exec("UPDATE tbl_favorite SET image = NULL WHERE name = 'none'");
     }
     CreateFrame();
@@ -636,7 +415,7 @@ protected:
         for (int i = 0; i < kCount; ++i) {
             images.push_back(Pattern(160, 90, i));
             kit::UniqueBitmap preview(MakePreview(images.back().get()));
-            raw.Insert(L"favorite " + std::to_wstring(i), L"2021-3-" + std::to_wstring(i + 1) + L" 12:00:00",
+            raw.InsertFavorite(L"favorite " + std::to_wstring(i), L"2021-3-" + std::to_wstring(i + 1) + L" 12:00:00",
                 Blob(images.back().get()), Blob(preview.get()), 160, 90);
         }
         CreateFrame();
@@ -827,7 +606,7 @@ TEST_F(FavoritePanel, NamesAreDrawnAsStoredAmpersandsIncluded)
     }
     kit::UniqueBitmap image = Pattern(40, 30, 1);
     kit::UniqueBitmap preview(MakePreview(image.get()));
-    RawDb().Insert(name, L"2020-1-1 10:00:00", Blob(image.get()), Blob(preview.get()), 40, 30);
+    RawDb().InsertFavorite(name, L"2020-1-1 10:00:00", Blob(image.get()), Blob(preview.get()), 40, 30);
     CreateFrame();
     ::UpdateWindow(List().Handle());
 
@@ -1012,7 +791,7 @@ TEST_F(FavoritePanelToManage, DeletingTheFirstAMiddleAndTheLastKeepsItemsEntries
     ASSERT_EQ(static_cast<size_t>(left), List().Store().entries.size());
     EXPECT_EQ(left, ::ImageList_GetImageCount(List().Store().previews.get()));
     EXPECT_EQ(1, List().CurrentIndex()) << "the current favorite kept its frame where it moved to";
-    EXPECT_EQ(static_cast<size_t>(left), RawDb().Names().size());
+    EXPECT_EQ(static_cast<size_t>(left), RawDb().FavoriteNames().size());
 
     // Every favorite that is left shows its own preview, the lazily read ones included, wherever
     // the row is scrolled.
@@ -1060,12 +839,12 @@ TEST_F(FavoritePanelToManage, RenamingStartsFromTheNameAndEmptyOrCancelledChange
     rename(test::DialogAnswerer::TypeAndPress(L"", IDOK));
     rename(test::DialogAnswerer::TypeAndPress(L"ignored", IDCANCEL));
     EXPECT_EQ(L"m46", List().Store().entries[3].name);
-    EXPECT_EQ(L"m46", RawDb().Names()[46]);
+    EXPECT_EQ(L"m46", RawDb().FavoriteNames()[46]);
 
     rename(test::DialogAnswerer::TypeAndPress(L"Tom & Jerry", IDOK));
     EXPECT_EQ(L"m46", shown);
     EXPECT_EQ(L"Tom & Jerry", List().Store().entries[3].name);
-    EXPECT_EQ(L"Tom & Jerry", RawDb().Names()[46]);
+    EXPECT_EQ(L"Tom & Jerry", RawDb().FavoriteNames()[46]);
     rename(test::DialogAnswerer::Press(IDOK));
     EXPECT_EQ(L"Tom & Jerry", shown);
 }
@@ -1084,11 +863,11 @@ TEST_F(FavoritePanelToManage, AFailedDeleteOrRenameSaysWhyAndChangesNothing)
     List().RenameFavorite(5);
     ASSERT_EQ(4u, driver.Seen().size());
     EXPECT_EQ(0u, driver.Seen()[1].find(L"The favorite could not be deleted.\n\n")) << driver.Seen()[1];
-    EXPECT_TRUE(std::regex_search(driver.Seen()[1].substr(36), kReasonPattern)) << driver.Seen()[1];
+    EXPECT_TRUE(std::regex_search(driver.Seen()[1].substr(36), test::kDatabaseReason)) << driver.Seen()[1];
     EXPECT_EQ(0u, driver.Seen()[3].find(L"The favorite could not be renamed.\n\n")) << driver.Seen()[3];
     EXPECT_EQ(before, ListedNames());
     EXPECT_EQ(kMany, List().ItemCount());
-    EXPECT_EQ(static_cast<size_t>(kMany), RawDb().Names().size());
+    EXPECT_EQ(static_cast<size_t>(kMany), RawDb().FavoriteNames().size());
 }
 
 TEST_F(FavoritePanelToManage, CopyPutsTheFavoritesFullImageOnTheClipboard)

@@ -1,25 +1,21 @@
-// The store keeps preview i with entry i whatever size the stored previews have.
+// The store keeps preview i with entry i whatever size the stored previews have, and the database
+// fills it, from a full load or piece by piece, with what the rows hold.
 #include "favorites/FavoriteCodec.h"
 #include "favorites/FavoriteStore.h"
 #include "favorites/BlobLayout.h"
+#include "favorites/FavoriteDB.h"
 #include "tests/TestSupport.h"
+#include "tests/favorites/FavoritePictures.h"
 #include "tests/favorites/GeneratedBlob.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <regex>
+
 namespace {
 
-kit::UniqueBitmap Filled(int width, int height, COLORREF colour)
-{
-    kit::WindowDC screen(nullptr);
-    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
-    kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
-    kit::SelectObjectGuard select(dc.get(), bitmap.get());
-    kit::UniqueBrush brush(::CreateSolidBrush(colour));
-    const RECT all{0, 0, width, height};
-    ::FillRect(dc.get(), &all, brush.get());
-    return bitmap;
-}
+using test::SolidBitmap;
 
 COLORREF CentreOfImage(const FavoriteStore& store, int index)
 {
@@ -45,7 +41,7 @@ TEST(FavoriteStore, PreviewsOfAnotherSizeBecomeBlankSquaresAndKeepTheIndicesInSt
         {150, 150, RGB(200, 100, 0), RGB(200, 100, 0)},
     };
     for (const auto& p : previews) {
-        kit::UniqueBitmap preview = Filled(p.width, p.height, p.colour);
+        kit::UniqueBitmap preview = SolidBitmap(p.width, p.height, p.colour);
         store.Append(FavoriteEntry{}, preview.get());
     }
     ASSERT_EQ(4u, store.entries.size());
@@ -55,16 +51,8 @@ TEST(FavoriteStore, PreviewsOfAnotherSizeBecomeBlankSquaresAndKeepTheIndicesInSt
 
 namespace {
 
-// The pixels of preview `index` as the list draws them.
-test::Pixels ImageOf(const FavoriteStore& store, int index)
-{
-    kit::WindowDC screen(nullptr);
-    kit::MemoryCanvas canvas(screen.get(), PreviewSize, PreviewSize);
-    ::ImageList_Draw(store.previews.get(), index, canvas.get(), 0, 0, ILD_IMAGE);
-    return test::ReadDC(canvas.get(), RECT{0, 0, PreviewSize, PreviewSize});
-}
-
 using test::GeneratedBlob;
+using test::PreviewPixels;
 
 } // namespace
 
@@ -97,7 +85,7 @@ TEST(FavoriteStore, InsertingMovesTheLaterPreviewsWithTheirEntries)
     FavoriteStore store;
     const COLORREF colours[] = {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0)};
     for (COLORREF colour : colours) {
-        kit::UniqueBitmap preview = Filled(PreviewSize, PreviewSize, colour);
+        kit::UniqueBitmap preview = SolidBitmap(PreviewSize, PreviewSize, colour);
         FavoriteEntry entry;
         entry.id = GetRValue(colour);
         store.Append(std::move(entry), preview.get());
@@ -108,7 +96,7 @@ TEST(FavoriteStore, InsertingMovesTheLaterPreviewsWithTheirEntries)
         COLORREF colour;
     } inserts[] = {{0, RGB(1, 2, 3)}, {2, RGB(4, 5, 6)}, {5, RGB(7, 8, 9)}, {99, RGB(0, 0, 40)}};
     for (const auto& insert : inserts) {
-        kit::UniqueBitmap preview = Filled(PreviewSize, PreviewSize, insert.colour);
+        kit::UniqueBitmap preview = SolidBitmap(PreviewSize, PreviewSize, insert.colour);
         FavoriteEntry entry;
         entry.id = 1000 + GetBValue(insert.colour);
         store.Insert(insert.index, std::move(entry), preview.get());
@@ -123,7 +111,7 @@ TEST(FavoriteStore, InsertingMovesTheLaterPreviewsWithTheirEntries)
     for (size_t i = 0; i < std::size(expected); ++i) {
         const COLORREF colour = expected[i].colour;
         EXPECT_EQ(expected[i].id, store.entries[i].id) << i;
-        const test::Pixels shown = ImageOf(store, static_cast<int>(i));
+        const test::Pixels shown = PreviewPixels(store, static_cast<int>(i));
         const uint32_t want = test::Rgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
         EXPECT_EQ(want, shown.At(0, 0)) << i;
         EXPECT_EQ(want, shown.At(PreviewSize - 1, PreviewSize - 1)) << i;
@@ -139,13 +127,13 @@ TEST(FavoriteStore, ReservingRoomKeepsAnEmptyStoreEmptyAndAFilledOneAsItIs)
     ::ImageList_GetIconSize(store.previews.get(), &cx, &cy);
     EXPECT_EQ(PreviewSize, cx);
     EXPECT_EQ(PreviewSize, cy);
-    kit::UniqueBitmap preview = Filled(PreviewSize, PreviewSize, RGB(9, 9, 9));
+    kit::UniqueBitmap preview = SolidBitmap(PreviewSize, PreviewSize, RGB(9, 9, 9));
     for (int i = 0; i < 120; ++i) store.Append(FavoriteEntry{}, preview.get());
     const HIMAGELIST list = store.previews.get();
     store.Reserve(1000);
     EXPECT_EQ(list, store.previews.get()) << "a store with previews keeps its image list";
     EXPECT_EQ(120, ::ImageList_GetImageCount(store.previews.get()));
-    EXPECT_EQ(test::Rgb(9, 9, 9), ImageOf(store, 119).At(75, 75));
+    EXPECT_EQ(test::Rgb(9, 9, 9), PreviewPixels(store, 119).At(75, 75));
 }
 
 TEST(FavoriteStore, BatchedAppendsGiveTheSamePreviewsAsSingleOnes)
@@ -156,7 +144,7 @@ TEST(FavoriteStore, BatchedAppendsGiveTheSamePreviewsAsSingleOnes)
     FavoriteStore single, batched;
     for (int i = 0; i < count; ++i) {
         const int side = i % 5 == 4 ? 90 : PreviewSize;
-        kit::UniqueBitmap preview = Filled(side, side, RGB(i * 7, 255 - i, i * 3));
+        kit::UniqueBitmap preview = SolidBitmap(side, side, RGB(i * 7, 255 - i, i * 3));
         FavoriteEntry entry;
         entry.id = i;
         single.Append(entry, preview.get());
@@ -168,13 +156,148 @@ TEST(FavoriteStore, BatchedAppendsGiveTheSamePreviewsAsSingleOnes)
     ASSERT_EQ(static_cast<size_t>(count), batched.entries.size());
     for (int i = 0; i < count; ++i) {
         EXPECT_EQ(i, batched.entries[static_cast<size_t>(i)].id);
-        EXPECT_TRUE(ImageOf(single, i).data == ImageOf(batched, i).data) << "preview " << i;
+        EXPECT_TRUE(PreviewPixels(single, i).data == PreviewPixels(batched, i).data) << "preview " << i;
     }
     // An insertion while previews wait puts them in first.
-    kit::UniqueBitmap last = Filled(PreviewSize, PreviewSize, RGB(1, 1, 1));
+    kit::UniqueBitmap last = SolidBitmap(PreviewSize, PreviewSize, RGB(1, 1, 1));
     batched.AppendBatched(FavoriteEntry{}, last.get());
     batched.Insert(0, FavoriteEntry{}, last.get());
     EXPECT_EQ(count + 2, ::ImageList_GetImageCount(batched.previews.get()));
-    EXPECT_EQ(test::Rgb(1, 1, 1), ImageOf(batched, count + 1).At(10, 10));
-    EXPECT_TRUE(ImageOf(single, 0).data == ImageOf(batched, 1).data);
+    EXPECT_EQ(test::Rgb(1, 1, 1), PreviewPixels(batched, count + 1).At(10, 10));
+    EXPECT_TRUE(PreviewPixels(single, 0).data == PreviewPixels(batched, 1).data);
+}
+
+// With the database: what is saved comes back in the store, whichever way it is read.
+TEST(FavoriteStore, SavesLoadsAndOpensBitmaps)
+{
+    test::TempWorkDir dir;
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    kit::UniqueBitmap image = test::Pattern(64, 40, 1);
+    kit::UniqueBitmap preview(MakePreview(image.get()));
+
+    EXPECT_EQ(-2, db.SaveFavorite(nullptr, preview.get(), L"none"));
+    const int64_t first = db.SaveFavorite(image.get(), preview.get(), L"first");
+    kit::UniqueBitmap other = test::Pattern(20, 30, 2);
+    kit::UniqueBitmap otherPreview(MakePreview(other.get()));
+    const int64_t second = db.SaveFavorite(other.get(), otherPreview.get(), L"second");
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(std::vector<std::wstring>({L"first", L"second"}), test::RawDb().FavoriteNames());
+
+    FavoriteStore store;
+    db.LoadFavorites(store);
+    ASSERT_EQ(2u, store.entries.size());
+    EXPECT_EQ(2, ::ImageList_GetImageCount(store.previews.get()));
+    // Saved within the same second or one apart: the later row comes first either way.
+    EXPECT_EQ(L"second", store.entries[0].name);
+    EXPECT_EQ(second, store.entries[0].id);
+    EXPECT_EQ(20, store.entries[0].imageSize.cx);
+    EXPECT_EQ(30, store.entries[0].imageSize.cy);
+    EXPECT_TRUE(ParseFavoriteTime(store.entries[1].time).has_value());
+
+    kit::UniqueBitmap holder;
+    EXPECT_EQ(CFavoriteDB::ImageLoad::Loaded, db.LoadFavoriteImage(static_cast<int>(first), holder));
+    EXPECT_TRUE(test::SamePixels(image.get(), holder.get()));
+    HBITMAP kept = holder.get();
+    EXPECT_EQ(CFavoriteDB::ImageLoad::Empty, db.LoadFavoriteImage(9999, holder));
+    EXPECT_EQ(kept, holder.get()) << "a missing row leaves the holder as it was";
+
+    test::RawDb().Exec("DROP TABLE tbl_favorite");
+    const size_t known = db.lastError.size();
+    EXPECT_EQ(-1, db.SaveFavorite(image.get(), preview.get(), L"lost"));
+    EXPECT_TRUE(std::regex_search(db.lastError.substr(known), test::kDatabaseReason)) << db.lastError;
+}
+
+TEST(FavoriteStore, ListedEntriesReadLaterMatchAFullLoadAndRowsGoneMeanwhileGoBlank)
+{
+    test::TempWorkDir dir;
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    {
+        test::RawDb raw;
+        for (int i = 0; i < 6; ++i) {
+            kit::UniqueBitmap image = test::Pattern(20 + i, 10 + i, i);
+            kit::UniqueBitmap preview(MakePreview(image.get()));
+            raw.InsertFavorite(L"f" + std::to_wstring(i), L"2022-5-" + std::to_wstring(i + 1) + L" 08:00:00", test::Blob(image.get()),
+                i == 4 ? std::vector<uint8_t>() : test::Blob(preview.get()), 20 + i, 10 + i);
+        }
+    }
+    FavoriteStore full, listed;
+    db.LoadFavorites(full);
+    db.ListFavorites(listed);
+    ASSERT_EQ(6u, listed.entries.size());
+    ASSERT_EQ(6, ::ImageList_GetImageCount(listed.previews.get())) << "a square per entry from the start";
+    for (const FavoriteEntry& entry : listed.entries) EXPECT_TRUE(entry.unread);
+
+    // In pieces and out of order, as the panel draws them: every entry is read once and ends as the
+    // full load has it (the row without a preview as a blank square).
+    db.ReadFavoriteEnds(listed, 3, 2);
+    EXPECT_FALSE(listed.entries[4].unread);
+    EXPECT_TRUE(listed.entries[5].unread);
+    db.ReadFavoriteEnds(listed, 0, 32);
+    for (size_t i = 0; i < 6; ++i) {
+        const FavoriteEntry& a = full.entries[i];
+        const FavoriteEntry& b = listed.entries[i];
+        EXPECT_FALSE(b.unread) << i;
+        EXPECT_EQ(a.id, b.id) << i;
+        EXPECT_EQ(a.name, b.name) << i;
+        EXPECT_EQ(a.time, b.time) << i;
+        EXPECT_EQ(a.imageSize.cx, b.imageSize.cx) << i;
+        EXPECT_EQ(a.imageSize.cy, b.imageSize.cy) << i;
+        EXPECT_TRUE(PreviewPixels(full, static_cast<int>(i)).data == PreviewPixels(listed, static_cast<int>(i)).data) << i;
+    }
+
+    // A row deleted behind the listing's back, and a file that can no longer be read at all.
+    FavoriteStore late;
+    db.ListFavorites(late);
+    test::RawDb().Exec("DELETE FROM tbl_favorite WHERE name = 'f5'");
+    db.ReadFavoriteEnds(late, 0, 1);
+    const test::Pixels blank = PreviewPixels(late, 0);
+    EXPECT_FALSE(late.entries[0].unread);
+    EXPECT_EQ(0, late.entries[0].imageSize.cx);
+    EXPECT_EQ(test::Rgb(245, 245, 245), blank.At(75, 75));
+    test::RawDb().Exec("DROP TABLE tbl_favorite");
+    // A connection that reads the schema afresh cannot even prepare the statement.
+    CFavoriteDB fresh;
+    fresh.OpenFile();
+    EXPECT_THROW(fresh.ReadFavoriteEnds(late, 1, 2), CFavoriteDB::CSQLite3Exception);
+    EXPECT_FALSE(late.entries[1].unread) << "shown blank, not read again on every paint";
+    EXPECT_FALSE(late.entries[2].unread);
+    EXPECT_TRUE(late.entries[3].unread);
+    EXPECT_TRUE(PreviewPixels(late, 2).data == blank.data);
+}
+
+TEST(FavoriteStore, OpensImagesOfEveryDepthWithTheDecodersPixels)
+{
+    test::TempWorkDir dir;
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    // Whatever the depth, the pixels are those DecodeBitmapBlob gives the stored bytes.
+    std::vector<std::vector<uint8_t>> blobs;
+    for (int bits : {32, 24, 16, 8}) {
+        const std::vector<uint8_t> blob = GeneratedBlob(33, 17, bits, bits);
+        test::RawDb().InsertFavorite(L"depth " + std::to_wstring(bits), L"2020-1-1 00:00:00", blob, {}, 33, 17);
+        blobs.push_back(blob);
+    }
+    kit::WindowDC screen(nullptr);
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        kit::UniqueBitmap opened;
+        ASSERT_EQ(CFavoriteDB::ImageLoad::Loaded, db.LoadFavoriteImage(static_cast<int>(i + 1), opened)) << i;
+        kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.get(), blobs[i].data(), blobs[i].size()));
+        EXPECT_TRUE(test::SamePixels(decoded.get(), opened.get())) << i;
+    }
+    // An image cut short, and one whose header claims more rows than it holds, stay unopened.
+    std::vector<uint8_t> cut = blobs[0];
+    cut.resize(cut.size() - 1);
+    std::vector<uint8_t> taller = blobs[0];
+    const int32_t rows = 18;
+    std::memcpy(taller.data() + 8, &rows, sizeof rows);
+    test::RawDb().InsertFavorite(L"cut", L"2020-1-1 00:00:00", cut, {}, 33, 17);
+    test::RawDb().InsertFavorite(L"taller", L"2020-1-1 00:00:00", taller, {}, 33, 17);
+    kit::UniqueBitmap kept = test::Pattern(4, 4, 1);
+    const HBITMAP before = kept.get();
+    EXPECT_EQ(CFavoriteDB::ImageLoad::Damaged, db.LoadFavoriteImage(5, kept));
+    EXPECT_EQ(CFavoriteDB::ImageLoad::Damaged, db.LoadFavoriteImage(6, kept));
+    EXPECT_EQ(before, kept.get());
 }

@@ -1,4 +1,5 @@
 #include "hotkeys/HotkeyRows.h"
+#include "tests/hotkeys/HotkeyTestSupport.h"
 
 #include <windows.h>
 
@@ -6,18 +7,7 @@
 
 namespace {
 
-HotkeySetting Row(int id, int enable, int ctrl, int shift, int alt, int windows, int key)
-{
-    HotkeySetting row;
-    row.hotkeyid = id;
-    row.enablehotkey = enable;
-    row.ctrl = ctrl;
-    row.shift = shift;
-    row.alt = alt;
-    row.windows = windows;
-    row.key = key;
-    return row;
-}
+using test::Hotkey;
 
 void ExpectThreeKnownRecords(const LoadedHotkeys& loaded)
 {
@@ -69,7 +59,7 @@ TEST(HotkeyTables, ModifiersMapToTheSystemFlags)
         {0, 0, 0, 1, MOD_WIN}, {1, 1, 1, 1, MOD_CONTROL | MOD_SHIFT | MOD_ALT | MOD_WIN}, {7, 0, -1, 0, MOD_CONTROL | MOD_ALT},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, HotkeyModifiers(Row(0, 1, c.ctrl, c.shift, c.alt, c.windows, 0)));
+        EXPECT_EQ(c.expected, HotkeyModifiers(Hotkey(0, 1, c.ctrl, c.shift, c.alt, c.windows, 0)));
 }
 
 TEST(HotkeyRows, NoRowsGiveThreeDefaultsToInsert)
@@ -86,8 +76,8 @@ TEST(HotkeyRows, NoRowsGiveThreeDefaultsToInsert)
 
 TEST(HotkeyRows, ModelRowsAreTakenAsTheyAreInAnyOrder)
 {
-    const LoadedHotkeys loaded = SanitizeHotkeyRows({Row(2, 1, 0, 1, 0, 0, 45), Row(0, 0, 1, 0, 0, 1, 3),
-        Row(1, 1, 0, 0, 1, 0, 10)});
+    const LoadedHotkeys loaded = SanitizeHotkeyRows({Hotkey(2, 1, 0, 1, 0, 0, 45), Hotkey(0, 0, 1, 0, 0, 1, 3),
+        Hotkey(1, 1, 0, 0, 1, 0, 10)});
     ExpectThreeKnownRecords(loaded);
     EXPECT_FALSE(loaded.repaired);
     EXPECT_TRUE(loaded.missing.empty());
@@ -107,15 +97,15 @@ TEST(HotkeyRows, RowsOutsideTheModel)
         std::vector<int> missingIds;
         HotkeySetting expected1; // the record of id 1 afterwards
     } cases[] = {
-        {"unknown ids are left aside", {Row(7, 1, 1, 0, 0, 0, 4), Row(-3, 1, 0, 0, 0, 0, 2), Row(1, 1, 1, 0, 0, 0, 4)},
-            {0, 2}, Row(1, 1, 1, 0, 0, 0, 4)},
-        {"the first of repeated ids counts", {Row(0, 0, 0, 0, 0, 0, -1), Row(1, 1, 0, 1, 0, 0, 20),
-            Row(1, 0, 0, 0, 0, 0, -1), Row(2, 0, 0, 0, 0, 0, -1)}, {}, Row(1, 1, 0, 1, 0, 0, 20)},
-        {"a key past the table is no key, and the hotkey is off", {Row(1, 1, 1, 0, 0, 0, 46)}, {0, 2},
-            Row(1, 0, 1, 0, 0, 0, -1)},
-        {"a negative key likewise", {Row(1, 1, 0, 0, 0, 0, -2147483647 - 1)}, {0, 2}, Row(1, 0, 0, 0, 0, 0, -1)},
-        {"enabled without a key is off", {Row(1, 5, 0, 0, 0, 0, -1)}, {0, 2}, Row(1, 0, 0, 0, 0, 0, -1)},
-        {"flags other than 0 count as set", {Row(1, 9, -1, 2, 100, 3, 0)}, {0, 2}, Row(1, 1, 1, 1, 1, 1, 0)},
+        {"unknown ids are left aside", {Hotkey(7, 1, 1, 0, 0, 0, 4), Hotkey(-3, 1, 0, 0, 0, 0, 2), Hotkey(1, 1, 1, 0, 0, 0, 4)},
+            {0, 2}, Hotkey(1, 1, 1, 0, 0, 0, 4)},
+        {"the first of repeated ids counts", {Hotkey(0, 0, 0, 0, 0, 0, -1), Hotkey(1, 1, 0, 1, 0, 0, 20),
+            Hotkey(1, 0, 0, 0, 0, 0, -1), Hotkey(2, 0, 0, 0, 0, 0, -1)}, {}, Hotkey(1, 1, 0, 1, 0, 0, 20)},
+        {"a key past the table is no key, and the hotkey is off", {Hotkey(1, 1, 1, 0, 0, 0, 46)}, {0, 2},
+            Hotkey(1, 0, 1, 0, 0, 0, -1)},
+        {"a negative key likewise", {Hotkey(1, 1, 0, 0, 0, 0, -2147483647 - 1)}, {0, 2}, Hotkey(1, 0, 0, 0, 0, 0, -1)},
+        {"enabled without a key is off", {Hotkey(1, 5, 0, 0, 0, 0, -1)}, {0, 2}, Hotkey(1, 0, 0, 0, 0, 0, -1)},
+        {"flags other than 0 count as set", {Hotkey(1, 9, -1, 2, 100, 3, 0)}, {0, 2}, Hotkey(1, 1, 1, 1, 1, 1, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,17 +16,12 @@ namespace {
 
 using test::HotkeyRow;
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey INTEGER, ctrl INTEGER, "
-    "shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER );";
+using test::kCreateHotkeyTable;
 
+// One row of tbl_hotkey as an INSERT statement.
 std::string InsertRow(int hotkeyid, int enable, int ctrl, int shift, int alt, int windows, int key)
 {
-    char sql[256];
-    std::snprintf(sql, sizeof sql,
-        "INSERT INTO tbl_hotkey(hotkeyid, enablehotkey, ctrl, shift, alt, windows, key) VALUES(%d,%d,%d,%d,%d,%d,%d);",
-        hotkeyid, enable, ctrl, shift, alt, windows, key);
-    return sql;
+    return test::InsertHotkeySql(test::Hotkey(hotkeyid, enable, ctrl, shift, alt, windows, key));
 }
 
 class HotkeyStorage : public ::testing::Test {
@@ -72,7 +67,7 @@ TEST_F(HotkeyStorage, FirstStartWritesThreeDisabledRowsAndRegistersNothing)
 
 TEST_F(HotkeyStorage, ReadsRowsInIdOrderRegistersTheEnabledAndSavesChangesOnClose)
 {
-    ASSERT_TRUE(test::ExecSql(std::string(kCreateTable) + InsertRow(2, 0, 1, 1, 0, 0, 22) + InsertRow(0, 1, 1, 0, 0, 0, 14) +
+    ASSERT_TRUE(test::ExecSql(std::string(kCreateHotkeyTable) + InsertRow(2, 0, 1, 1, 0, 0, 22) + InsertRow(0, 1, 1, 0, 0, 0, 14) +
         InsertRow(1, 1, 0, 0, 1, 0, 30)));
     CreateFrame();
     EXPECT_TRUE(unexpectedDialogs.empty());
@@ -98,7 +93,7 @@ TEST_F(HotkeyStorage, ReadsRowsInIdOrderRegistersTheEnabledAndSavesChangesOnClos
 
 TEST_F(HotkeyStorage, RowsOutsideTheModelAreLeftAsideAndMissingOnesWritten)
 {
-    ASSERT_TRUE(test::ExecSql(std::string(kCreateTable) + InsertRow(7, 1, 1, 0, 0, 0, 3) + InsertRow(1, 1, 1, 0, 0, 0, 99) +
+    ASSERT_TRUE(test::ExecSql(std::string(kCreateHotkeyTable) + InsertRow(7, 1, 1, 0, 0, 0, 3) + InsertRow(1, 1, 1, 0, 0, 0, 99) +
         InsertRow(1, 1, 0, 0, 1, 0, 5) + InsertRow(-1, 1, 0, 0, 0, 0, 0)));
     CreateFrame();
     EXPECT_TRUE(unexpectedDialogs.empty());
@@ -131,7 +126,7 @@ TEST_F(HotkeyStorage, RefusedHotkeysAtStartAreListedInTheNotice)
 {
     // Rows 0 and 2 share Ctrl+Shift+K; Ctrl+F7 (row 1) is held by someone else.
     ASSERT_TRUE(probe.Hold(MOD_CONTROL, VK_F7));
-    ASSERT_TRUE(test::ExecSql(std::string(kCreateTable) + InsertRow(0, 1, 1, 1, 0, 0, 30) + InsertRow(1, 1, 1, 0, 0, 0, 16) +
+    ASSERT_TRUE(test::ExecSql(std::string(kCreateHotkeyTable) + InsertRow(0, 1, 1, 1, 0, 0, 30) + InsertRow(1, 1, 1, 0, 0, 0, 16) +
         InsertRow(2, 1, 1, 1, 0, 0, 30)));
     std::vector<std::wstring> listed;
     std::wstring texts;

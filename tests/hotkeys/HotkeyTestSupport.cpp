@@ -1,6 +1,6 @@
 #include "tests/hotkeys/HotkeyTestSupport.h"
 
-#include <sqlite3.h>
+#include "tests/TestSupport.h"
 
 #include <cstdio>
 
@@ -8,30 +8,29 @@ namespace test {
 
 bool ExecSql(const std::string& sql)
 {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open("imagedata.db", &db) == SQLITE_OK &&
-              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
+    return RawDb().Exec(sql, true);
 }
 
 std::vector<HotkeyRow> ReadHotkeyRows()
 {
     std::vector<HotkeyRow> rows;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_open("imagedata.db", &db) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT id, hotkeyid, enablehotkey, ctrl, shift, alt, windows, key FROM tbl_hotkey "
-                               "ORDER BY id", -1, &s, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            int v[8];
-            for (int i = 0; i < 8; ++i) v[i] = sqlite3_column_int(s, i);
-            rows.push_back(HotkeyRow{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
-        }
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    for (const std::vector<int>& v :
+        RawDb().IntRows("SELECT id, hotkeyid, enablehotkey, ctrl, shift, alt, windows, key FROM tbl_hotkey ORDER BY id"))
+        rows.push_back(HotkeyRow{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
     return rows;
+}
+
+const char* const kCreateHotkeyTable =
+    "CREATE TABLE tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey INTEGER, ctrl INTEGER, "
+    "shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER );";
+
+std::string InsertHotkeySql(const HotkeySetting& row)
+{
+    char sql[256];
+    std::snprintf(sql, sizeof sql,
+        "INSERT INTO tbl_hotkey(hotkeyid, enablehotkey, ctrl, shift, alt, windows, key) VALUES(%d,%d,%d,%d,%d,%d,%d);",
+        row.hotkeyid, row.enablehotkey, row.ctrl, row.shift, row.alt, row.windows, row.key);
+    return sql;
 }
 
 std::string ReadDatabaseBytes()

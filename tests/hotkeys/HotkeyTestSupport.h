@@ -1,5 +1,5 @@
-// Shared by the hotkey tests: tbl_hotkey read and written with SQLite directly, and a probe for
-// whether a key combination is registered by anyone.
+// Shared by the hotkey tests: hotkey records built field by field, tbl_hotkey read and written with
+// SQLite directly, and a probe for whether a key combination is registered by anyone.
 #pragma once
 
 #include "hotkeys/HotkeySetting.h"
@@ -27,7 +27,12 @@ std::vector<HotkeyRow> ReadHotkeyRows();
 // Whole-file bytes of imagedata.db.
 std::string ReadDatabaseBytes();
 
+// A record as a row of tbl_hotkey holds it, with the name a known id has once loaded (none for an
+// unknown id).
 HotkeySetting Hotkey(int id, int enable, int ctrl, int shift, int alt, int windows, int key);
+// SQL that creates tbl_hotkey as the application does, and that inserts one record as a row.
+extern const char* const kCreateHotkeyTable;
+std::string InsertHotkeySql(const HotkeySetting& row);
 
 // True when the combination is registered already (by this process or another one).
 class HotkeyProbe {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,42 @@ TEST(WindowImpl, ClickIsReflectedToTheButtonThatSentIt)
     test::PumpMessages();
     EXPECT_EQ(1, window.first.clicks);
     window.DestroyWindow();
+}
+
+// A handler that throws: the exception must stop in the window procedure, since nothing may unwind
+// through the system's frames, and the window must go on answering afterwards.
+class ThrowingWindow : public kit::WindowImpl<ThrowingWindow> {
+public:
+    KIT_WINDOW_CLASS(ThrowingWindow)
+    static constexpr UINT kThrow = WM_APP + 3;
+    bool ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) override
+    {
+        if (msg == kThrow) {
+            ++thrown;
+            result = 7; // set before the throw: must not be what the caller gets
+            throw std::runtime_error("handler failed");
+        }
+        if (msg == kProbe) {
+            result = 42;
+            return true;
+        }
+        return false;
+    }
+    int thrown = 0;
+};
+
+TEST(WindowImpl, ExceptionFromAHandlerStopsInTheWindowProcedure)
+{
+    ThrowingWindow window;
+    ASSERT_NE(nullptr, window.Create(nullptr, RECT{0, 0, 200, 100}, L"throwing", WS_POPUP));
+    // Sent, and posted so that it arrives through the message loop's DispatchMessage.
+    EXPECT_EQ(0, window.SendMessage(ThrowingWindow::kThrow));
+    ASSERT_TRUE(::PostMessageW(window.Handle(), ThrowingWindow::kThrow, 0, 0));
+    test::PumpMessages();
+    EXPECT_EQ(2, window.thrown);
+    EXPECT_EQ(42, window.SendMessage(kProbe)) << "the window still answers after a handler threw";
+    window.DestroyWindow();
+    EXPECT_EQ(nullptr, window.Handle());
 }
 
 } // namespace

@@ -177,15 +177,15 @@ test::Pixels ReferencePicture(HWND viewer, const ImageRecord& image, bool fast)
 {
     RECT rc{};
     ::GetClientRect(viewer, &rc);
-    HDC window = ::GetDC(viewer);
-    kit::MemoryCanvas buffer(window, rc.right, rc.bottom);
+    kit::WindowDC window(viewer);
+    kit::MemoryCanvas buffer(window.get(), rc.right, rc.bottom);
     kit::UniqueBrush grey(::CreateSolidBrush(CImageViewerWnd::kBackground));
     ::FillRect(buffer.get(), &rc, grey.get());
     BITMAP bm{};
     ::GetObjectW(image.bitmap.get(), sizeof(bm), &bm);
     const viewer::RenderPlan plan = viewer::PlanRender(
         SIZE{rc.right, rc.bottom}, SIZE{bm.bmWidth, bm.bmHeight}, image.zoomPercent, image.scrollPos);
-    kit::UniqueDC source(::CreateCompatibleDC(window));
+    kit::UniqueDC source(::CreateCompatibleDC(window.get()));
     {
         kit::SelectObjectGuard select(source.get(), image.bitmap.get());
         if (!fast) {
@@ -196,7 +196,6 @@ test::Pixels ReferencePicture(HWND viewer, const ImageRecord& image, bool fast)
         ::StretchBlt(buffer.get(), d.left, d.top, d.right - d.left, d.bottom - d.top, source.get(),
             plan.sourceOrigin.x, plan.sourceOrigin.y, plan.sourceSize.cx, plan.sourceSize.cy, SRCCOPY);
     }
-    ::ReleaseDC(viewer, window);
     return test::ReadDC(buffer.get(), rc);
 }
 
@@ -323,11 +322,10 @@ TEST_F(ImageViewer, APanStepShowsItsPictureOnTheWindowAtOnce)
         Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
         {
             // Something else on the window, so that any pixel the step leaves out shows.
-            HDC window = ::GetDC(Viewer().Handle());
+            kit::WindowDC window(Viewer().Handle());
             const RECT all = Viewer().ClientRect();
             kit::UniqueBrush red(::CreateSolidBrush(RGB(255, 0, 0)));
-            ::FillRect(window, &all, red.get());
-            ::ReleaseDC(Viewer().Handle(), window);
+            ::FillRect(window.get(), &all, red.get());
         }
         Mouse(WM_MOUSEMOVE, 270, 150, MK_LBUTTON);
         const test::Pixels expected = ReferencePicture(Viewer().Handle(), *image, true);
