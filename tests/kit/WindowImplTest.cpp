@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,34 @@ TEST(WindowImpl, ClickIsReflectedToTheButtonThatSentIt)
     window.first.SendMessage(BM_CLICK);
     test::PumpMessages();
     EXPECT_EQ(1, window.first.clicks);
+    window.DestroyWindow();
+}
+
+// A handler that throws: the exception must stop at the window procedure, which answers 0, and the
+// window goes on working.
+class ThrowingWindow : public kit::WindowImpl<ThrowingWindow> {
+public:
+    KIT_WINDOW_CLASS(ThrowingWindow)
+    bool ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) override
+    {
+        if (msg == kProbe) {
+            result = 7;
+            throw std::runtime_error("handler failed");
+        }
+        if (msg == kProbe + 1) {
+            result = 5;
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST(WindowImpl, HandlerThatThrowsIsAnsweredWithZeroAndTheWindowLives)
+{
+    ThrowingWindow window;
+    ASSERT_NE(nullptr, window.Create(nullptr, RECT{0, 0, 100, 50}, L"throwing", WS_POPUP));
+    EXPECT_EQ(0, window.SendMessage(kProbe));
+    EXPECT_EQ(5, window.SendMessage(kProbe + 1));
     window.DestroyWindow();
 }
 
