@@ -137,4 +137,17 @@ TEST(WindowImpl, HandlerThatThrowsIsAnsweredWithZeroAndTheWindowLives)
     window.DestroyWindow();
 }
 
+// Mouse positions left of or above the primary monitor arrive as negative 16-bit halves.
+TEST(MessageMap, PointsFromLParamKeepTheirSign)
+{
+    const struct {
+        int x, y;
+    } cases[] = {{0, 0}, {12, 34}, {-5, -7}, {-32768, 32767}};
+    for (const auto& c : cases) {
+        const POINT point = kit::PointFromLParam(MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        EXPECT_EQ(c.x, point.x);
+        EXPECT_EQ(c.y, point.y);
+    }
+}
+
 } // namespace
