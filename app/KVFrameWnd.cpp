@@ -22,8 +22,7 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
 {
     switch (msg) {
     case WM_CREATE:
-        result = OnCreate();
-        return true;
+        return kit::Handled(result, OnCreate());
     case WM_DESTROY:
         OnDestroy();
         break; // declines: the frame base posts the quit message
@@ -32,48 +31,36 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
         break; // declines: the default handling decides the result
     case WM_SIZE:
         OnSize(static_cast<UINT>(wp));
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_NCCALCSIZE:
-        result = 0; // the whole window is client area
-        return true;
+        return kit::Handled(result); // the whole window is client area
     case WM_GETMINMAXINFO:
         OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lp));
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        result = 0;
-        return true;
+        OnLButtonDblClk(kit::PointFromLParam(lp));
+        return kit::Handled(result);
     case WM_MOUSEWHEEL:
         // Over the favorites the wheel scrolls them, as it would any list; elsewhere it zooms.
         if (favoriteWnd.ScrollUnderWheel(wp, lp)) {
-            result = 0;
-            return true;
+            return kit::Handled(result);
         }
         ::SendMessageW(viewerWnd.Handle(), WM_MOUSEWHEEL, wp, lp); // the pointer, for zooming at it
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_NCHITTEST:
-        result = OnNcHitTest(lp);
-        return true;
+        return kit::Handled(result, OnNcHitTest(lp));
     case WM_SETCURSOR:
-        result = OnSetCursor(lp);
-        return true;
+        return kit::Handled(result, OnSetCursor(lp));
     case WM_NCLBUTTONDOWN:
         OnNcLButtonDown(wp, lp);
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_SETFOCUS:
-        result = 0; // the focus stays with the frame
-        return true;
+        return kit::Handled(result); // the focus stays with the frame
     case WM_ERASEBKGND:
-        result = OnEraseBackground(reinterpret_cast<HDC>(wp));
-        return true;
+        return kit::Handled(result, OnEraseBackground(reinterpret_cast<HDC>(wp)));
     case WM_DPICHANGED:
         OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
-        result = 0;
-        return true;
+        return kit::Handled(result);
     }
     if (FrameWindowImpl::ProcessWindowMessage(window, msg, wp, lp, result)) return true;
     return kit::ReflectNotifications(msg, wp, lp, result);
@@ -244,7 +231,7 @@ void CKVFrameWnd::OnLButtonDblClk(POINT pt)
 
 LRESULT CKVFrameWnd::OnNcHitTest(LPARAM lp)
 {
-    POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    POINT pt = kit::PointFromLParam(lp);
     ::ScreenToClient(hwnd, &pt);
     const SIZE size = WindowSize();
     const LRESULT defaultResult = DefWindowProc(WM_NCHITTEST, 0, lp);
@@ -266,7 +253,7 @@ void CKVFrameWnd::OnNcLButtonDown(WPARAM hitTest, LPARAM lp)
     if (hitTest == HTCAPTION) {
         // A click that does not drag starts no move: a window manager that runs the move itself
         // swallows the next click in it, so the title band could never be double-clicked.
-        const POINT pressed{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        const POINT pressed = kit::PointFromLParam(lp);
         if (!::DragDetect(hwnd, pressed)) return;
         // The move goes on from where the pointer is now; the window first catches up with it.
         POINT now{};

@@ -19,8 +19,11 @@ class CKVFrameWnd : public kit::FrameWindowImpl<CKVFrameWnd>, public kit::Messag
 public:
     KIT_WINDOW_CLASS(CKVFrameWnd)
 
-    static constexpr DWORD kStyle = 0x160B0000;   // visible, clipping, system menu, minimize and maximize boxes
-    static constexpr DWORD kExStyle = 0x00040100; // app window, window edge
+    // No caption or sizing border of the system's: the frame draws its own title band and outline.
+    static constexpr DWORD kStyle =
+        WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+    static_assert(kStyle == 0x160B0000 && kExStyle == 0x00040100, "the frame's styles");
 
     CKVFrameWnd();
     ~CKVFrameWnd() override;

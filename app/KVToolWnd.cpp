@@ -27,15 +27,12 @@ bool CKVToolWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRES
 {
     switch (msg) {
     case WM_ERASEBKGND:
-        result = OnEraseBackground(reinterpret_cast<HDC>(wp));
-        return true;
+        return kit::Handled(result, OnEraseBackground(reinterpret_cast<HDC>(wp)));
     case WM_CREATE:
-        result = OnCreate();
-        return true;
+        return kit::Handled(result, OnCreate());
     case WM_SIZE:
         OnSize();
-        result = 0;
-        return true;
+        return kit::Handled(result);
     }
     return kit::ReflectNotifications(msg, wp, lp, result);
 }

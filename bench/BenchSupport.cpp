@@ -99,7 +99,8 @@ BOOL CALLBACK CountTopLevel(HWND window, LPARAM lp)
     return TRUE;
 }
 
-constexpr const char* kHandleKindNames[] = {"GDI objects", "memory DCs", "icons", "cursors", "image lists", "window DCs"};
+constexpr const char* kHandleKindNames[] = {"GDI objects", "memory DCs", "icons", "cursors", "image lists", "window DCs",
+    "kernel handles", "SQLite statements", "SQLite connections"};
 static_assert(sizeof(kHandleKindNames) / sizeof(kHandleKindNames[0]) == static_cast<size_t>(kit::HandleKind::Count),
     "a name for every kind of handle");
 

@@ -13,8 +13,6 @@ const wchar_t kRegionHelpText[] = L"1. To move your mouse cursor, Press Arrow ke
                                   L"wheel\r\n3. To cancel capturing or close window, Press 'ESC' key";
 const wchar_t kWindowHelpText[] = L"1. To move your mouse cursor, Press Arrow key\r\n2. To close window, Press 'ESC' key";
 
-POINT PointOf(LPARAM lp) { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
-
 struct WindowCollector {
     WindowList* list; // not owned
     HWND overlay;     // not owned
@@ -70,52 +68,40 @@ bool CTemparyScreenWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM l
 {
     switch (msg) {
     case WM_CREATE:
-        result = OnCreate();
-        return true;
+        return kit::Handled(result, OnCreate());
     case WM_PAINT:
         OnPaint();
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_MOUSEMOVE:
-        OnMouseMove(PointOf(lp));
-        result = 0;
-        return true;
+        OnMouseMove(kit::PointFromLParam(lp));
+        return kit::Handled(result);
     case WM_LBUTTONUP:
-        FinishCapture(PointOf(lp));
-        result = 0;
-        return true;
+        FinishCapture(kit::PointFromLParam(lp));
+        return kit::Handled(result);
     case WM_LBUTTONDOWN:
-        OnLButtonDown(PointOf(lp));
-        result = 0;
-        return true;
+        OnLButtonDown(kit::PointFromLParam(lp));
+        return kit::Handled(result);
     case WM_KEYDOWN:
         OnKeyDown(static_cast<UINT>(wp));
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_DESTROY:
         OnDestroy();
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_ERASEBKGND:
         // The back buffer covers the whole window: erasing first would only flash the background.
         if (!backBuffer) return false;
-        result = 1;
-        return true;
+        return kit::Handled(result, 1);
     case WM_SETCURSOR:
         ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_MOUSEWHEEL:
         OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wp));
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_SIZE:
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_TIMER:
         OnTimer();
-        result = 0;
-        return true;
+        return kit::Handled(result);
     }
     return false;
 }

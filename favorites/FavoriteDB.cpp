@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "favorites/BlobLayout.h"
+#include "kit/SqliteHandles.h"
 
 static_assert(sizeof(wchar_t) == 2, "texts are bound to SQLite as UTF-16");
 
@@ -16,10 +17,7 @@ namespace {
 
 using Exception = CFavoriteDB::CSQLite3Exception;
 
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using Statement = kit::UniqueStatement;
 
 // INSERT and UPDATE statements are prepared with sqlite3_prepare, SELECTs with sqlite3_prepare_v2.
 Statement PrepareWrite(sqlite3* connection, const char* sql)
@@ -45,7 +43,7 @@ Statement PrepareRead(sqlite3* connection, const char* sql)
 void StepWriteOnce(Statement statement)
 {
     int result = sqlite3_step(statement.get());
-    int finalizeResult = sqlite3_finalize(statement.release());
+    int finalizeResult = kit::FinalizeNow(statement);
     if (result == SQLITE_DONE)
         return;
     // A statement from sqlite3_prepare reports every failing step as plain SQLITE_ERROR; the actual
@@ -279,12 +277,13 @@ void CFavoriteDB::ConfigureNewFile()
 {
     // Only speed depends on this: when the file cannot be read here, the steps after OpenFile report
     // it as they always do, so failures are left to them.
-    sqlite3_stmt* statement = nullptr;
+    sqlite3_stmt* prepared = nullptr;
     int pages = -1;
-    if (sqlite3_prepare_v2(connection, "PRAGMA page_count;", -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        pages = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
+    const bool ready = sqlite3_prepare_v2(connection, "PRAGMA page_count;", -1, &prepared, nullptr) == SQLITE_OK;
+    Statement statement(prepared);
+    if (ready && sqlite3_step(statement.get()) == SQLITE_ROW)
+        pages = sqlite3_column_int(statement.get(), 0);
+    statement.reset(); // a file's layout changes only while none of its statements is open
     if (pages == 0) sqlite3_exec(connection, kNewFileLayout, nullptr, nullptr, nullptr);
 }
 

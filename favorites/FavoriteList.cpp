@@ -20,30 +20,24 @@ bool CFavoriteList::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARA
     case WM_NCCALCSIZE:
         // Never scroll bars, never a border: the list view does not get to compute its frame.
         ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(Style() & ~(WS_HSCROLL | WS_VSCROLL)));
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_MOUSEWHEEL:
         // The frame decides by where the pointer is: over the favorites they scroll, elsewhere the
         // viewer zooms. The list view's own wheel scrolling is never used.
-        result = ::SendMessageW(Owner(), WM_MOUSEWHEEL, wp, lp);
-        return true;
+        return kit::Handled(result, ::SendMessageW(Owner(), WM_MOUSEWHEEL, wp, lp));
     case WM_MOUSEMOVE:
         OnMouseMove(lp);
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_MOUSELEAVE:
         OnMouseLeave();
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_KEYDOWN:
         OnKeyDown(wp);
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_KEYUP:
         // Released, the menu key would bring the menu a second time through the default handling.
         if (wp == VK_APPS) {
-            result = 0;
-            return true;
+            return kit::Handled(result);
         }
         break;
     case WM_SYSKEYDOWN:
@@ -51,8 +45,7 @@ bool CFavoriteList::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARA
         // Shift+F10 is the menu key's other form; F10 alone still goes to the system.
         if (wp == VK_F10 && (::GetKeyState(VK_SHIFT) & 0x8000)) {
             if (msg == WM_SYSKEYDOWN) OnKeyDown(VK_APPS);
-            result = 0;
-            return true;
+            return kit::Handled(result);
         }
         break;
     case WM_RBUTTONDOWN:
@@ -60,37 +53,31 @@ bool CFavoriteList::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARA
         // The list view's own right click selects, which would make the item the one a click on empty
         // space opens again.
         OnRightButton(msg, lp);
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_CONTEXTMENU:
         OnContextMenu(lp);
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         RedrawItem(focusIndex); // the focus rectangle comes and goes with the focus
         break;
     case WM_CHAR:
         // Keys never move the selection, so the list view's type-ahead search is kept out as well.
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_TIMER:
         // The list view's own timers go on to it.
         if (wp != kReadRetryTimer) break;
         OnReadRetry();
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case kit::kReflectedNotify:
         if (reinterpret_cast<const NMHDR*>(lp)->code == NM_CLICK) {
             OpenFavorite();
-            result = 0;
-            return true;
+            return kit::Handled(result);
         }
         break;
     }
     if (msg >= kit::kReflectBase && msg < kit::kReflectBase + WM_USER) {
-        result = kit::DefaultReflectionHandler(window, msg, wp, lp);
-        return true;
+        return kit::Handled(result, kit::DefaultReflectionHandler(window, msg, wp, lp));
     }
     return false;
 }
@@ -101,7 +88,7 @@ void CFavoriteList::OnMouseMove(LPARAM lp)
     ::TrackMouseEvent(&track);
     hoverIndex = -1;
     LVHITTESTINFO hit{};
-    hit.pt = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    hit.pt = kit::PointFromLParam(lp);
     hoverIndex = static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     if (hoverIndex < 0) hoverIndex = -1;
     Invalidate(true);
@@ -156,7 +143,7 @@ int CFavoriteList::ItemAt(POINT client) const
 
 void CFavoriteList::OnRightButton(UINT msg, LPARAM lp)
 {
-    const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    const POINT at = kit::PointFromLParam(lp);
     const int item = ItemAt(at);
     if (msg == WM_RBUTTONDOWN) {
         ::SetFocus(hwnd);
@@ -175,7 +162,7 @@ void CFavoriteList::OnContextMenu(LPARAM lp)
         OnKeyDown(VK_APPS);
         return;
     }
-    POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    POINT at = kit::PointFromLParam(lp);
     POINT client = at;
     ::ScreenToClient(hwnd, &client);
     const int item = ItemAt(client);

@@ -17,9 +17,9 @@ class CFavoriteList : public kit::WindowImpl<CFavoriteList> {
 public:
     KIT_WINDOW_CLASS(CFavoriteList)
 
-    // WS_CHILD, WS_VISIBLE, WS_CLIPSIBLINGS, WS_CLIPCHILDREN, LVS_ICON, LVS_SINGLESEL, LVS_AUTOARRANGE,
-    // LVS_OWNERDRAWFIXED, LVS_ALIGNLEFT.
-    static constexpr DWORD kStyle = 0x56000D04;
+    static constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | LVS_ICON | LVS_SINGLESEL |
+        LVS_AUTOARRANGE | LVS_OWNERDRAWFIXED | LVS_ALIGNLEFT;
+    static_assert(kStyle == 0x56000D04, "the list's styles");
     static constexpr COLORREF kHoverTint = RGB(0, 15, 150);
     static constexpr BYTE kHoverAlpha = 210;
     static constexpr COLORREF kCurrentFrame = RGB(180, 122, 204);

@@ -16,25 +16,20 @@ bool CFavoriteWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM
 {
     switch (msg) {
     case WM_CREATE:
-        result = OnCreate();
-        return true;
+        return kit::Handled(result, OnCreate());
     case WM_SIZE:
         OnSize(LOWORD(lp), HIWORD(lp));
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_ERASEBKGND:
-        result = OnEraseBackground(reinterpret_cast<HDC>(wp));
-        return true;
+        return kit::Handled(result, OnEraseBackground(reinterpret_cast<HDC>(wp)));
     case WM_MOUSEWHEEL:
         // As over the list: the frame sends it where the pointer is.
-        result = list.SendMessage(WM_MOUSEWHEEL, wp, lp);
-        return true;
+        return kit::Handled(result, list.SendMessage(WM_MOUSEWHEEL, wp, lp));
     case WM_NOTIFY: {
         // The list's own handlers come first: they take the custom drawing here.
         auto* header = reinterpret_cast<NMHDR*>(lp);
         if (header->hwndFrom == list.Handle() && header->code == NM_CUSTOMDRAW) {
-            result = list.OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(lp));
-            return true;
+            return kit::Handled(result, list.OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(lp)));
         }
         break;
     }
@@ -77,7 +72,7 @@ void CFavoriteWnd::OnSize(int width, int height)
 bool CFavoriteWnd::ScrollUnderWheel(WPARAM wp, LPARAM lp)
 {
     const RECT panel = WindowRect();
-    if (!::PtInRect(&panel, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) return false;
+    if (!::PtInRect(&panel, kit::PointFromLParam(lp))) return false;
     list.ScrollByWheel(GET_WHEEL_DELTA_WPARAM(wp));
     return true;
 }

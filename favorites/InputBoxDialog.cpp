@@ -11,34 +11,29 @@ bool CInputBoxDialog::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM, LR
             ::SetWindowTextW(edit.Handle(), initial.c_str());
             ::SetFocus(edit.Handle());
             ::SendMessageW(edit.Handle(), EM_SETSEL, 0, -1);
-            result = FALSE; // the focus is set
-            return true;
+            return kit::Handled(result, FALSE); // the focus is set
         }
         ::SetWindowTextW(edit.Handle(), kHint);
         showsHint = true;
-        result = TRUE; // the system focuses the first tab stop, the Ok button
-        return true;
+        return kit::Handled(result, TRUE); // the system focuses the first tab stop, the Ok button
     case WM_COMMAND:
         if (LOWORD(wp) == IDC_FAVORITE_NAME && HIWORD(wp) == EN_SETFOCUS) {
             // Entering the field takes the hint away, once: what the user typed stays when the field
             // is entered again, even a text that reads like the hint.
             if (showsHint) ::SetWindowTextW(edit.Handle(), L"");
             showsHint = false;
-            result = 0;
-            return true;
+            return kit::Handled(result);
         }
         if (LOWORD(wp) == IDOK) {
             EndDialog(IDOK);
             wchar_t buffer[kNameCapacity] = L"";
             ::GetWindowTextW(edit.Handle(), buffer, kNameCapacity);
             name = buffer;
-            result = 0;
-            return true;
+            return kit::Handled(result);
         }
         if (LOWORD(wp) == IDCANCEL) {
             EndDialog(IDCANCEL);
-            result = 0;
-            return true;
+            return kit::Handled(result);
         }
         break;
     }

@@ -1,6 +1,6 @@
 // Owning handle types: one movable, non-copyable template and a one-line alias per kind of handle, plus
-// small guards for the releases that need two values (GetDC/ReleaseDC, BeginPaint/EndPaint) and for
-// SelectObject.
+// small guards for the releases that need two values (GetDC/ReleaseDC, BeginPaint/EndPaint), for
+// SelectObject, for the clipboard's open/close and for any other undo at the end of a scope.
 #pragma once
 
 #include <windows.h>
@@ -15,7 +15,7 @@ namespace kit {
 // How many handles of each kind the owning types below hold at this moment. A count that keeps
 // rising over a long session is a leak of whatever owns them; the figure is also what the benchmark
 // reports where the system does not count a process's GDI and USER objects (Wine answers 0).
-enum class HandleKind { GdiObject, MemoryDC, Icon, Cursor, ImageList, WindowDC, Count };
+enum class HandleKind { GdiObject, MemoryDC, Icon, Cursor, ImageList, WindowDC, Kernel, SqliteStatement, SqliteConnection, Count };
 
 namespace detail {
 inline std::atomic<long> g_liveHandles[static_cast<int>(HandleKind::Count)];
@@ -98,6 +98,13 @@ struct ImageListTraits {
     static void Close(HIMAGELIST list) { ::ImageList_Destroy(list); }
 };
 
+// Threads, events, semaphores, processes and files: anything CloseHandle closes. A file that failed to
+// open is INVALID_HANDLE_VALUE, not null; it is passed through AdoptFile so that no owner holds it.
+struct KernelTraits {
+    static constexpr HandleKind kKind = HandleKind::Kernel;
+    static void Close(HANDLE handle) { ::CloseHandle(handle); }
+};
+
 using UniqueBitmap = UniqueHandle<HBITMAP, GdiObjectTraits>;
 using UniquePen = UniqueHandle<HPEN, GdiObjectTraits>;
 using UniqueBrush = UniqueHandle<HBRUSH, GdiObjectTraits>;
@@ -107,6 +114,59 @@ using UniqueDC = UniqueHandle<HDC, MemoryDCTraits>; // from CreateCompatibleDC o
 using UniqueIcon = UniqueHandle<HICON, IconTraits>;
 using UniqueCursor = UniqueHandle<HCURSOR, CursorTraits>;
 using UniqueImageList = UniqueHandle<HIMAGELIST, ImageListTraits>;
+using UniqueKernelHandle = UniqueHandle<HANDLE, KernelTraits>;
+
+inline UniqueKernelHandle AdoptFile(HANDLE file) { return UniqueKernelHandle(file == INVALID_HANDLE_VALUE ? nullptr : file); }
+
+// Closes the handle now and says whether the system closed it cleanly: for a file written through, a
+// failed close can be the first sign that the data did not reach the disk.
+inline bool CloseNow(UniqueKernelHandle& handle)
+{
+    HANDLE closing = handle.release();
+    return closing == nullptr || ::CloseHandle(closing) != FALSE;
+}
+
+// Runs an action when the scope is left, however it is left, unless dismissed first.
+template <class Action>
+class ScopeExit {
+public:
+    explicit ScopeExit(Action action) : action(std::move(action)) {}
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    ~ScopeExit()
+    {
+        if (armed) action();
+    }
+    void Dismiss() { armed = false; }
+
+private:
+    Action action;
+    bool armed = true;
+};
+
+// The clipboard, opened for `owner` and closed again when the scope is left. Programs that watch the
+// clipboard open it for a moment whenever it changes, so opening may be tried a few times with a
+// pause between tries. Whether it opened is what the object converts to.
+class ClipboardScope {
+public:
+    explicit ClipboardScope(HWND owner, int tries = 1, DWORD pauseMs = 0)
+    {
+        for (int attempt = 0; attempt < tries && !opened; ++attempt) {
+            if (attempt > 0) ::Sleep(pauseMs);
+            opened = ::OpenClipboard(owner) != FALSE;
+        }
+    }
+    ClipboardScope(const ClipboardScope&) = delete;
+    ClipboardScope& operator=(const ClipboardScope&) = delete;
+    ~ClipboardScope()
+    {
+        if (opened) ::CloseClipboard();
+    }
+    explicit operator bool() const { return opened; }
+
+private:
+    bool opened = false;
+};
 
 // A window's client-area DC (GetDC), or the whole window's (GetWindowDC), released with ReleaseDC.
 class WindowDC {

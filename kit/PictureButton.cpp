@@ -158,16 +158,13 @@ bool PictureButton::ProcessPictureButtonMessage(UINT msg, WPARAM wp, LPARAM lp, 
         break;
     case WM_ERASEBKGND:
         // The picture covers the whole button; erasing first would only flicker.
-        result = 1;
-        return true;
+        return kit::Handled(result, 1);
     case kReflectedDrawItem:
         Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-        result = TRUE;
-        return true;
+        return kit::Handled(result, TRUE);
     default:
         if (msg >= kReflectBase && msg < kReflectBase + WM_USER) {
-            result = DefaultReflectionHandler(ButtonWindow(), msg, wp, lp);
-            return true;
+            return kit::Handled(result, DefaultReflectionHandler(ButtonWindow(), msg, wp, lp));
         }
         break;
     }

@@ -98,14 +98,12 @@ public:
     bool ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override
     {
         if (msg == kReflectedCommand && HIWORD(wp) == BN_CLICKED) {
-            result = static_cast<T*>(this)->OnClicked();
-            return true;
+            return kit::Handled(result, static_cast<T*>(this)->OnClicked());
         }
         if (msg == WM_LBUTTONDBLCLK) {
             // An owner-drawn button turns the second press of a double-click into BN_DOUBLECLICKED; here
             // every press is a press, so quick clicks (zooming, paging) all count.
-            result = this->DefWindowProc(WM_LBUTTONDOWN, wp, lp);
-            return true;
+            return kit::Handled(result, this->DefWindowProc(WM_LBUTTONDOWN, wp, lp));
         }
         return ProcessPictureButtonMessage(msg, wp, lp, result);
     }

@@ -1,6 +1,7 @@
 // Modal dialogs on a dialog resource, with the same kind of message map as the windows.
 #pragma once
 
+#include "kit/MessageMap.h"
 #include "kit/Window.h"
 
 namespace kit {
@@ -40,13 +41,11 @@ public:
         switch (msg) {
         case WM_INITDIALOG:
             CenterWindow(::GetParent(hwnd));
-            result = TRUE;
-            return true;
+            return kit::Handled(result, TRUE);
         case WM_COMMAND:
             if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
                 EndDialog(LOWORD(wp));
-                result = 0;
-                return true;
+                return kit::Handled(result);
             }
             break;
         }
@@ -61,13 +60,11 @@ bool ProcessInitAndOk(T& dialog, UINT msg, WPARAM wp, LRESULT& result)
 {
     switch (msg) {
     case WM_INITDIALOG:
-        result = dialog.OnInitDialog();
-        return true;
+        return kit::Handled(result, dialog.OnInitDialog());
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK) {
             dialog.OnOK();
-            result = 0;
-            return true;
+            return kit::Handled(result);
         }
         break;
     }

@@ -167,8 +167,7 @@ bool ReflectNotifications(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
         return false;
     }
     if (child == nullptr || !::IsWindow(child)) return false;
-    result = ::SendMessageW(child, kReflectBase + msg, wp, lp);
-    return true;
+    return kit::Handled(result, ::SendMessageW(child, kReflectBase + msg, wp, lp));
 }
 
 LRESULT DefaultReflectionHandler(HWND window, UINT msg, WPARAM wp, LPARAM lp)

@@ -6,6 +6,7 @@
 // default procedure run. Maps usually end with the base class's map and then ReflectNotifications.
 #pragma once
 
+#include "kit/MessageMap.h"
 #include "kit/Window.h"
 
 namespace kit {

@@ -7,17 +7,17 @@ namespace viewer {
 
 BandWorkers::BandWorkers(int count)
 {
-    finished = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    bandMade = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    finished.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    bandMade.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
     const LONG most = count > 0 ? count : 1;
-    orderedStart = ::CreateSemaphoreW(nullptr, 0, most, nullptr);
-    if (finished == nullptr || bandMade == nullptr || orderedStart == nullptr) return; // the caller makes every band
+    orderedStart.reset(::CreateSemaphoreW(nullptr, 0, most, nullptr));
+    if (!finished || !bandMade || !orderedStart) return; // the caller makes every band
     // Made before any thread starts, so that the vector never moves under a running helper.
     helpers.resize(static_cast<size_t>(count > 0 ? count : 0));
     size_t made = 0;
     for (; made < helpers.size(); ++made) {
-        helpers[made].start = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        if (helpers[made].start == nullptr) break;
+        helpers[made].start.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        if (!helpers[made].start) break;
     }
     helpers.resize(made);
     size_t started = 0;
@@ -26,7 +26,6 @@ BandWorkers::BandWorkers(int count)
     } catch (const std::system_error&) {
         // No more threads to be had: those started serve, and the caller makes the other bands. Only
         // helpers no thread refers to are dropped.
-        for (size_t i = started; i < helpers.size(); ++i) ::CloseHandle(helpers[i].start);
         helpers.erase(helpers.begin() + static_cast<std::ptrdiff_t>(started), helpers.end());
     }
 }
@@ -34,20 +33,15 @@ BandWorkers::BandWorkers(int count)
 BandWorkers::~BandWorkers()
 {
     stopping = true;
-    for (Helper& helper : helpers) ::SetEvent(helper.start);
-    for (Helper& helper : helpers) {
-        helper.thread.join();
-        ::CloseHandle(helper.start);
-    }
-    if (finished != nullptr) ::CloseHandle(finished);
-    if (bandMade != nullptr) ::CloseHandle(bandMade);
-    if (orderedStart != nullptr) ::CloseHandle(orderedStart);
+    for (Helper& helper : helpers) ::SetEvent(helper.start.get());
+    // The events are closed with their owners, once no thread waits on them any more.
+    for (Helper& helper : helpers) helper.thread.join();
 }
 
 void BandWorkers::AwaitHelpers()
 {
     if (!helpersOut) return;
-    ::WaitForSingleObject(finished, INFINITE);
+    ::WaitForSingleObject(finished.get(), INFINITE);
     helpersOut = false;
 }
 
@@ -59,10 +53,10 @@ void BandWorkers::Run(int bands, const std::function<void(int)>& bandWork)
     work = &bandWork;
     unfinished = bands - 1;
     // Setting an event orders the writes above before the helper's reads.
-    for (int band = 1; band < bands; ++band) ::SetEvent(helpers[static_cast<size_t>(band) - 1].start);
+    for (int band = 1; band < bands; ++band) ::SetEvent(helpers[static_cast<size_t>(band) - 1].start.get());
     bandWork(0);
     // The helper that returns last sets the event, once per piece.
-    if (bands > 1) ::WaitForSingleObject(finished, INFINITE);
+    if (bands > 1) ::WaitForSingleObject(finished.get(), INFINITE);
     work = nullptr;
 }
 
@@ -74,7 +68,7 @@ bool BandWorkers::MakeNextBand()
     // Both sides write before they read (made, then awaited; awaited, then made), so that either the
     // helper sees the caller waiting or the caller sees the band made.
     bandsMade[static_cast<size_t>(band)] = true;
-    if (awaited == band) ::SetEvent(bandMade);
+    if (awaited == band) ::SetEvent(bandMade.get());
     return true;
 }
 
@@ -99,14 +93,14 @@ void BandWorkers::RunInOrder(int bands, const std::function<void(int)>& bandWork
     // is better off making and passing on bands. Releasing the semaphore orders the writes above
     // before the helpers' reads.
     leftToWake = woken - 1;
-    if (woken > 0) ::ReleaseSemaphore(orderedStart, 1, nullptr);
+    if (woken > 0) ::ReleaseSemaphore(orderedStart.get(), 1, nullptr);
 
     for (int band = 0; band < bands;) {
         // The caller makes bands of its own rather than wait, so that late helpers delay nothing.
         while (!bandsMade[static_cast<size_t>(band)]) {
             if (MakeNextBand()) continue;
             awaited = band;
-            if (!bandsMade[static_cast<size_t>(band)]) ::WaitForSingleObject(bandMade, INFINITE);
+            if (!bandsMade[static_cast<size_t>(band)]) ::WaitForSingleObject(bandMade.get(), INFINITE);
         }
         awaited = -1;
         // The bands made meanwhile go with it: one call of made() costs less than several.
@@ -121,19 +115,19 @@ void BandWorkers::RunInOrder(int bands, const std::function<void(int)>& bandWork
 
 void BandWorkers::Serve(size_t index)
 {
-    const HANDLE starts[] = {helpers[index].start, orderedStart};
+    const HANDLE starts[] = {helpers[index].start.get(), orderedStart.get()};
     const int band = static_cast<int>(index) + 1;
     for (;;) {
         const DWORD woken = ::WaitForMultipleObjects(2, starts, FALSE, INFINITE);
         if (stopping) return;
         if (woken == WAIT_OBJECT_0 + 1) {
-            for (int i = 0; i < 2 && leftToWake-- > 0; ++i) ::ReleaseSemaphore(orderedStart, 1, nullptr);
+            for (int i = 0; i < 2 && leftToWake-- > 0; ++i) ::ReleaseSemaphore(orderedStart.get(), 1, nullptr);
             while (MakeNextBand()) {
             }
         } else {
             (*work)(band);
         }
-        if (--unfinished == 0) ::SetEvent(finished);
+        if (--unfinished == 0) ::SetEvent(finished.get());
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "kit/Handles.h"
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -37,7 +39,7 @@ public:
 
 private:
     struct Helper {
-        HANDLE start = nullptr; // auto-reset: a band to make, or stopping
+        kit::UniqueKernelHandle start; // auto-reset: a band to make, or stopping
         std::thread thread;
     };
     // Helper `index` makes band index + 1 of every piece of Run, and takes bands in turn in RunInOrder.
@@ -52,9 +54,9 @@ private:
 
     std::vector<Helper> helpers;
     // One count for each helper to take part in an ordered piece, released one at a time.
-    HANDLE orderedStart = nullptr;
-    HANDLE finished = nullptr; // auto-reset: the last helper of a piece returned
-    HANDLE bandMade = nullptr; // auto-reset: the band the caller waits for in RunInOrder is made
+    kit::UniqueKernelHandle orderedStart;
+    kit::UniqueKernelHandle finished; // auto-reset: the last helper of a piece returned
+    kit::UniqueKernelHandle bandMade; // auto-reset: the band the caller waits for in RunInOrder is made
     const std::function<void(int)>* work = nullptr; // the caller's, during a piece
     std::atomic<int> unfinished{0};
     std::atomic<bool> stopping{false};

@@ -21,14 +21,7 @@ constexpr DWORD kForegroundStepMs = 20;
 constexpr int kClipboardTries = 13;
 constexpr DWORD kClipboardStepMs = 20;
 
-bool OpenClipboardSoon(HWND owner)
-{
-    for (int attempt = 0; attempt < kClipboardTries; ++attempt) {
-        if (::OpenClipboard(owner)) return true;
-        ::Sleep(kClipboardStepMs);
-    }
-    return false;
-}
+kit::ClipboardScope OpenClipboardSoon(HWND owner) { return kit::ClipboardScope(owner, kClipboardTries, kClipboardStepMs); }
 
 // Empties the open clipboard and places a copy of `bitmap` on it as CF_BITMAP.
 void PlaceBitmapCopy(HBITMAP bitmap)
@@ -51,22 +44,13 @@ void SendKey(WORD virtualKey, DWORD flags)
     ::SendInput(1, &input, sizeof(input));
 }
 
-struct ProcessHandles {
-    PROCESS_INFORMATION info{};
-    ~ProcessHandles()
-    {
-        if (info.hThread) ::CloseHandle(info.hThread);
-        if (info.hProcess) ::CloseHandle(info.hProcess);
-    }
-};
-
 } // namespace
 
 void CopyBitmapToClipboard(HWND owner, HBITMAP bitmap)
 {
-    if (!OpenClipboardSoon(owner)) return; // held open by another program: nothing is copied
+    const kit::ClipboardScope clipboard = OpenClipboardSoon(owner);
+    if (!clipboard) return; // held open by another program: nothing is copied
     PlaceBitmapCopy(bitmap);
-    ::CloseClipboard();
 }
 
 void CKVFrameWnd::CopyToClipboard()
@@ -85,10 +69,7 @@ void CKVFrameWnd::SendToMSPaint()
 {
     if (!currentImage) return;
     // A busy clipboard is not an error here: Paint then gets whatever bitmap the clipboard holds.
-    if (OpenClipboardSoon(hwnd)) {
-        PlaceBitmapCopy(currentImage->bitmap.get());
-        ::CloseClipboard();
-    }
+    if (const kit::ClipboardScope clipboard = OpenClipboardSoon(hwnd)) PlaceBitmapCopy(currentImage->bitmap.get());
     if (!::IsClipboardFormatAvailable(CF_BITMAP)) return;
 
     wchar_t systemDirectory[MAX_PATH] = L"";
@@ -98,12 +79,14 @@ void CKVFrameWnd::SendToMSPaint()
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    ProcessHandles process;
+    PROCESS_INFORMATION started{};
     if (!::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
-            &process.info)) {
+            &started)) {
         ::MessageBoxW(hwnd, L"Couldn't find mspaint program", L"", MB_OK);
         return;
     }
+    const kit::UniqueKernelHandle process(started.hProcess);
+    const kit::UniqueKernelHandle thread(started.hThread);
 
     HWND paint = nullptr;
     for (int attempt = 0; attempt < kPaintWindowTries && paint == nullptr; ++attempt) {
@@ -113,10 +96,9 @@ void CKVFrameWnd::SendToMSPaint()
     if (paint == nullptr) return;
     // The window may exist before Paint reads its input; the keys would be lost then. For a Paint
     // that ran before, this returns at once or times out harmlessly.
-    ::WaitForInputIdle(process.info.hProcess, kPaintIdleTimeoutMs);
+    ::WaitForInputIdle(process.get(), kPaintIdleTimeoutMs);
 
-    if (!::OpenClipboard(hwnd)) return;
-    ::CloseClipboard();
+    if (!kit::ClipboardScope(hwnd)) return;
     if (!::SetForegroundWindow(paint)) return;
 
     // Activation completes asynchronously under some window systems; keys sent before it reach the

@@ -1,6 +1,7 @@
 #include "viewer/ImageFile.h"
 
 #include "kit/ComPtr.h"
+#include "kit/Handles.h"
 
 #include <objbase.h>
 #include <wincodec.h>
@@ -82,9 +83,8 @@ HRESULT ReadPixels(HBITMAP bitmap, std::vector<BYTE>& pixels, UINT& width, UINT&
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), description.bmWidth, -description.bmHeight, 1, 32, BI_RGB, 0, 0, 0,
         0, 0};
     pixels.resize(static_cast<size_t>(width) * height * 4);
-    HDC screen = ::GetDC(nullptr);
-    const int rows = ::GetDIBits(screen, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
+    const kit::WindowDC screen(nullptr);
+    const int rows = ::GetDIBits(screen.get(), bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
     return rows == description.bmHeight ? S_OK : E_FAIL;
 }
 
@@ -242,11 +242,11 @@ ImageFileResult WriteImageFile(HBITMAP bitmap, const std::wstring& path, ImageFi
     // The temporary file lies in the target's folder so that moving it into place is a rename on the
     // same volume; a folder that takes no new file fails here already, with the system's reason.
     std::wstring temp;
-    HANDLE file = CreateTemporaryFile(FolderOf(path), temp);
-    if (file == INVALID_HANDLE_VALUE) return Failure(LastError());
-    hr = CopyToFile(encoded.get(), file);
-    if (SUCCEEDED(hr) && !::FlushFileBuffers(file)) hr = LastError();
-    if (!::CloseHandle(file) && SUCCEEDED(hr)) hr = LastError();
+    kit::UniqueKernelHandle file = kit::AdoptFile(CreateTemporaryFile(FolderOf(path), temp));
+    if (!file) return Failure(LastError());
+    hr = CopyToFile(encoded.get(), file.get());
+    if (SUCCEEDED(hr) && !::FlushFileBuffers(file.get())) hr = LastError();
+    if (!kit::CloseNow(file) && SUCCEEDED(hr)) hr = LastError();
     if (SUCCEEDED(hr) && !::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         hr = LastError();
     if (FAILED(hr)) {

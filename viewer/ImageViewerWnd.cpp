@@ -36,43 +36,33 @@ bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp,
     switch (msg) {
     case WM_PAINT:
         OnPaint();
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_CREATE:
         OnCreate();
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_SIZE:
         OnSize(static_cast<UINT>(wp));
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_LBUTTONDOWN:
-        OnLButtonDown(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        result = 0;
-        return true;
+        OnLButtonDown(kit::PointFromLParam(lp));
+        return kit::Handled(result);
     case WM_LBUTTONUP:
         OnLButtonUp();
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_MOUSEMOVE:
-        OnMouseMove(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        result = 0;
-        return true;
+        OnMouseMove(kit::PointFromLParam(lp));
+        return kit::Handled(result);
     case WM_MOUSEWHEEL:
-        OnMouseWheel(wp, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        result = 0;
-        return true;
+        OnMouseWheel(wp, kit::PointFromLParam(lp));
+        return kit::Handled(result);
     case WM_TIMER:
         OnTimer(static_cast<UINT_PTR>(wp));
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_DESTROY:
         OnDestroy();
-        result = 0;
-        return true;
+        return kit::Handled(result);
     case WM_ERASEBKGND:
-        result = OnEraseBackground(reinterpret_cast<HDC>(wp));
-        return true;
+        return kit::Handled(result, OnEraseBackground(reinterpret_cast<HDC>(wp)));
     }
     return false;
 }

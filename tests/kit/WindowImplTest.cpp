@@ -1,3 +1,4 @@
+#include "kit/MessageMap.h"
 #include "kit/WindowImpl.h"
 
 #include "tests/TestSupport.h"
@@ -143,6 +144,19 @@ TEST(WindowImpl, ExceptionFromAHandlerStopsInTheWindowProcedure)
     EXPECT_EQ(42, window.SendMessage(kProbe)) << "the window still answers after a handler threw";
     window.DestroyWindow();
     EXPECT_EQ(nullptr, window.Handle());
+}
+
+// Mouse positions left of or above the primary monitor arrive as negative 16-bit halves.
+TEST(MessageMap, PointsFromLParamKeepTheirSign)
+{
+    const struct {
+        int x, y;
+    } cases[] = {{0, 0}, {12, 34}, {-5, -7}, {-32768, 32767}};
+    for (const auto& c : cases) {
+        const POINT point = kit::PointFromLParam(MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        EXPECT_EQ(c.x, point.x);
+        EXPECT_EQ(c.y, point.y);
+    }
 }
 
 } // namespace
