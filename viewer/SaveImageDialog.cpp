@@ -55,9 +55,9 @@ HRESULT AskWithItemDialog(HWND owner, const std::wstring& defaultName, SaveTarge
     HRESULT hr = ::CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
         reinterpret_cast<void**>(dialog.put()));
     if (FAILED(hr)) return hr;
-    COMDLG_FILTERSPEC specs[kFileTypeCount];
-    for (UINT i = 0; i < kFileTypeCount; ++i) specs[i] = {kFileTypes[i].name, kFileTypes[i].pattern};
-    dialog->SetFileTypes(kFileTypeCount, specs);
+    COMDLG_FILTERSPEC filters[kFileTypeCount];
+    for (UINT i = 0; i < kFileTypeCount; ++i) filters[i] = {kFileTypes[i].name, kFileTypes[i].pattern};
+    dialog->SetFileTypes(kFileTypeCount, filters);
     dialog->SetFileTypeIndex(1);
     dialog->SetDefaultExtension(L"png");
     dialog->SetClientGuid(kSaveImageClient);
