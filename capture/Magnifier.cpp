@@ -59,13 +59,8 @@ void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
     RECT text = capture::SizeLineRect(lensRect, dpi);
     // The line always stands on the darkened snapshot, also where it overlaps the selection.
     backBuffer.DimFrom(screen, text);
-    // At 96 DPI the context's own font; on a scaled monitor the system's message font for its DPI.
-    kit::UniqueFont font;
-    if (dpi != kit::kDefaultDpi) {
-        LOGFONTW message = kit::NonClientMetricsForDpi(dpi).lfMessageFont;
-        font.reset(::CreateFontIndirectW(&message));
-    }
-    kit::SelectObjectGuard selectFont(target, font.get());
+    // At 96 DPI the context's own font; on a scaled monitor the one made for its DPI when the overlay was.
+    kit::SelectObjectGuard selectFont(target, sizeLineFont.get());
     const int previousMode = ::SetBkMode(target, TRANSPARENT);
     const COLORREF previousColor = ::SetTextColor(target, RGB(10, 100, 200));
     ::DrawTextW(target, line, -1, &text, DT_CENTER | DT_VCENTER);

@@ -115,6 +115,11 @@ LRESULT CTemparyScreenWnd::OnCreate()
     magnifierMetrics = capture::MagnifierMetricsForDpi(dpi);
     lensSize = magnifierMetrics.lens;
     helpTipSize = kit::ScaleForDpi(helpTipSize, dpi);
+    // Made once: the size line is drawn at every mouse move.
+    if (dpi != kit::kDefaultDpi) {
+        LOGFONTW message = kit::NonClientMetricsForDpi(dpi).lfMessageFont;
+        sizeLineFont.reset(::CreateFontIndirectW(&message));
+    }
     return 0;
 }
 

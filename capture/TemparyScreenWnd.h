@@ -150,6 +150,7 @@ private:
     DWORD lastMoveTick = 0; // when the cursor last moved to another pixel
     TTTOOLINFOW helpTipInfo{};
     kit::UniqueFont helpTipFont; // on a monitor whose DPI is not the system's
+    kit::UniqueFont sizeLineFont; // on a scaled monitor: the system's message font for its DPI
     // The tip's window as the control makes it, text wrapped. Until it first shows, a size larger than
     // it will be, so that the control takes that first position as it is.
     SIZE helpTipSize{480, 240};
