@@ -1,6 +1,8 @@
 #include "app/KVFrameWnd.h"
 
 #include "app/FrameShortcuts.h"
+#include "viewer/ImageExport.h"
+#include "viewer/SaveImageDialog.h"
 
 BOOL CKVFrameWnd::PreTranslateMessage(MSG* msg)
 {
@@ -21,9 +23,44 @@ void CKVFrameWnd::DispatchHotkey(int hotkeyId)
     }
 }
 
+void CKVFrameWnd::RunToolCommand(ToolCommand command)
+{
+    switch (command) {
+    case ToolCommand::CaptureFullScreen: CaptureFullScreen(); break;
+    case ToolCommand::CaptureWindow: CaptureWindow(); break;
+    case ToolCommand::CaptureRegion: CaptureRegion(); break;
+    case ToolCommand::ZoomIn: ZoomIn(); break;
+    case ToolCommand::ZoomOut: ZoomOut(); break;
+    case ToolCommand::SendToMSPaint: SendToMSPaint(); break;
+    case ToolCommand::AddToFavorites: AddToFavorites(); break;
+    case ToolCommand::CopyToClipboard: CopyToClipboard(); break;
+    case ToolCommand::ShowEnvironmentDialog: ShowEnvironmentDialog(); break;
+    case ToolCommand::SaveImage: SaveImage(); break;
+    case ToolCommand::ShowAboutDialog: break; // the button shows it without the frame
+    }
+}
+
 void CKVFrameWnd::ZoomIn() { viewerWnd.ZoomIn(); }
 
 void CKVFrameWnd::ZoomOut() { viewerWnd.ZoomOut(); }
+
+void CKVFrameWnd::CopyToClipboard()
+{
+    if (!currentImage) return;
+    CopyBitmapToClipboard(hwnd, currentImage->bitmap.get());
+}
+
+void CKVFrameWnd::SaveImage()
+{
+    if (!currentImage || !currentImage->bitmap) return;
+    SaveImageAs(hwnd, currentImage->bitmap.get(), currentImage->madeAt);
+}
+
+void CKVFrameWnd::SendToMSPaint()
+{
+    if (!currentImage) return;
+    SendBitmapToMSPaint(hwnd, currentImage->bitmap.get());
+}
 
 bool CKVFrameWnd::HandleShortcut(const MSG& msg)
 {
@@ -37,7 +74,7 @@ bool CKVFrameWnd::HandleShortcut(const MSG& msg)
     const bool repeated = (msg.lParam & (1 << 30)) != 0;
     // Each key does what its button does, and nothing where its button is disabled.
     auto run = [&](ToolCommand command) {
-        if (!repeated && toolWnd.IsCommandEnabled(command)) RunToolCommand(this, command);
+        if (!repeated && toolWnd.IsCommandEnabled(command)) ::RunToolCommand(this, command);
     };
     switch (shortcut) {
     case frame::Shortcut::Copy: run(ToolCommand::CopyToClipboard); break;

@@ -12,7 +12,14 @@
 
 #include <windowsx.h>
 
-CKVFrameWnd::CKVFrameWnd() : toolWnd(this), viewerWnd(this), favoriteWnd(this) {}
+// The children know the frame only through what they are handed here.
+CKVFrameWnd::CKVFrameWnd()
+    : toolWnd(this), viewerWnd([this](const CImageViewerWnd::ZoomState& state) { OnViewerZoom(state); }),
+      favoriteWnd(FavoriteListEvents{
+          [this](kit::UniqueBitmap image) { return AdoptCurrentImage(std::move(image), true); },
+          [this] { CurrentFavoriteDeleted(); }})
+{
+}
 
 CKVFrameWnd::~CKVFrameWnd() = default;
 
@@ -128,6 +135,15 @@ void CKVFrameWnd::OnDestroy()
     SaveHotkeys();
     UnregisterAllHotkeys(hwnd);
     kit::ClearLayoutDpi(hwnd);
+}
+
+void CKVFrameWnd::OnViewerZoom(const CImageViewerWnd::ZoomState& state)
+{
+    if (state.hasImage) {
+        toolWnd.SetReadout(state.imageSize, state.zoomPercent);
+    } else {
+        toolWnd.ClearReadout();
+    }
 }
 
 UINT CKVFrameWnd::Dpi() const { return kit::DpiForWindow(hwnd); }

@@ -3,19 +3,20 @@
 #pragma once
 
 #include "app/KVToolWnd.h"
-#include "capture/ImageRecord.h"
 #include "capture/TemparyScreenWnd.h"
 #include "controls/CaptionButtons.h"
 #include "favorites/FavoriteWnd.h"
 #include "kit/FrameWindowImpl.h"
 #include "kit/MessageLoop.h"
+#include "viewer/ImageRecord.h"
 #include "viewer/ImageViewerWnd.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class CKVFrameWnd : public kit::FrameWindowImpl<CKVFrameWnd>, public kit::MessageFilter, public kit::IdleHandler {
+class CKVFrameWnd : public kit::FrameWindowImpl<CKVFrameWnd>, public kit::MessageFilter, public kit::IdleHandler,
+                    public ToolCommandTarget {
 public:
     KIT_WINDOW_CLASS(CKVFrameWnd)
 
@@ -34,6 +35,8 @@ public:
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnIdle() override { return 0; }
+    // The tool buttons' commands (and the shortcuts that stand for them): the operations below.
+    void RunToolCommand(ToolCommand command) override;
 
     // Operations reached from the buttons, the hotkeys, the overlay and the favorites.
     void CaptureFullScreen();
@@ -70,6 +73,9 @@ public:
     CImageViewerWnd& ViewerWnd() { return viewerWnd; }
     CFavoriteWnd& FavoriteWnd() { return favoriteWnd; }
     CTemparyScreenWnd* CaptureOverlay() const { return captureOverlay.get(); }
+    // What an overlay opened by the frame reports to it: a capture becomes the current image, and the
+    // frame is restored when the overlay closes.
+    OverlayEvents CaptureOverlayEvents();
     CMaximizeWindowButton& MaximizeButton() { return maximizeButton; }
     CMinimizeWindowButton& MinimizeButton() { return minimizeButton; }
     CCloseWindowButton& CloseButton() { return closeButton; }
@@ -96,6 +102,8 @@ private:
     void OpenCaptureOverlay(CaptureMode mode);
     // Shows the image just made current and sets the favorite button and flag for where it came from.
     void ShowNewCurrentImage(bool fromFavorites);
+    // The readout of the tool strip follows what the viewer shows.
+    void OnViewerZoom(const CImageViewerWnd::ZoomState& state);
     SIZE WindowSize() const;
 
     int isMaximized = 0;

@@ -16,10 +16,10 @@ std::wstring FormatZoom(int zoomPercent) { return std::to_wstring(zoomPercent) +
 
 } // namespace
 
-CKVToolWnd::CKVToolWnd(CKVFrameWnd* frame)
-    : captureFullScreenButton(frame), captureWindowButton(frame), captureRegionButton(frame),
-      zoomInButton(frame), zoomOutButton(frame), msPaintButton(frame), favoriteButton(frame), copyButton(frame),
-      environmentButton(frame), saveButton(frame)
+CKVToolWnd::CKVToolWnd(ToolCommandTarget* target)
+    : captureFullScreenButton(target), captureWindowButton(target), captureRegionButton(target),
+      zoomInButton(target), zoomOutButton(target), msPaintButton(target), favoriteButton(target),
+      copyButton(target), environmentButton(target), saveButton(target)
 {
 }
 

@@ -7,8 +7,6 @@
 
 #include <string>
 
-class CKVFrameWnd;
-
 class CKVToolWnd : public kit::WindowImpl<CKVToolWnd> {
 public:
     KIT_WINDOW_CLASS(KVToolWnd)
@@ -17,7 +15,8 @@ public:
     // The readout's text colour: the ink of the button pictures.
     static constexpr COLORREF kReadoutColor = RGB(59, 74, 94);
 
-    explicit CKVToolWnd(CKVFrameWnd* frame);
+    // The buttons' commands go to `target` (not owned).
+    explicit CKVToolWnd(ToolCommandTarget* target);
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 

@@ -1,6 +1,6 @@
 #include "capture/PixelCanvas.h"
 
-#include "viewer/BandWorkers.h"
+#include "kit/BandWorkers.h"
 
 #include <emmintrin.h>
 
@@ -101,7 +101,7 @@ void ForRowBands(long top, long bottom, long rowPixels, const std::function<void
         rows(top, bottom);
         return;
     }
-    viewer::BandWorkers workers(bands - 1);
+    kit::BandWorkers workers(bands - 1);
     // As many bands as there are threads to make them.
     const int made = workers.Width();
     workers.Run(made, [&](int band) {

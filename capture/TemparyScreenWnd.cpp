@@ -3,8 +3,6 @@
 
 #include "kit/Dpi.h"
 
-#include "app/KVFrameWnd.h"
-
 #include <windowsx.h>
 
 namespace {
@@ -27,14 +25,14 @@ BOOL CALLBACK VisitTopLevelWindow(HWND window, LPARAM param)
 
 } // namespace
 
-CTemparyScreenWnd::CTemparyScreenWnd(CKVFrameWnd* frame)
-    : frame(frame), regionHelpText(kRegionHelpText), windowHelpText(kWindowHelpText)
+CTemparyScreenWnd::CTemparyScreenWnd(OverlayEvents events)
+    : events(std::move(events)), regionHelpText(kRegionHelpText), windowHelpText(kWindowHelpText)
 {
 }
 
 CTemparyScreenWnd::~CTemparyScreenWnd()
 {
-    // The window goes before the drawing surfaces it paints from; its destruction restores the frame.
+    // The window goes before the drawing surfaces it paints from; its destruction reports the close.
     if (hwnd != nullptr && ::IsWindow(hwnd)) ::DestroyWindow(hwnd);
     ReleaseContexts();
 }
@@ -293,7 +291,7 @@ void CTemparyScreenWnd::FinishCapture(POINT p)
                     source.top, SRCCOPY);
             }
         }
-        frame->SetCurrentImage(bitmap.get(), false);
+        if (events.captured) events.captured(bitmap.get());
     }
     ::DestroyWindow(hwnd);
 }
@@ -338,7 +336,7 @@ void CTemparyScreenWnd::OnDestroy()
 {
     ::KillTimer(hwnd, kTipTimer);
     tipTimerSet = false;
-    if (restoreOwner && frame != nullptr) frame->ShowWindow(SW_RESTORE);
+    if (restoreOwner && events.closed) events.closed();
 }
 
 void CTemparyScreenWnd::CloseWithoutRestoring()

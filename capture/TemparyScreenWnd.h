@@ -12,11 +12,19 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <vector>
 
-class CKVFrameWnd;
-
 enum class CaptureMode { Window = 0, Region = 1 };
+
+// What the overlay reports to whoever opened it.
+struct OverlayEvents {
+    // The selection was captured as `bitmap`, compatible with the screen; the overlay destroys it once the
+    // call returns, so the callee keeps a copy.
+    std::function<void(HBITMAP bitmap)> captured;
+    // The overlay closed, after a capture or a cancel; not after CloseWithoutRestoring.
+    std::function<void()> closed;
+};
 
 class CTemparyScreenWnd : public kit::WindowImpl<CTemparyScreenWnd>, public kit::MessageFilter {
 public:
@@ -33,7 +41,7 @@ public:
     static constexpr UINT_PTR kTipTimer = 1;
     static constexpr UINT kTipDelay = 100;
 
-    explicit CTemparyScreenWnd(CKVFrameWnd* frame);
+    explicit CTemparyScreenWnd(OverlayEvents events);
     ~CTemparyScreenWnd() override;
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
@@ -129,7 +137,7 @@ private:
     void RecordPicture();
     void ReleaseContexts();
 
-    CKVFrameWnd* frame; // not owned
+    OverlayEvents events;
     capture::PixelCanvas screen;      // the frozen snapshot
     capture::PixelCanvas backBuffer;  // the picture
     capture::PixelCanvas lens;        // the magnifier's lens, drawn anew on every move

@@ -1,13 +1,14 @@
 #include "controls/FavoritePageButtons.h"
 
 #include "controls/ButtonPictures.h"
-#include "favorites/FavoriteList.h"
 #include "res/resource.h"
+
+#include <utility>
 
 using controls::kPageButtonSize;
 using controls::SetUpPictureButton;
 
-CFavoritePrevButton::CFavoritePrevButton(CFavoriteList* list) : list(list)
+CFavoritePrevButton::CFavoritePrevButton(PageHandler onClick) : onClick(std::move(onClick))
 {
     SetUpPictureButton(*this, L"Prev", kPageButtonSize, {IDB_PREV_NORMAL, IDB_PREV_PUSHED, IDB_PREV_HOVER},
         {0, 1, 2, 0});
@@ -15,11 +16,11 @@ CFavoritePrevButton::CFavoritePrevButton(CFavoriteList* list) : list(list)
 
 LRESULT CFavoritePrevButton::OnClicked()
 {
-    if (list != nullptr) list->Page(-1);
+    if (onClick) onClick();
     return 0;
 }
 
-CFavoriteNextButton::CFavoriteNextButton(CFavoriteList* list) : list(list)
+CFavoriteNextButton::CFavoriteNextButton(PageHandler onClick) : onClick(std::move(onClick))
 {
     SetUpPictureButton(*this, L"Next", kPageButtonSize, {IDB_NEXT_NORMAL, IDB_NEXT_PUSHED, IDB_NEXT_HOVER},
         {0, 1, 2, 0});
@@ -27,6 +28,6 @@ CFavoriteNextButton::CFavoriteNextButton(CFavoriteList* list) : list(list)
 
 LRESULT CFavoriteNextButton::OnClicked()
 {
-    if (list != nullptr) list->Page(+1);
+    if (onClick) onClick();
     return 0;
 }

@@ -1,10 +1,8 @@
-// The command buttons of the tool strip. Each click runs one command: a frame operation, or for
-// the About button the About dialog.
+// The command buttons of the tool strip. Each click runs one command: one the buttons' target carries
+// out (the main frame), or for the About button the About dialog.
 #pragma once
 
 #include "kit/PictureButton.h"
-
-class CKVFrameWnd;
 
 enum class ToolCommand {
     CaptureFullScreen,
@@ -20,12 +18,21 @@ enum class ToolCommand {
     SaveImage,
 };
 
-// Runs what a tool button's click stands for.
-void RunToolCommand(CKVFrameWnd* frame, ToolCommand command);
+// Whoever carries out the commands of the tool buttons.
+class ToolCommandTarget {
+public:
+    virtual void RunToolCommand(ToolCommand command) = 0;
+
+protected:
+    ~ToolCommandTarget() = default;
+};
+
+// Runs what a tool button's click stands for: the About dialog here, every other command by `target`.
+void RunToolCommand(ToolCommandTarget* target, ToolCommand command);
 
 // Test seam: while set, RunToolCommand reports the command here instead of running it, so tests can
 // see which command a click reaches without opening dialogs or starting programs.
-using ToolCommandInterceptor = void (*)(CKVFrameWnd* frame, ToolCommand command);
+using ToolCommandInterceptor = void (*)(ToolCommandTarget* target, ToolCommand command);
 void SetToolCommandInterceptor(ToolCommandInterceptor interceptor);
 
 template <class T, ToolCommand kCommand>
@@ -33,77 +40,77 @@ class ToolButtonImpl : public kit::PictureButtonImpl<T> {
 public:
     LRESULT OnClicked()
     {
-        RunToolCommand(frame, kCommand);
+        RunToolCommand(target, kCommand);
         return 0;
     }
 
 protected:
-    explicit ToolButtonImpl(CKVFrameWnd* frame) : frame(frame) {}
+    explicit ToolButtonImpl(ToolCommandTarget* target) : target(target) {}
 
-    CKVFrameWnd* frame; // not owned
+    ToolCommandTarget* target; // not owned
 };
 
 class CCaptureFullScreenButton : public ToolButtonImpl<CCaptureFullScreenButton, ToolCommand::CaptureFullScreen> {
 public:
     KIT_WINDOW_CLASS(CCaptureFullScreenButton)
-    explicit CCaptureFullScreenButton(CKVFrameWnd* frame);
+    explicit CCaptureFullScreenButton(ToolCommandTarget* target);
 };
 
 class CCaptureWindowButton : public ToolButtonImpl<CCaptureWindowButton, ToolCommand::CaptureWindow> {
 public:
     KIT_WINDOW_CLASS(CCaptureWindowButton)
-    explicit CCaptureWindowButton(CKVFrameWnd* frame);
+    explicit CCaptureWindowButton(ToolCommandTarget* target);
 };
 
 class CCaptureRegionButton : public ToolButtonImpl<CCaptureRegionButton, ToolCommand::CaptureRegion> {
 public:
     KIT_WINDOW_CLASS(CCaptureRegionButton)
-    explicit CCaptureRegionButton(CKVFrameWnd* frame);
+    explicit CCaptureRegionButton(ToolCommandTarget* target);
 };
 
 class CZoomInButton : public ToolButtonImpl<CZoomInButton, ToolCommand::ZoomIn> {
 public:
     KIT_WINDOW_CLASS(CZoomInButton)
-    explicit CZoomInButton(CKVFrameWnd* frame);
+    explicit CZoomInButton(ToolCommandTarget* target);
 };
 
 class CZoomOutButton : public ToolButtonImpl<CZoomOutButton, ToolCommand::ZoomOut> {
 public:
     KIT_WINDOW_CLASS(CZoomOutButton)
-    explicit CZoomOutButton(CKVFrameWnd* frame);
+    explicit CZoomOutButton(ToolCommandTarget* target);
 };
 
 class CMSPaintButton : public ToolButtonImpl<CMSPaintButton, ToolCommand::SendToMSPaint> {
 public:
     KIT_WINDOW_CLASS(CMSPaintButton)
-    explicit CMSPaintButton(CKVFrameWnd* frame);
+    explicit CMSPaintButton(ToolCommandTarget* target);
 };
 
 class CFavoriteButton : public ToolButtonImpl<CFavoriteButton, ToolCommand::AddToFavorites> {
 public:
     KIT_WINDOW_CLASS(CFavoriteButton)
-    explicit CFavoriteButton(CKVFrameWnd* frame);
+    explicit CFavoriteButton(ToolCommandTarget* target);
 };
 
 class CCopyButton : public ToolButtonImpl<CCopyButton, ToolCommand::CopyToClipboard> {
 public:
     KIT_WINDOW_CLASS(CCopyButton)
-    explicit CCopyButton(CKVFrameWnd* frame);
+    explicit CCopyButton(ToolCommandTarget* target);
 };
 
 class CEnvironmentButton : public ToolButtonImpl<CEnvironmentButton, ToolCommand::ShowEnvironmentDialog> {
 public:
     KIT_WINDOW_CLASS(CEnvironmentButton)
-    explicit CEnvironmentButton(CKVFrameWnd* frame);
+    explicit CEnvironmentButton(ToolCommandTarget* target);
 };
 
 class CSaveImageButton : public ToolButtonImpl<CSaveImageButton, ToolCommand::SaveImage> {
 public:
     KIT_WINDOW_CLASS(CSaveImageButton)
-    explicit CSaveImageButton(CKVFrameWnd* frame);
+    explicit CSaveImageButton(ToolCommandTarget* target);
 };
 
-// Needs no frame: the About dialog is owned by whatever window is active.
+// Needs no target: the About dialog is owned by whatever window is active.
 class CAboutButton : public ToolButtonImpl<CAboutButton, ToolCommand::ShowAboutDialog> {
 public:
     KIT_WINDOW_CLASS(CAboutButton)

@@ -4,66 +4,22 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
-#include <sqlite3.h>
-
+#include "db/Statement.h"
 #include "favorites/BlobLayout.h"
-#include "kit/SqliteHandles.h"
 
-static_assert(sizeof(wchar_t) == 2, "texts are bound to SQLite as UTF-16");
+using db::BindText;
+using db::ColumnText;
+using db::PrepareRead;
+using db::PrepareWrite;
+using db::ReadTransaction;
+using db::Statement;
+using db::StepWriteOnce;
+using db::WriteTransaction;
 
 namespace {
 
 using Exception = CFavoriteDB::CSQLite3Exception;
-
-using Statement = kit::UniqueStatement;
-
-// INSERT and UPDATE statements are prepared with sqlite3_prepare, SELECTs with sqlite3_prepare_v2.
-Statement PrepareWrite(sqlite3* connection, const char* sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    int result = sqlite3_prepare(connection, sql, -1, &statement, nullptr);
-    if (result != SQLITE_OK)
-        throw Exception(result);
-    return Statement(statement);
-}
-
-Statement PrepareRead(sqlite3* connection, const char* sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    int result = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
-    if (result != SQLITE_OK)
-        throw Exception(result);
-    return Statement(statement);
-}
-
-// Steps a write statement once and finalizes it before a failure is raised, so that no statement
-// stays open behind the exception.
-void StepWriteOnce(Statement statement)
-{
-    int result = sqlite3_step(statement.get());
-    int finalizeResult = kit::FinalizeNow(statement);
-    if (result == SQLITE_DONE)
-        return;
-    // A statement from sqlite3_prepare reports every failing step as plain SQLITE_ERROR; the actual
-    // reason (a constraint, a full disk, a changed schema) is what finalizing returns.
-    throw Exception(result == SQLITE_ERROR && finalizeResult != SQLITE_OK ? finalizeResult : result);
-}
-
-std::wstring ColumnText(sqlite3_stmt* statement, int column)
-{
-    auto text = static_cast<const wchar_t*>(sqlite3_column_text16(statement, column));
-    if (text == nullptr)
-        return {};
-    int bytes = sqlite3_column_bytes16(statement, column);
-    return std::wstring(text, static_cast<size_t>(bytes) / sizeof(wchar_t));
-}
-
-void BindText(sqlite3_stmt* statement, int index, const std::wstring& text)
-{
-    sqlite3_bind_text16(statement, index, text.c_str(), -1, SQLITE_STATIC);
-}
 
 // The time text is stored with month and day not zero-filled ("2015-9-30 ..."), so comparing it as
 // text does not give the chronological order. The listing therefore orders by the text taken apart
@@ -99,38 +55,6 @@ std::string OrderedFavoritesSql(const char* source)
     return sql;
 }
 
-// One read transaction around statements that belong together: the rows stay as they were from the
-// first statement to the last, and the file is locked and checked for changes once instead of once per
-// statement. Does nothing inside a transaction that is already open.
-class ReadTransaction {
-public:
-    explicit ReadTransaction(sqlite3* connection) : connection(connection)
-    {
-        if (sqlite3_get_autocommit(connection) && sqlite3_exec(connection, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK)
-            open = true;
-    }
-    ~ReadTransaction()
-    {
-        if (open) sqlite3_exec(connection, "COMMIT;", nullptr, nullptr, nullptr);
-    }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-    sqlite3* connection; // not owned
-    bool open = false;
-};
-
-// The file layout of a new, still empty file, set before the first table makes it permanent. Every
-// favorite is an overflow chain of megabytes, and every page read or written is a system call:
-// - 64 KB pages (the largest) make a 1920 x 1080 image 127 pages instead of 2,000;
-// - auto-vacuum keeps a map of every page's owner, which lets SQLite step over the overflow pages of
-//   the image without reading them when it only needs the preview or the sizes behind it. INCREMENTAL
-//   keeps the map without ever moving pages on its own.
-// Files made before keep their layout: these settings cannot change once a table exists, and they
-// are not tried then.
-constexpr const char* kNewFileLayout = "PRAGMA page_size=65536; PRAGMA auto_vacuum=INCREMENTAL;";
-
 constexpr const char* kInsertFavorite =
     "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?, ?, ?, ?, ?, ?);";
 constexpr const char* kDeleteFavorite = "DELETE FROM tbl_favorite WHERE id = ?;";
@@ -139,173 +63,9 @@ constexpr const char* kRenameFavorite = "UPDATE tbl_favorite SET name = ? WHERE 
 // free pages are taken again by the next rows.
 constexpr const char* kGiveBackFreePages = "PRAGMA incremental_vacuum;";
 constexpr const char* kSelectFavoriteImage = "SELECT image FROM tbl_favorite WHERE id='%d'";
-constexpr const char* kSelectHotkeys =
-    "SELECT hotkeyid, enablehotkey, ctrl, shift, alt, windows, key FROM tbl_hotkey ORDER BY hotkeyid ASC;";
-constexpr const char* kInsertHotkey =
-    "INSERT INTO tbl_hotkey(hotkeyid, enablehotkey, ctrl, shift, alt, windows, key) VALUES(?, ?, ?, ?, ?, ?, ?);";
-constexpr const char* kUpdateHotkey =
-    "UPDATE tbl_hotkey SET enablehotkey=?, ctrl=?, shift=?, alt=?, windows=?, key=? WHERE hotkeyid = '%d'";
-
 constexpr size_t kSqlBufferSize = 255;
 
-// SQLite's own allocations of a megabyte and more are the values of full images: the record an insert
-// builds of the new row and the image a read hands over. Each is a fresh block from the system, and
-// filling fresh memory costs a page fault per 4 KB, which made up about half the time of saving a
-// 1920 x 1080 favorite and most of the time of reading one under Wine. The block freed last is
-// therefore kept and handed out again to the next request it fits, so that only the first save or
-// opening of a session pays for new pages. One block at a time, and only for a request of at least
-// half its size, so what is kept never exceeds the largest image in use.
-class LargeBlockRecycler {
-public:
-    static constexpr int kLargeBlock = 1 << 20;
-
-    // Installs the recycling around SQLite's default allocator. It can only be installed before SQLite
-    // starts; when SQLite already runs, its allocator stays as it is, which changes nothing but speed.
-    static void Install()
-    {
-        static std::once_flag once;
-        std::call_once(once, [] {
-            if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &base) != SQLITE_OK) return;
-            sqlite3_mem_methods methods = base;
-            methods.xMalloc = Malloc;
-            methods.xFree = Free;
-            sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
-        });
-    }
-
-private:
-    static void* Malloc(int size)
-    {
-        if (size >= kLargeBlock) {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (kept != nullptr && keptSize >= size && keptSize / 2 <= size) {
-                void* block = kept;
-                kept = nullptr;
-                return block;
-            }
-        }
-        return base.xMalloc(size);
-    }
-
-    static void Free(void* block)
-    {
-        if (block != nullptr && base.xSize(block) >= kLargeBlock) {
-            void* released = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                released = kept;
-                kept = block;
-                keptSize = base.xSize(block);
-            }
-            if (released != nullptr) base.xFree(released);
-            return;
-        }
-        base.xFree(block);
-    }
-
-    static sqlite3_mem_methods base;
-    static std::mutex mutex;
-    static void* kept; // owned: a block of base's, freed by SQLite, not in use
-    static int keptSize;
-};
-
-sqlite3_mem_methods LargeBlockRecycler::base{};
-std::mutex LargeBlockRecycler::mutex;
-void* LargeBlockRecycler::kept = nullptr;
-int LargeBlockRecycler::keptSize = 0;
-
 }  // namespace
-
-CFavoriteDB::CSQLite3Exception::CSQLite3Exception(int resultCode) : resultCode(resultCode)
-{
-    SYSTEMTIME now;
-    GetSystemTime(&now);
-    DateTimeFields time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-
-    const char* description = sqlite3_errstr(resultCode);
-    std::string narrowDescription = description ? description : "";
-
-    message = L"time : " + FormatFavoriteTimeText(time) + L", " + ResultCodeName(resultCode) + L"[" +
-              std::to_wstring(resultCode) + L"] : " +
-              std::wstring(narrowDescription.begin(), narrowDescription.end());
-}
-
-CFavoriteDB::~CFavoriteDB()
-{
-    sqlite3_free(execErrorText);
-    execErrorText = nullptr;
-    Close();
-}
-
-void CFavoriteDB::Close()
-{
-    if (connection != nullptr && sqlite3_close(connection) == SQLITE_BUSY) {
-        // A statement is still open somewhere: let SQLite close the connection once it is finalized.
-        sqlite3_close_v2(connection);
-    }
-    connection = nullptr;
-}
-
-bool CFavoriteDB::Open()
-{
-    try {
-        OpenFile();
-        CreateFavoriteTable();
-        CreateHotkeyTable();
-        return true;
-    } catch (const CSQLite3Exception& e) {
-        lastError += e.message;
-        return false;
-    }
-}
-
-void CFavoriteDB::OpenFile()
-{
-    Close();
-    LargeBlockRecycler::Install();
-    int result = sqlite3_open(kFileName, &connection);
-    if (result != SQLITE_OK)
-        throw CSQLite3Exception(result);
-    // Another process (the sqlite3 tool, a second instance) may hold the file locked for a moment;
-    // wait a little for it instead of failing at once. Long enough for a short transaction, short
-    // enough that the window does not seem to hang.
-    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
-    ConfigureNewFile();
-}
-
-void CFavoriteDB::ConfigureNewFile()
-{
-    // Only speed depends on this: when the file cannot be read here, the steps after OpenFile report
-    // it as they always do, so failures are left to them.
-    sqlite3_stmt* prepared = nullptr;
-    int pages = -1;
-    const bool ready = sqlite3_prepare_v2(connection, "PRAGMA page_count;", -1, &prepared, nullptr) == SQLITE_OK;
-    Statement statement(prepared);
-    if (ready && sqlite3_step(statement.get()) == SQLITE_ROW)
-        pages = sqlite3_column_int(statement.get(), 0);
-    statement.reset(); // a file's layout changes only while none of its statements is open
-    if (pages == 0) sqlite3_exec(connection, kNewFileLayout, nullptr, nullptr, nullptr);
-}
-
-void CFavoriteDB::CreateFavoriteTable()
-{
-    Exec(kCreateFavoriteTable);
-}
-
-void CFavoriteDB::CreateHotkeyTable()
-{
-    Exec(kCreateHotkeyTable);
-}
-
-void CFavoriteDB::Exec(const char* sql)
-{
-    // Only the latest error text is kept; sqlite3_exec would otherwise overwrite (and leak) it.
-    sqlite3_free(execErrorText);
-    execErrorText = nullptr;
-    int result = sqlite3_exec(connection, sql, nullptr, nullptr, &execErrorText);
-    if (result != SQLITE_OK)
-        throw CSQLite3Exception(result);
-}
 
 int64_t CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image,
                                     int imageLength, const void* preview, int previewLength, int imagecx, int imagecy)
@@ -320,40 +80,6 @@ int64_t CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstring
     StepWriteOnce(std::move(statement));
     return sqlite3_last_insert_rowid(connection);
 }
-
-namespace {
-
-// One write transaction: what was done in it is kept only when Commit is reached; leaving the scope
-// before rolls it all back.
-class WriteTransaction {
-public:
-    explicit WriteTransaction(sqlite3* connection) : connection(connection)
-    {
-        // IMMEDIATE takes the write lock at once (waiting up to the busy timeout), so that a reader
-        // holding the file cannot make the transaction fail halfway.
-        const int result = sqlite3_exec(connection, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
-        if (result != SQLITE_OK) throw Exception(result);
-    }
-    ~WriteTransaction()
-    {
-        if (!committed) sqlite3_exec(connection, "ROLLBACK;", nullptr, nullptr, nullptr);
-    }
-    WriteTransaction(const WriteTransaction&) = delete;
-    WriteTransaction& operator=(const WriteTransaction&) = delete;
-
-    void Commit()
-    {
-        const int result = sqlite3_exec(connection, "COMMIT;", nullptr, nullptr, nullptr);
-        if (result != SQLITE_OK) throw Exception(result);
-        committed = true;
-    }
-
-private:
-    sqlite3* connection; // not owned
-    bool committed = false;
-};
-
-} // namespace
 
 bool CFavoriteDB::DeleteFavorite(int64_t id)
 {
@@ -508,90 +234,4 @@ std::vector<unsigned char> CFavoriteDB::SelectFavoriteImage(int id)
     std::vector<unsigned char> image;
     ReadFavoriteImage(id, [&image](const unsigned char* bytes, size_t length) { image.assign(bytes, bytes + length); });
     return image;
-}
-
-void CFavoriteDB::SelectHotkeys(HotkeyList& list)
-{
-    Statement statement = PrepareRead(connection, kSelectHotkeys);
-    sqlite3_stmt* s = statement.get();
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        HotkeySetting setting;
-        setting.hotkeyid = sqlite3_column_int(s, 0);
-        setting.enablehotkey = sqlite3_column_int(s, 1);
-        setting.ctrl = sqlite3_column_int(s, 2);
-        setting.shift = sqlite3_column_int(s, 3);
-        setting.alt = sqlite3_column_int(s, 4);
-        setting.windows = sqlite3_column_int(s, 5);
-        setting.key = sqlite3_column_int(s, 6);
-        list.push_back(setting);
-    }
-}
-
-void CFavoriteDB::InsertHotkey(const HotkeySetting& setting)
-{
-    Statement statement = PrepareWrite(connection, kInsertHotkey);
-    sqlite3_stmt* s = statement.get();
-    sqlite3_bind_int(s, 1, setting.hotkeyid);
-    sqlite3_bind_int(s, 2, setting.enablehotkey);
-    sqlite3_bind_int(s, 3, setting.ctrl);
-    sqlite3_bind_int(s, 4, setting.shift);
-    sqlite3_bind_int(s, 5, setting.alt);
-    sqlite3_bind_int(s, 6, setting.windows);
-    sqlite3_bind_int(s, 7, setting.key);
-    StepWriteOnce(std::move(statement));
-}
-
-void CFavoriteDB::InsertHotkeys(const HotkeyList& list)
-{
-    try {
-        for (const HotkeySetting& setting : list)
-            InsertHotkey(setting);
-    } catch (const CSQLite3Exception& e) {
-        lastError += e.message;
-    }
-}
-
-void CFavoriteDB::UpdateHotkey(int hotkeyid, const HotkeySetting& setting)
-{
-    char sql[kSqlBufferSize];
-    std::snprintf(sql, sizeof sql, kUpdateHotkey, hotkeyid);
-    Statement statement = PrepareWrite(connection, sql);
-    sqlite3_stmt* s = statement.get();
-    sqlite3_bind_int(s, 1, setting.enablehotkey);
-    sqlite3_bind_int(s, 2, setting.ctrl);
-    sqlite3_bind_int(s, 3, setting.shift);
-    sqlite3_bind_int(s, 4, setting.alt);
-    sqlite3_bind_int(s, 5, setting.windows);
-    sqlite3_bind_int(s, 6, setting.key);
-    StepWriteOnce(std::move(statement));
-}
-
-void CFavoriteDB::UpdateHotkeys(const HotkeyList& list)
-{
-    try {
-        for (const HotkeySetting& setting : list)
-            UpdateHotkey(setting.hotkeyid, setting);
-    } catch (const CSQLite3Exception& e) {
-        lastError += e.message;
-    }
-}
-
-std::wstring CFavoriteDB::ResultCodeName(int resultCode)
-{
-    static const wchar_t* const kNames[] = {
-        L"SQLITE_OK",       L"SQLITE_ERROR",    L"SQLITE_INTERNAL", L"SQLITE_PERM",       L"SQLITE_ABORT",
-        L"SQLITE_BUSY",     L"SQLITE_LOCKED",   L"SQLITE_NOMEM",    L"SQLITE_READONLY",   L"SQLITE_INTERRUPT",
-        L"SQLITE_IOERR",    L"SQLITE_CORRUPT",  L"SQLITE_NOTFOUND", L"SQLITE_FULL",       L"SQLITE_CANTOPEN",
-        L"SQLITE_PROTOCOL", L"SQLITE_EMPTY",    L"SQLITE_SCHEMA",   L"SQLITE_TOOBIG",     L"SQLITE_CONSTRAINT",
-        L"SQLITE_MISMATCH", L"SQLITE_MISUSE",   L"SQLITE_NOLFS",    L"SQLITE_AUTH",       L"SQLITE_FORMAT",
-        L"SQLITE_RANGE",    L"SQLITE_NOTADB",   L"SQLITE_NOTICE",   L"SQLITE_WARNING",
-    };
-    constexpr int kNameCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
-    if (resultCode >= 0 && resultCode < kNameCount)
-        return kNames[resultCode];
-    if (resultCode == SQLITE_ROW)
-        return L"SQLITE_ROW";
-    if (resultCode == SQLITE_DONE)
-        return L"SQLITE_DONE";
-    return L"UNKNOWN_ERROR";
 }

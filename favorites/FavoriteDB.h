@@ -1,7 +1,7 @@
-// The image database: the one object through which the favorites and the hotkey settings reach the
-// SQLite file "imagedata.db" in the working directory. Every failing SQLite call becomes a
-// CSQLite3Exception; operations that write catch it and append its text to lastError, operations that
-// read let it reach their callers.
+// The favorites' table of the database file: the one database object of the process, which the hotkey
+// settings reach as the CDatabase below it. Every failing SQLite call becomes a CSQLite3Exception;
+// operations that write catch it and append its text to lastError, operations that read let it reach
+// their callers.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "db/Database.h"
 #include "favorites/FavoriteOrder.h"
-#include "hotkeys/HotkeySetting.h"
 #include "kit/Handles.h"
 
 class FavoriteStore;
-
-struct sqlite3;
 
 // One tbl_favorite row as SelectFavorites hands it to its row handler.
 struct FavoriteRow {
@@ -31,49 +29,14 @@ struct FavoriteRow {
     int previewLength = 0;
 };
 
-class CFavoriteDB {
+class CFavoriteDB : public CDatabase {
 public:
-    class CSQLite3Exception {
-    public:
-        // Builds message from the code: UTC time, the code's name, the code and SQLite's description.
-        explicit CSQLite3Exception(int resultCode);
-
-        std::wstring message;
-        int resultCode;
-    };
-
     using RowHandler = std::function<void(const FavoriteRow&)>;
     using CountHandler = std::function<void(size_t)>;
     using ImageHandler = std::function<void(const unsigned char* bytes, size_t length)>;
     // Row `index` of the ids asked for, with only imagecx, imagecy and the preview set; null when that
     // row is gone or cannot be read.
     using EndHandler = std::function<void(size_t index, const FavoriteRow* end)>;
-
-    static constexpr const char* kFileName = "imagedata.db";
-    static constexpr const char* kCreateFavoriteTable =
-        "CREATE TABLE IF NOT EXISTS tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, image BLOB, "
-        "previewimage BLOB, imagecx INT2, imagecy INT2);";
-    static constexpr const char* kCreateHotkeyTable =
-        "CREATE TABLE IF NOT EXISTS tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey INTEGER, "
-        "ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER );";
-    // How long a statement waits for another process's lock on the file before it fails.
-    static constexpr int kBusyTimeoutMs = 2000;
-
-    // Nothing here can fail: the file is opened by Open.
-    CFavoriteDB() = default;
-    ~CFavoriteDB();
-    CFavoriteDB(const CFavoriteDB&) = delete;
-    CFavoriteDB& operator=(const CFavoriteDB&) = delete;
-
-    // Opens the file and creates both tables when missing. False on failure, with the reason
-    // appended to lastError; the steps after the failing one are not run.
-    bool Open();
-    void OpenFile();
-    // Lets go of the file; the next Open opens it again. A statement still open keeps the connection
-    // until it is finalized.
-    void Close();
-    void CreateFavoriteTable();
-    void CreateHotkeyTable();
 
     // The new row id.
     int64_t InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image, int imageLength,
@@ -105,15 +68,6 @@ public:
     // (and the handler not called) when there is no such row or the value is empty.
     bool ReadFavoriteImage(int id, const ImageHandler& handler);
 
-    // Appends one record per tbl_hotkey row, in hotkeyid order; the list is not cleared first.
-    void SelectHotkeys(HotkeyList& list);
-    void InsertHotkey(const HotkeySetting& setting);
-    // Stops at the first failure and appends its message to lastError; later records are not written.
-    void InsertHotkeys(const HotkeyList& list);
-    void UpdateHotkey(int hotkeyid, const HotkeySetting& setting);
-    // Stops at the first failure and appends its message to lastError; later records are not written.
-    void UpdateHotkeys(const HotkeyList& list);
-
     // Bitmap-level operations on favorites, in favorites/FavoriteStore.cpp.
     enum class ImageLoad { Loaded, Empty, Damaged };
     // Encodes both bitmaps and inserts the favorite with the local time. The new row id; -1 on a
@@ -141,19 +95,6 @@ public:
     // otherwise. An empty value leaves the holder as it was (Empty), and so does a value that is not a
     // whole image (Damaged). Raises when the statement cannot be prepared.
     ImageLoad LoadFavoriteImage(int id, kit::UniqueBitmap& holder);
-
-    static std::wstring ResultCodeName(int resultCode);
-
-    // Every caught failure's message, the oldest first, with no separator; never emptied.
-    std::wstring lastError;
-
-private:
-    // Gives a new, empty file the page size and auto-vacuum that suit large blobs.
-    void ConfigureNewFile();
-    void Exec(const char* sql);
-
-    sqlite3* connection = nullptr;  // owned; closed by the destructor
-    char* execErrorText = nullptr;  // owned, allocated by SQLite; freed by the destructor
 };
 
 extern CFavoriteDB g_favoriteDB; // the one database object

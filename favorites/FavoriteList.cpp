@@ -1,6 +1,5 @@
 #include "favorites/FavoriteList.h"
 
-#include "app/KVFrameWnd.h"
 #include "favorites/BlobLayout.h"
 #include "favorites/FavoriteCodec.h"
 #include "favorites/FavoriteDB.h"
@@ -8,7 +7,7 @@
 #include "favorites/FavoriteStrip.h"
 #include "favorites/InputBoxDialog.h"
 #include "kit/Dpi.h"
-#include "viewer/ClipboardCopy.h"
+#include "viewer/ImageExport.h"
 
 #include <windowsx.h>
 
@@ -387,10 +386,10 @@ void CFavoriteList::OpenFavoriteAt(int index)
         return;
     }
     if (load == CFavoriteDB::ImageLoad::Empty) {
-        frame->SetCurrentImage(nullptr, true);
+        if (events.open) events.open(kit::UniqueBitmap());
         return;
     }
-    spareImage = frame->AdoptCurrentImage(std::move(holder), true);
+    if (events.open) spareImage = events.open(std::move(holder));
 }
 
 void CFavoriteList::CopyFavorite(int index)
@@ -510,7 +509,7 @@ void CFavoriteList::RemoveItem(int index)
     // At the end of the row the favorites before come in from the left.
     ScrollToFirst(strip::ClampFirst(ViewOf(count, ClientRect().right, ItemSpacing(), FirstInView()), FirstInView()));
     Invalidate(true);
-    if (wasCurrent) frame->CurrentFavoriteDeleted();
+    if (wasCurrent && events.currentDeleted) events.currentDeleted();
 }
 
 void CFavoriteList::ClearCurrentFavorite()

@@ -11,7 +11,14 @@
 #include <functional>
 #include <string>
 
-class CKVFrameWnd;
+// What the list reports up, to whoever shows the current image.
+struct FavoriteListEvents {
+    // "Open this image": makes `image` (null for a favorite without one) the current image, taking the
+    // bitmap over where it can, and hands back a bitmap no longer in use (null when there is none).
+    std::function<kit::UniqueBitmap(kit::UniqueBitmap image)> open;
+    // The favorite the current image came from was deleted.
+    std::function<void()> currentDeleted;
+};
 
 class CFavoriteList : public kit::WindowImpl<CFavoriteList> {
 public:
@@ -37,7 +44,7 @@ public:
     // Hands a favorite's full image and the time it was stored to whoever saves it as a file.
     using SaveAsHandler = std::function<void(HBITMAP image, const SYSTEMTIME& storedTime)>;
 
-    explicit CFavoriteList(CKVFrameWnd* frame) : frame(frame) {}
+    explicit CFavoriteList(FavoriteListEvents events) : events(std::move(events)) {}
 
     static kit::WindowClassInfo GetWndClassInfo()
     {
@@ -124,7 +131,7 @@ private:
     void ReloadStore();
     void SyncItems();
 
-    CKVFrameWnd* frame; // not owned
+    FavoriteListEvents events;
     int hoverIndex = -1;
     int currentIndex = -1;
     int focusIndex = -1; // the favorite the keys work on; drawn with a focus rectangle while the list has the focus

@@ -6,9 +6,9 @@
 
 #include <windowsx.h>
 
-// The buttons are given the list before it is constructed; they only keep its address.
-CFavoriteWnd::CFavoriteWnd(CKVFrameWnd* frame)
-    : prevButton(&list), nextButton(&list), list(frame)
+// The buttons are given the list before it is constructed; they only call it once clicked.
+CFavoriteWnd::CFavoriteWnd(FavoriteListEvents events)
+    : prevButton([this] { list.Page(-1); }), nextButton([this] { list.Page(+1); }), list(std::move(events))
 {
 }
 

@@ -13,7 +13,8 @@ public:
     static constexpr int kButtonSize = 20;
     static constexpr int kListTop = 22;
 
-    explicit CFavoriteWnd(CKVFrameWnd* frame);
+    // `events` go to the list, which reports through them.
+    explicit CFavoriteWnd(FavoriteListEvents events);
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 

@@ -8,6 +8,12 @@
 
 namespace test {
 
+std::wregex ErrorPattern(const std::wstring& name, int code, const std::wstring& description)
+{
+    return std::wregex(L"time : \\d{4}-[1-9]\\d?-[1-9]\\d? \\d\\d:\\d\\d:\\d\\d, " + name + L"\\[" +
+        std::to_wstring(code) + L"\\] : " + description);
+}
+
 namespace {
 
 void RemoveTree(const std::wstring& dir)

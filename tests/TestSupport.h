@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ private:
     std::wstring path;
     std::wstring previous;
 };
+
+// The form of every database exception's text: "time : 2015-7-3 01:05:09, SQLITE_CANTOPEN[14] : unable to
+// open database file", the time in UTC.
+std::wregex ErrorPattern(const std::wstring& name, int code, const std::wstring& description);
 
 // Dispatches the thread's messages for about `milliseconds` (at least once).
 void PumpMessages(DWORD milliseconds = 0);

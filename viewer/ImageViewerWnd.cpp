@@ -1,9 +1,9 @@
 #include "viewer/ImageViewerWnd.h"
 
-#include "app/KVFrameWnd.h"
+#include "kit/BandWorkers.h"
 #include "kit/Module.h"
 #include "res/resource.h"
-#include "viewer/BandWorkers.h"
+#include "viewer/ImageRecord.h"
 #include "viewer/PlainStretch.h"
 #include "viewer/ViewerGeometry.h"
 
@@ -27,7 +27,7 @@ constexpr int kStretchHelpers = 7;
 
 } // namespace
 
-CImageViewerWnd::CImageViewerWnd(CKVFrameWnd* frame) : frame(frame) {}
+CImageViewerWnd::CImageViewerWnd(ZoomHandler onZoom) : onZoom(std::move(onZoom)) {}
 
 CImageViewerWnd::~CImageViewerWnd() = default;
 
@@ -73,27 +73,27 @@ SIZE CImageViewerWnd::ClientSize() const
     return SIZE{rc.right - rc.left, rc.bottom - rc.top};
 }
 
-void CImageViewerWnd::ShowCurrentImage()
+void CImageViewerWnd::ShowImage(ImageRecord* record)
 {
-    image = frame->CurrentImage();
+    image = record;
     sourceCurrent = false;
     // A new record may lie where the old one did: the kept zoom point belongs to the old image.
     zoomAnchor = ZoomAnchor{};
     CancelQualityTimer();
     Render(false);
-    frame->ToolWnd().EnableImageButtons();
-    ShowReadout();
+    ReportZoom();
     Invalidate(false);
 }
 
-void CImageViewerWnd::ShowReadout()
+void CImageViewerWnd::ReportZoom()
 {
+    if (!onZoom) return;
     BITMAP description{};
     if (image == nullptr || !image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
-        frame->ToolWnd().ClearReadout();
+        onZoom(ZoomState{});
         return;
     }
-    frame->ToolWnd().SetReadout(SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent);
+    onZoom(ZoomState{true, SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent});
 }
 
 POINT CImageViewerWnd::ClientCentre() const
@@ -162,7 +162,7 @@ void CImageViewerWnd::ZoomOut()
 void CImageViewerWnd::ZoomTo(int zoomPercent, bool fast)
 {
     image->zoomPercent = zoomPercent;
-    ShowReadout();
+    ReportZoom();
     if (fast) {
         // The halftone stretch of a large image takes longer than the gap between wheel steps: the
         // steps show the plain stretch, and the timer renders the resting picture once they stop.
@@ -323,7 +323,7 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
     const viewer::PixelView target{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};
     if (!stretchWorkers) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        stretchWorkers = std::make_unique<viewer::BandWorkers>(std::max(0, std::min(cores - 1, kStretchHelpers)));
+        stretchWorkers = std::make_unique<kit::BandWorkers>(std::max(0, std::min(cores - 1, kStretchHelpers)));
     }
     if (window == nullptr) {
         viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,

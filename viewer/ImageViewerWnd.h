@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <memory>
 
-class CKVFrameWnd;
+#include <functional>
+
 struct ImageRecord;
-namespace viewer {
+namespace kit {
 class BandWorkers;
+}
+namespace viewer {
 struct RenderPlan;
 }
 
@@ -28,13 +31,23 @@ public:
     static constexpr UINT_PTR kQualityTimer = 1;
     static constexpr UINT kQualityDelayMs = 150;
 
-    explicit CImageViewerWnd(CKVFrameWnd* frame);
+    // What the viewer reports after showing an image and after every zoom step: the image's size and the
+    // zoom it reached; `hasImage` false when there is no image to show.
+    struct ZoomState {
+        bool hasImage = false;
+        SIZE imageSize{0, 0};
+        int zoomPercent = 0;
+    };
+    using ZoomHandler = std::function<void(const ZoomState&)>;
+
+    explicit CImageViewerWnd(ZoomHandler onZoom);
     ~CImageViewerWnd() override;
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-    // Shows the frame's current record; called whenever the record is replaced.
-    void ShowCurrentImage();
+    // Shows `record` (not owned; null for none) from now on; called whenever the current record is
+    // replaced. The record's zoom and pan are kept in it as the viewer changes them.
+    void ShowImage(ImageRecord* record);
     void ZoomIn();
     void ZoomOut();
     // The keyboard's zoom: one step in or out, the whole image, or 100 percent, each keeping the image
@@ -72,8 +85,8 @@ private:
     // The same, with the pan moved so that the image point under `anchor` (client coordinates) stays.
     void ZoomAround(int zoomPercent, POINT anchor, bool fast);
     POINT ClientCentre() const;
-    // Tells the tool strip the image's size and zoom.
-    void ShowReadout();
+    // Reports the image's size and zoom.
+    void ReportZoom();
     void CancelQualityTimer();
     LRESULT OnEraseBackground(HDC dc);
     // The cursor of a mouse that moves without dragging: the open hand over a pannable image, otherwise
@@ -106,11 +119,11 @@ private:
     SIZE sourceCopySize{0, 0};
     bool sourceCurrent = false; // whether sourceCopy holds the current record's pixels
     // Threads for the bands of large plain stretches, started with the first one.
-    std::unique_ptr<viewer::BandWorkers> stretchWorkers;
-    CKVFrameWnd* frame; // not owned
+    std::unique_ptr<kit::BandWorkers> stretchWorkers;
+    ZoomHandler onZoom;
     kit::UniqueCursor openHandCursor;
     kit::UniqueCursor closedHandCursor;
-    ImageRecord* image = nullptr; // the frame's current record, not owned
+    ImageRecord* image = nullptr; // the record shown, not owned
     SIZE scaledSize{0, 0};
     POINT lastMousePos{0, 0};
     BOOL dragging = 0;

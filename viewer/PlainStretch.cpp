@@ -1,6 +1,6 @@
 #include "viewer/PlainStretch.h"
 
-#include "viewer/BandWorkers.h"
+#include "kit/BandWorkers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,7 +98,7 @@ constexpr int kPixelsPerShownBand = 96 * 1024;
 } // namespace
 
 void StretchPlain(const PixelView& target, const RECT& destination, const uint32_t* source, int sourceStride,
-    POINT sourceOrigin, SIZE sourceSize, BandWorkers* workers, const RowsMade& made)
+    POINT sourceOrigin, SIZE sourceSize, kit::BandWorkers* workers, const RowsMade& made)
 {
     StretchJob job;
     job.target = &target;

@@ -13,9 +13,11 @@
 #include <functional>
 #include <vector>
 
-namespace viewer {
-
+namespace kit {
 class BandWorkers;
+}
+
+namespace viewer {
 
 // A top-down rectangle of 32-bit pixels in memory; `stride` is the distance from one row to the next,
 // in pixels.
@@ -47,6 +49,6 @@ using RowsMade = std::function<void(int top, int bottom)>;
 // `workers`, where given. Where `made` is given, it is told of every row of the destination, in
 // bands of rows handed to it as soon as each and those above it are done.
 void StretchPlain(const PixelView& target, const RECT& destination, const uint32_t* source, int sourceStride,
-    POINT sourceOrigin, SIZE sourceSize, BandWorkers* workers = nullptr, const RowsMade& made = nullptr);
+    POINT sourceOrigin, SIZE sourceSize, kit::BandWorkers* workers = nullptr, const RowsMade& made = nullptr);
 
 } // namespace viewer

@@ -67,7 +67,7 @@ MSG Key(HWND window, UINT key, bool repeated = false, UINT message = WM_KEYDOWN)
 
 TEST_F(FrameCommands, ShortcutsRunTheirButtonsCommandsOnlyWhereTheButtonIsEnabled)
 {
-    SetToolCommandInterceptor([](CKVFrameWnd*, ToolCommand command) { g_ran.push_back(command); });
+    SetToolCommandInterceptor([](ToolCommandTarget*, ToolCommand command) { g_ran.push_back(command); });
     HWND viewer = frame.ViewerWnd().Handle();
     HWND list = frame.FavoriteWnd().List().Handle();
     {

@@ -121,12 +121,12 @@ TEST_F(ToolWindow, ShowsEachStatesPicture)
     EXPECT_EQ(0, test::WaitForPicture(tool.Button(4).Handle(), IDB_ZOOMOUT_NORMAL));
 }
 
-std::vector<std::pair<CKVFrameWnd*, ToolCommand>> g_commands;
+std::vector<std::pair<ToolCommandTarget*, ToolCommand>> g_commands;
 
 TEST_F(ToolWindow, EachClickRunsOnlyItsOwnCommand)
 {
     ShowImage(64, 48); // so that every button can be clicked
-    SetToolCommandInterceptor([](CKVFrameWnd* target, ToolCommand command) { g_commands.emplace_back(target, command); });
+    SetToolCommandInterceptor([](ToolCommandTarget* target, ToolCommand command) { g_commands.emplace_back(target, command); });
     const ToolCommand expected[] = {ToolCommand::CaptureFullScreen, ToolCommand::CaptureWindow,
         ToolCommand::CaptureRegion, ToolCommand::ZoomIn, ToolCommand::ZoomOut, ToolCommand::SendToMSPaint,
         ToolCommand::AddToFavorites, ToolCommand::CopyToClipboard, ToolCommand::ShowEnvironmentDialog,
@@ -137,7 +137,7 @@ TEST_F(ToolWindow, EachClickRunsOnlyItsOwnCommand)
         test::PumpMessages();
         ASSERT_EQ(1u, g_commands.size()) << i;
         EXPECT_EQ(expected[i], g_commands[0].second) << i;
-        EXPECT_EQ(i == 9 ? nullptr : &frame, g_commands[0].first) << i;
+        EXPECT_EQ(i == 9 ? nullptr : static_cast<ToolCommandTarget*>(&frame), g_commands[0].first) << i;
     }
     SetToolCommandInterceptor(nullptr);
 }

@@ -113,7 +113,7 @@ protected:
     // An overlay over `rc` showing the pattern, as the capture commands open it.
     TestOverlay& Open(CaptureMode mode, RECT rc, bool incremental = true)
     {
-        overlays.push_back(std::make_unique<TestOverlay>(&frame));
+        overlays.push_back(std::make_unique<TestOverlay>(frame.CaptureOverlayEvents()));
         TestOverlay& overlay = *overlays.back();
         overlay.mode = mode;
         overlay.SetIncrementalRepaint(incremental);
@@ -610,7 +610,7 @@ TEST_F(Overlay, OpensWithTheKeyboardAndClosesWithTheFrame)
 
 TEST_F(Overlay, WithoutASnapshotShowsAPlainSurface)
 {
-    overlays.push_back(std::make_unique<TestOverlay>(&frame));
+    overlays.push_back(std::make_unique<TestOverlay>(frame.CaptureOverlayEvents()));
     TestOverlay& overlay = *overlays.back();
     const RECT rc{100, 100, 400, 300};
     ASSERT_NE(nullptr, overlay.CreateOver(rc));

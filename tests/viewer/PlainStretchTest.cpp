@@ -1,7 +1,7 @@
 #include "viewer/PlainStretch.h"
 
 #include "kit/Handles.h"
-#include "viewer/BandWorkers.h"
+#include "kit/BandWorkers.h"
 #include "viewer/ViewerGeometry.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +132,7 @@ TEST(PlainStretch, GivesTheBytesOfStretchBltForTheViewersRenderings)
 {
     Source source(1000, 700, 11);
     const SIZE bitmap{source.width, source.height};
-    viewer::BandWorkers workers(3);
+    kit::BandWorkers workers(3);
     std::vector<int> zooms;
     for (int zoom = viewer::kMinimumZoom; zoom <= 200; zoom += viewer::kZoomStep) zooms.push_back(zoom);
     for (int zoom : {235, 300, 400}) zooms.push_back(zoom);
@@ -162,9 +162,9 @@ TEST(PlainStretch, ReportsEachBandOfRowsOnceItIsMade)
     Source source(1000, 700, 5);
     const SIZE bitmap{source.width, source.height};
     const SIZE client{997, 913};
-    viewer::BandWorkers workers(3);
+    kit::BandWorkers workers(3);
     for (int zoom : {45, 105, 250}) {
-        for (viewer::BandWorkers* helpers : {static_cast<viewer::BandWorkers*>(nullptr), &workers}) {
+        for (kit::BandWorkers* helpers : {static_cast<kit::BandWorkers*>(nullptr), &workers}) {
             const viewer::RenderPlan plan = viewer::PlanRender(client, bitmap, zoom, POINT{21, 13});
             ASSERT_TRUE(viewer::SourceInsideBitmap(plan, bitmap));
             std::vector<uint32_t> expected(static_cast<size_t>(client.cx) * client.cy, kUntouched);

@@ -1,3 +1,4 @@
+// The frame's captures and its current image.
 #include "app/KVFrameWnd.h"
 #include "capture/ScreenSnapshot.h"
 
@@ -14,6 +15,15 @@ void CKVFrameWnd::CaptureWindow() { OpenCaptureOverlay(CaptureMode::Window); }
 
 void CKVFrameWnd::CaptureRegion() { OpenCaptureOverlay(CaptureMode::Region); }
 
+OverlayEvents CKVFrameWnd::CaptureOverlayEvents()
+{
+    OverlayEvents events;
+    events.captured = [this](HBITMAP bitmap) { SetCurrentImage(bitmap, false); };
+    // Captured or cancelled, the frame comes back.
+    events.closed = [this] { ShowWindow(SW_RESTORE); };
+    return events;
+}
+
 void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
 {
     // An overlay still open (its hotkey pressed again) is closed first, with the frame left minimised, so
@@ -24,7 +34,7 @@ void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
     ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd, SnapshotStorage::PixelBuffer);
     snapshot.DeselectBitmap();
 
-    captureOverlay = std::make_unique<CTemparyScreenWnd>(this);
+    captureOverlay = std::make_unique<CTemparyScreenWnd>(CaptureOverlayEvents());
     // The mode comes first: creating the window already picks the help text by it.
     captureOverlay->mode = mode;
     // The window is shown once its first picture is composed, so that it never shows anything else.
@@ -122,7 +132,8 @@ kit::UniqueBitmap CKVFrameWnd::AdoptCurrentImage(kit::UniqueBitmap bitmap, bool 
 void CKVFrameWnd::ShowNewCurrentImage(bool fromFavorites)
 {
     ::GetLocalTime(&currentImage->madeAt);
-    viewerWnd.ShowCurrentImage();
+    viewerWnd.ShowImage(currentImage.get());
+    toolWnd.EnableImageButtons();
     if (fromFavorites) {
         toolWnd.FavoriteButton().EnableWindow(false);
         currentImage->savedAsFavorite = 1;

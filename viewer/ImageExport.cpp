@@ -1,8 +1,6 @@
-// Handing the current image on: a copy to the clipboard, or a copy pasted into a freshly started
-// MS Paint.
-#include "app/KVFrameWnd.h"
-#include "viewer/ClipboardCopy.h"
-#include "viewer/SaveImageDialog.h"
+#include "viewer/ImageExport.h"
+
+#include "kit/Handles.h"
 
 #include <string>
 
@@ -53,23 +51,10 @@ void CopyBitmapToClipboard(HWND owner, HBITMAP bitmap)
     PlaceBitmapCopy(bitmap);
 }
 
-void CKVFrameWnd::CopyToClipboard()
+void SendBitmapToMSPaint(HWND owner, HBITMAP bitmap)
 {
-    if (!currentImage) return;
-    CopyBitmapToClipboard(hwnd, currentImage->bitmap.get());
-}
-
-void CKVFrameWnd::SaveImage()
-{
-    if (!currentImage || !currentImage->bitmap) return;
-    SaveImageAs(hwnd, currentImage->bitmap.get(), currentImage->madeAt);
-}
-
-void CKVFrameWnd::SendToMSPaint()
-{
-    if (!currentImage) return;
     // A busy clipboard is not an error here: Paint then gets whatever bitmap the clipboard holds.
-    if (const kit::ClipboardScope clipboard = OpenClipboardSoon(hwnd)) PlaceBitmapCopy(currentImage->bitmap.get());
+    if (const kit::ClipboardScope clipboard = OpenClipboardSoon(owner)) PlaceBitmapCopy(bitmap);
     if (!::IsClipboardFormatAvailable(CF_BITMAP)) return;
 
     wchar_t systemDirectory[MAX_PATH] = L"";
@@ -82,7 +67,7 @@ void CKVFrameWnd::SendToMSPaint()
     PROCESS_INFORMATION started{};
     if (!::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup,
             &started)) {
-        ::MessageBoxW(hwnd, L"Couldn't find mspaint program", L"", MB_OK);
+        ::MessageBoxW(owner, L"Couldn't find mspaint program", L"", MB_OK);
         return;
     }
     const kit::UniqueKernelHandle process(started.hProcess);
@@ -98,7 +83,7 @@ void CKVFrameWnd::SendToMSPaint()
     // that ran before, this returns at once or times out harmlessly.
     ::WaitForInputIdle(process.get(), kPaintIdleTimeoutMs);
 
-    if (!kit::ClipboardScope(hwnd)) return;
+    if (!kit::ClipboardScope(owner)) return;
     if (!::SetForegroundWindow(paint)) return;
 
     // Activation completes asynchronously under some window systems; keys sent before it reach the

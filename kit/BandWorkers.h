@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace viewer {
+namespace kit {
 
 class BandWorkers {
 public:
@@ -71,4 +71,4 @@ private:
     std::atomic<int> leftToWake{0}; // helpers of the ordered piece still to be woken by another helper
 };
 
-} // namespace viewer
+} // namespace kit

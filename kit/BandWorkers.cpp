@@ -1,9 +1,9 @@
-#include "viewer/BandWorkers.h"
+#include "kit/BandWorkers.h"
 
 #include <algorithm>
 #include <system_error>
 
-namespace viewer {
+namespace kit {
 
 BandWorkers::BandWorkers(int count)
 {
@@ -131,4 +131,4 @@ void BandWorkers::Serve(size_t index)
     }
 }
 
-} // namespace viewer
+} // namespace kit

@@ -1,4 +1,4 @@
-// The current image: one at a time, owned by the main frame.
+// The current image: one at a time, owned by the main frame; the viewer keeps its zoom and pan in it.
 #pragma once
 
 #include "kit/Handles.h"

@@ -1,3 +1,4 @@
+// The frame's hotkey settings: read at start-up, written at the end, and the dialogs about them.
 #include "app/KVFrameWnd.h"
 
 #include "favorites/FavoriteDB.h"
@@ -5,6 +6,7 @@
 #include "hotkeys/EnvironmentDialog.h"
 #include "hotkeys/HotkeyRows.h"
 #include "hotkeys/HotkeySetting.h"
+#include "hotkeys/HotkeyStore.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ void CKVFrameWnd::LoadHotkeys()
     HotkeyList rows;
     bool readFailed = false;
     try {
-        g_favoriteDB.SelectHotkeys(rows);
+        SelectHotkeys(g_favoriteDB, rows);
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         // Start-up goes on with the defaults; the reason is kept like that of a failed write.
         g_favoriteDB.lastError += e.message;
@@ -32,13 +34,13 @@ void CKVFrameWnd::LoadHotkeys()
     storedHotkeys = loaded.records;
     // Rows are added only where the table could be read: three on a first start, or the ones
     // missing from a damaged table. Rows outside the model stay as they are and are not read.
-    if (!readFailed && !loaded.missing.empty()) g_favoriteDB.InsertHotkeys(loaded.missing);
+    if (!readFailed && !loaded.missing.empty()) InsertHotkeys(g_favoriteDB, loaded.missing);
 }
 
 void CKVFrameWnd::SaveHotkeys()
 {
     if (g_hotkeyList == storedHotkeys) return;
-    g_favoriteDB.UpdateHotkeys(g_hotkeyList);
+    UpdateHotkeys(g_favoriteDB, g_hotkeyList);
     storedHotkeys = g_hotkeyList;
 }
 

@@ -1,4 +1,4 @@
-#include "viewer/BandWorkers.h"
+#include "kit/BandWorkers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 TEST(BandWorkers, MakeEveryBandOnceAndReturnWhenAllAreDone)
 {
-    viewer::BandWorkers workers(3);
+    kit::BandWorkers workers(3);
     ASSERT_EQ(4, workers.Width());
     const std::thread::id caller = std::this_thread::get_id();
     // Many pieces one after another, as pan steps come, of every band count up to more than fit.
@@ -39,7 +39,7 @@ TEST(BandWorkers, MakeEveryBandOnceAndReturnWhenAllAreDone)
 TEST(BandWorkers, InOrderMakeEveryBandOnceAndPassEachOnOnceItIsMade)
 {
     for (int helpers : {0, 3}) {
-        viewer::BandWorkers workers(helpers);
+        kit::BandWorkers workers(helpers);
         const std::thread::id caller = std::this_thread::get_id();
         for (int piece = 0; piece < 600; ++piece) {
             if (piece % 7 == 3) {
@@ -78,7 +78,7 @@ TEST(BandWorkers, InOrderMakeEveryBandOnceAndPassEachOnOnceItIsMade)
 
 TEST(BandWorkers, WithoutHelpersTheCallerMakesTheOneBand)
 {
-    viewer::BandWorkers workers(0);
+    kit::BandWorkers workers(0);
     EXPECT_EQ(1, workers.Width());
     int calls = 0;
     workers.Run(3, [&](int band) { calls += band + 1; });

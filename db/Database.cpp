@@ -1,0 +1,201 @@
+#include "db/Database.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+// The file layout of a new, still empty file, set before the first table makes it permanent. Every
+// favorite is an overflow chain of megabytes, and every page read or written is a system call:
+// - 64 KB pages (the largest) make a 1920 x 1080 image 127 pages instead of 2,000;
+// - auto-vacuum keeps a map of every page's owner, which lets SQLite step over the overflow pages of
+//   the image without reading them when it only needs the preview or the sizes behind it. INCREMENTAL
+//   keeps the map without ever moving pages on its own.
+// Files made before keep their layout: these settings cannot change once a table exists, and they
+// are not tried then.
+constexpr const char* kNewFileLayout = "PRAGMA page_size=65536; PRAGMA auto_vacuum=INCREMENTAL;";
+
+// SQLite's own allocations of a megabyte and more are the values of full images: the record an insert
+// builds of the new row and the image a read hands over. Each is a fresh block from the system, and
+// filling fresh memory costs a page fault per 4 KB, which made up about half the time of saving a
+// 1920 x 1080 favorite and most of the time of reading one under Wine. The block freed last is
+// therefore kept and handed out again to the next request it fits, so that only the first save or
+// opening of a session pays for new pages. One block at a time, and only for a request of at least
+// half its size, so what is kept never exceeds the largest image in use.
+class LargeBlockRecycler {
+public:
+    static constexpr int kLargeBlock = 1 << 20;
+
+    // Installs the recycling around SQLite's default allocator. It can only be installed before SQLite
+    // starts; when SQLite already runs, its allocator stays as it is, which changes nothing but speed.
+    static void Install()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &base) != SQLITE_OK) return;
+            sqlite3_mem_methods methods = base;
+            methods.xMalloc = Malloc;
+            methods.xFree = Free;
+            sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+        });
+    }
+
+private:
+    static void* Malloc(int size)
+    {
+        if (size >= kLargeBlock) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (kept != nullptr && keptSize >= size && keptSize / 2 <= size) {
+                void* block = kept;
+                kept = nullptr;
+                return block;
+            }
+        }
+        return base.xMalloc(size);
+    }
+
+    static void Free(void* block)
+    {
+        if (block != nullptr && base.xSize(block) >= kLargeBlock) {
+            void* released = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                released = kept;
+                kept = block;
+                keptSize = base.xSize(block);
+            }
+            if (released != nullptr) base.xFree(released);
+            return;
+        }
+        base.xFree(block);
+    }
+
+    static sqlite3_mem_methods base;
+    static std::mutex mutex;
+    static void* kept; // owned: a block of base's, freed by SQLite, not in use
+    static int keptSize;
+};
+
+sqlite3_mem_methods LargeBlockRecycler::base{};
+std::mutex LargeBlockRecycler::mutex;
+void* LargeBlockRecycler::kept = nullptr;
+int LargeBlockRecycler::keptSize = 0;
+
+} // namespace
+
+CDatabase::CSQLite3Exception::CSQLite3Exception(int resultCode) : resultCode(resultCode)
+{
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    // "%d-%d-%d %02d:%02d:%02d", as the favorites' times are written.
+    char time[64];
+    std::snprintf(time, sizeof time, "%d-%d-%d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour,
+        now.wMinute, now.wSecond);
+    const std::string narrowTime = time;
+
+    const char* description = sqlite3_errstr(resultCode);
+    std::string narrowDescription = description ? description : "";
+
+    message = L"time : " + std::wstring(narrowTime.begin(), narrowTime.end()) + L", " + ResultCodeName(resultCode) + L"[" +
+              std::to_wstring(resultCode) + L"] : " +
+              std::wstring(narrowDescription.begin(), narrowDescription.end());
+}
+
+CDatabase::~CDatabase()
+{
+    sqlite3_free(execErrorText);
+    execErrorText = nullptr;
+    Close();
+}
+
+void CDatabase::Close()
+{
+    // A statement still open somewhere keeps the connection until it is finalized (the owner's close).
+    connection = nullptr;
+    file.reset();
+}
+
+bool CDatabase::Open()
+{
+    try {
+        OpenFile();
+        CreateFavoriteTable();
+        CreateHotkeyTable();
+        return true;
+    } catch (const CSQLite3Exception& e) {
+        lastError += e.message;
+        return false;
+    }
+}
+
+void CDatabase::OpenFile()
+{
+    Close();
+    LargeBlockRecycler::Install();
+    int result = sqlite3_open(kFileName, &connection);
+    // Even a failed open hands back a connection: kept, so that the statements after it fail on it.
+    file.reset(connection);
+    if (result != SQLITE_OK)
+        throw CSQLite3Exception(result);
+    // Another process (the sqlite3 tool, a second instance) may hold the file locked for a moment;
+    // wait a little for it instead of failing at once. Long enough for a short transaction, short
+    // enough that the window does not seem to hang.
+    sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+    ConfigureNewFile();
+}
+
+void CDatabase::ConfigureNewFile()
+{
+    // Only speed depends on this: when the file cannot be read here, the steps after OpenFile report
+    // it as they always do, so failures are left to them.
+    sqlite3_stmt* prepared = nullptr;
+    int pages = -1;
+    const bool ready = sqlite3_prepare_v2(connection, "PRAGMA page_count;", -1, &prepared, nullptr) == SQLITE_OK;
+    kit::UniqueStatement statement(prepared);
+    if (ready && sqlite3_step(statement.get()) == SQLITE_ROW)
+        pages = sqlite3_column_int(statement.get(), 0);
+    statement.reset(); // a file's layout changes only while none of its statements is open
+    if (pages == 0) sqlite3_exec(connection, kNewFileLayout, nullptr, nullptr, nullptr);
+}
+
+void CDatabase::CreateFavoriteTable()
+{
+    Exec(kCreateFavoriteTable);
+}
+
+void CDatabase::CreateHotkeyTable()
+{
+    Exec(kCreateHotkeyTable);
+}
+
+void CDatabase::Exec(const char* sql)
+{
+    // Only the latest error text is kept; sqlite3_exec would otherwise overwrite (and leak) it.
+    sqlite3_free(execErrorText);
+    execErrorText = nullptr;
+    int result = sqlite3_exec(connection, sql, nullptr, nullptr, &execErrorText);
+    if (result != SQLITE_OK)
+        throw CSQLite3Exception(result);
+}
+
+std::wstring CDatabase::ResultCodeName(int resultCode)
+{
+    static const wchar_t* const kNames[] = {
+        L"SQLITE_OK",       L"SQLITE_ERROR",    L"SQLITE_INTERNAL", L"SQLITE_PERM",       L"SQLITE_ABORT",
+        L"SQLITE_BUSY",     L"SQLITE_LOCKED",   L"SQLITE_NOMEM",    L"SQLITE_READONLY",   L"SQLITE_INTERRUPT",
+        L"SQLITE_IOERR",    L"SQLITE_CORRUPT",  L"SQLITE_NOTFOUND", L"SQLITE_FULL",       L"SQLITE_CANTOPEN",
+        L"SQLITE_PROTOCOL", L"SQLITE_EMPTY",    L"SQLITE_SCHEMA",   L"SQLITE_TOOBIG",     L"SQLITE_CONSTRAINT",
+        L"SQLITE_MISMATCH", L"SQLITE_MISUSE",   L"SQLITE_NOLFS",    L"SQLITE_AUTH",       L"SQLITE_FORMAT",
+        L"SQLITE_RANGE",    L"SQLITE_NOTADB",   L"SQLITE_NOTICE",   L"SQLITE_WARNING",
+    };
+    constexpr int kNameCount = static_cast<int>(sizeof kNames / sizeof kNames[0]);
+    if (resultCode >= 0 && resultCode < kNameCount)
+        return kNames[resultCode];
+    if (resultCode == SQLITE_ROW)
+        return L"SQLITE_ROW";
+    if (resultCode == SQLITE_DONE)
+        return L"SQLITE_DONE";
+    return L"UNKNOWN_ERROR";
+}

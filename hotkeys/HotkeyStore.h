@@ -1,0 +1,17 @@
+// The hotkey settings' rows of tbl_hotkey in the database file.
+#pragma once
+
+#include "db/Database.h"
+#include "hotkeys/HotkeySetting.h"
+
+// Appends one record per tbl_hotkey row, in hotkeyid order; the list is not cleared first. Raises on
+// failure.
+void SelectHotkeys(CDatabase& database, HotkeyList& list);
+void InsertHotkey(CDatabase& database, const HotkeySetting& setting);
+// Stops at the first failure and appends its message to the database's lastError; later records are not
+// written.
+void InsertHotkeys(CDatabase& database, const HotkeyList& list);
+void UpdateHotkey(CDatabase& database, int hotkeyid, const HotkeySetting& setting);
+// Stops at the first failure and appends its message to the database's lastError; later records are not
+// written.
+void UpdateHotkeys(CDatabase& database, const HotkeyList& list);
