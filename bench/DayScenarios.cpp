@@ -5,7 +5,7 @@
 // added hold by design (each one's preview square in the panel's image list) is told apart from the rest.
 #include "bench/Scenario.h"
 #include "res/resource.h"
-#include "tests/favorites/DialogAnswerer.h"
+#include "tests/ModalDriver.h"
 
 #include <stdexcept>
 
@@ -134,13 +134,13 @@ void UseOverlay(CKVFrameWnd& frame, OverlayUse use)
 }
 
 // The capture of the cycle, added to the favorites under a name typed into the name dialog.
-void CaptureAndAdd(CKVFrameWnd& frame, test::DialogAnswerer& answerer, int cycle)
+void CaptureAndAdd(CKVFrameWnd& frame, test::ModalDriver& answerer, int cycle)
 {
     frame.CaptureFullScreen();
     PumpPending();
     PaintAndSync(frame.Handle());
     if (frame.CurrentImage() == nullptr) throw std::runtime_error("no current image after the capture");
-    answerer.Then(test::DialogAnswerer::TypeAndPress(L"day " + std::to_wstring(cycle), IDOK));
+    answerer.Then(test::ModalDriver::TypeAndPress(L"day " + std::to_wstring(cycle), IDOK));
     frame.AddToFavorites();
     PumpPending();
     PaintAndSync(frame.Handle());
@@ -204,7 +204,7 @@ std::vector<Row> RunDay(const Options& options)
     NoSnapshotWait noWait;
     FrameFixture fixture(L"day");
     CKVFrameWnd& frame = fixture.Frame();
-    test::DialogAnswerer answerer;
+    test::ModalDriver answerer({}, INFINITE); // answers the whole day, however long it takes
     const int cycles = options.quick ? kQuickCycles : kCycles;
     const int overlays = options.quick ? kQuickOverlays : kOverlays;
     const SIZE screen = ScreenSize();

@@ -72,4 +72,17 @@ private:
     bool committed = false;
 };
 
+// Lets the statements of its scope fail with SQLITE_BUSY at once, instead of waiting for another
+// process to let go of the file.
+class NoBusyWait {
+public:
+    explicit NoBusyWait(sqlite3* connection) : connection(connection) { sqlite3_busy_timeout(connection, 0); }
+    ~NoBusyWait() { sqlite3_busy_timeout(connection, CDatabase::kBusyTimeoutMs); }
+    NoBusyWait(const NoBusyWait&) = delete;
+    NoBusyWait& operator=(const NoBusyWait&) = delete;
+
+private:
+    sqlite3* connection; // not owned
+};
+
 } // namespace db

@@ -10,6 +10,7 @@
 
 using db::BindText;
 using db::ColumnText;
+using db::NoBusyWait;
 using db::PrepareRead;
 using db::PrepareWrite;
 using db::ReadTransaction;
@@ -146,19 +147,6 @@ int HandOverWithEnd(sqlite3_stmt* end, FavoriteRow& row, const CFavoriteDB::RowH
     row.previewLength = 0;
     return SQLITE_ROW;
 }
-
-// Lets the statements of its scope fail with SQLITE_BUSY at once, instead of waiting for another
-// process to let go of the file.
-class NoBusyWait {
-public:
-    explicit NoBusyWait(sqlite3* connection) : connection(connection) { sqlite3_busy_timeout(connection, 0); }
-    ~NoBusyWait() { sqlite3_busy_timeout(connection, CFavoriteDB::kBusyTimeoutMs); }
-    NoBusyWait(const NoBusyWait&) = delete;
-    NoBusyWait& operator=(const NoBusyWait&) = delete;
-
-private:
-    sqlite3* connection; // not owned
-};
 
 } // namespace
 

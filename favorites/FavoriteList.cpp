@@ -173,18 +173,16 @@ void CFavoriteList::OnContextMenu(LPARAM lp)
 void CFavoriteList::ShowContextMenu(int index, POINT screen)
 {
     if (!Valid(index)) return;
-    struct MenuHandle {
-        HMENU menu = ::CreatePopupMenu();
-        ~MenuHandle() { ::DestroyMenu(menu); }
-    } popup;
-    ::AppendMenuW(popup.menu, MF_STRING, kOpen, L"&Open");
-    ::AppendMenuW(popup.menu, MF_STRING, kCopy, L"&Copy");
-    ::AppendMenuW(popup.menu, MF_STRING | (CanSaveAs() ? 0 : MF_GRAYED), kSaveAs, L"Save &as...");
-    ::AppendMenuW(popup.menu, MF_STRING, kRename, L"&Rename...");
-    ::AppendMenuW(popup.menu, MF_STRING, kDelete, L"&Delete...");
-    ::SetMenuDefaultItem(popup.menu, kOpen, FALSE); // what a click does
+    HMENU menu = ::CreatePopupMenu();
+    const kit::ScopeExit destroyMenu([menu] { ::DestroyMenu(menu); });
+    ::AppendMenuW(menu, MF_STRING, kOpen, L"&Open");
+    ::AppendMenuW(menu, MF_STRING, kCopy, L"&Copy");
+    ::AppendMenuW(menu, MF_STRING | (CanSaveAs() ? 0 : MF_GRAYED), kSaveAs, L"Save &as...");
+    ::AppendMenuW(menu, MF_STRING, kRename, L"&Rename...");
+    ::AppendMenuW(menu, MF_STRING, kDelete, L"&Delete...");
+    ::SetMenuDefaultItem(menu, kOpen, FALSE); // what a click does
     const int id = store.entries[static_cast<size_t>(index)].id;
-    const int command = static_cast<int>(::TrackPopupMenu(popup.menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+    const int command = static_cast<int>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
         screen.x, screen.y, 0, hwnd, nullptr));
     // The favorite is found again by its id: the menu's loop could have let the list change.
     index = IndexOf(id);

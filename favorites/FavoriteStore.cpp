@@ -205,10 +205,7 @@ void CFavoriteDB::LoadFavorites(FavoriteStore& store)
     kit::WindowDC screen(nullptr);
     PreviewDecoder decoder(screen.get());
     // The previews gathered last reach the image list whichever way the listing ends.
-    struct Finish {
-        FavoriteStore& store;
-        ~Finish() { store.FinishAppending(); }
-    } finish{store};
+    const kit::ScopeExit finish([&store] { store.FinishAppending(); });
     SelectFavorites(
         [&](const FavoriteRow& row) {
             store.AppendBatched(EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
@@ -236,18 +233,12 @@ bool CFavoriteDB::ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t co
     // Whatever could not be read is shown blank rather than tried again on every paint; only what the
     // file was too busy to give is left to be read again.
     bool busy = false;
-    struct Settle {
-        FavoriteStore& store;
-        const std::vector<size_t>& indices;
-        const bool& busy;
-        ~Settle()
-        {
-            if (busy) return;
-            for (size_t index : indices) {
-                if (store.entries[index].unread) store.SetRead(index, SIZE{0, 0}, nullptr);
-            }
+    const kit::ScopeExit settle([&store, &indices, &busy] {
+        if (busy) return;
+        for (size_t index : indices) {
+            if (store.entries[index].unread) store.SetRead(index, SIZE{0, 0}, nullptr);
         }
-    } settle{store, indices, busy};
+    });
     kit::WindowDC screen(nullptr);
     PreviewDecoder decoder(screen.get());
     busy = !SelectFavoriteEnds(ids, [&](size_t k, const FavoriteRow* end) {

@@ -1,5 +1,9 @@
 #include "tests/ModalDriver.h"
 
+#include "res/resource.h"
+
+#include <algorithm>
+
 namespace test {
 
 namespace {
@@ -26,6 +30,21 @@ BOOL CALLBACK CollectText(HWND child, LPARAM lp)
     all += text;
     return TRUE;
 }
+
+BOOL CALLBACK CollectStaticTexts(HWND child, LPARAM lp)
+{
+    wchar_t name[16] = L"";
+    ::GetClassNameW(child, name, 16);
+    if (std::wstring(name) == L"Static") {
+        wchar_t text[2048] = L"";
+        ::GetWindowTextW(child, text, 2048);
+        *reinterpret_cast<std::wstring*>(lp) += text;
+    }
+    return TRUE;
+}
+
+// Ticks come often enough that answering a dialog adds little to a benchmark cycle that opens one.
+constexpr UINT kTickMs = 30;
 
 } // namespace
 
@@ -71,7 +90,7 @@ ModalDriver::ModalDriver(std::vector<Step> steps, DWORD timeoutMs)
     : steps(std::move(steps)), start(::GetTickCount()), timeoutMs(timeoutMs)
 {
     activeDriver = this;
-    timer = ::SetTimer(nullptr, 0, 50, &ModalDriver::OnTimer);
+    timer = ::SetTimer(nullptr, 0, kTickMs, &ModalDriver::OnTimer);
 }
 
 ModalDriver::~ModalDriver()
@@ -101,8 +120,49 @@ void ModalDriver::Tick()
         if (!steps[current](dialog) && next == current + 1) next = current;
         return;
     }
-    unexpected.push_back(DialogTexts(dialog));
+    if (Answered(dialog)) return;
+    if (Notice(dialog)) unexpected.push_back(DialogTexts(dialog));
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+bool ModalDriver::Notice(HWND dialog)
+{
+    if (std::find(noticed.begin(), noticed.end(), dialog) != noticed.end()) return false;
+    noticed.push_back(dialog);
+    std::wstring texts;
+    ::EnumChildWindows(dialog, &CollectStaticTexts, reinterpret_cast<LPARAM>(&texts));
+    seen.push_back(texts);
+    return true;
+}
+
+bool ModalDriver::Answered(HWND dialog) const
+{
+    return std::find(answered.begin(), answered.end(), dialog) != answered.end();
+}
+
+void ModalDriver::Then(Answer answer)
+{
+    steps.push_back([this, answer = std::move(answer)](HWND dialog) {
+        if (Answered(dialog) || !Notice(dialog)) return false;
+        answered.push_back(dialog);
+        answer(dialog);
+        return true;
+    });
+}
+
+ModalDriver::Answer ModalDriver::Press(int id)
+{
+    return [id](HWND dialog) {
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+    };
+}
+
+ModalDriver::Answer ModalDriver::TypeAndPress(const std::wstring& text, int id)
+{
+    return [text, id](HWND dialog) {
+        ::SetWindowTextW(::GetDlgItem(dialog, IDC_FAVORITE_NAME), text.c_str());
+        Press(id)(dialog);
+    };
 }
 
 } // namespace test

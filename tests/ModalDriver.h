@@ -1,5 +1,6 @@
 // Drives modal dialogs and message boxes from inside their own modal loop: a thread timer calls the
-// steps with the thread's foremost dialog while the code under test blocks in DoModal or MessageBox.
+// steps with the thread's foremost dialog while the code under test (or the benchmark) blocks in
+// DoModal or MessageBox.
 #pragma once
 
 #include <windows.h>
@@ -16,19 +17,33 @@ public:
     // next tick then goes to the next step. A dialog that shows after the last step is recorded in
     // `unexpected` and closed with IDOK, so a test never hangs on a dialog it did not expect.
     using Step = std::function<bool(HWND dialog)>;
+    // An answer is a step that acts on one dialog it has not seen before, once.
+    using Answer = std::function<void(HWND dialog)>;
 
+    // After `timeoutMs` (INFINITE: never) every dialog is closed with IDOK and TimedOut() is true.
     explicit ModalDriver(std::vector<Step> steps = {}, DWORD timeoutMs = 15000);
     ~ModalDriver();
     ModalDriver(const ModalDriver&) = delete;
     ModalDriver& operator=(const ModalDriver&) = delete;
 
+    // Queues an answer for the next dialog that appears: a step that waits for a dialog not seen before.
+    void Then(Answer answer);
+    // Ready-made answers: the button `id` pressed, or the name typed and then the button pressed.
+    static Answer Press(int id);
+    static Answer TypeAndPress(const std::wstring& text, int id);
+
     bool AllStepsDone() const { return next == steps.size(); }
     bool TimedOut() const { return timedOut; }
     std::vector<std::wstring> unexpected; // the first text of each unexpected dialog
+    // Every dialog answered or unexpected so far, with the texts of its static controls run together.
+    const std::vector<std::wstring>& Seen() const { return seen; }
 
 private:
     static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
     void Tick();
+    // Records a dialog seen for the first time; false for one seen before.
+    bool Notice(HWND dialog);
+    bool Answered(HWND dialog) const;
 
     std::vector<Step> steps;
     size_t next = 0;
@@ -36,6 +51,9 @@ private:
     DWORD timeoutMs;
     bool timedOut = false;
     UINT_PTR timer = 0;
+    std::vector<HWND> noticed;
+    std::vector<HWND> answered; // left alone from then on, while their loops end
+    std::vector<std::wstring> seen;
 };
 
 // The foremost visible, enabled dialog (class "#32770") of this thread, or null.

@@ -5,8 +5,8 @@
 #include "favorites/FavoriteCodec.h"
 #include "favorites/FavoriteDB.h"
 #include "favorites/InputBoxDialog.h"
+#include "tests/ModalDriver.h"
 #include "tests/TestSupport.h"
-#include "tests/favorites/DialogAnswerer.h"
 #include "tests/favorites/FavoritePictures.h"
 
 #include <gtest/gtest.h>
@@ -57,9 +57,9 @@ protected:
     }
     std::wstring AddCurrent(const std::wstring& name)
     {
-        test::DialogAnswerer driver;
-        driver.Then(test::DialogAnswerer::TypeAndPress(name, IDOK));
-        driver.Then(test::DialogAnswerer::Press(IDOK)); // a notice, if one comes
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::TypeAndPress(name, IDOK));
+        driver.Then(test::ModalDriver::Press(IDOK)); // a notice, if one comes
         frame.AddToFavorites();
         return driver.Seen().size() > 1 ? driver.Seen()[1] : std::wstring();
     }
@@ -126,7 +126,7 @@ TEST_F(FavoritePanel, ListsNewestFirstByCalendarAndOpensTheClickedFavorite)
 
     // Adding is impossible for an image that came from the favorites: no dialog at all.
     {
-        test::DialogAnswerer driver;
+        test::ModalDriver driver;
         frame.AddToFavorites();
         test::PumpMessages(100);
         EXPECT_TRUE(driver.Seen().empty());
@@ -143,7 +143,7 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     CreateFrame();
     EXPECT_EQ(0, List().ItemCount());
     {
-        test::DialogAnswerer driver;
+        test::ModalDriver driver;
         frame.AddToFavorites(); // no current image: nothing
         test::PumpMessages(100);
         EXPECT_TRUE(driver.Seen().empty());
@@ -152,8 +152,8 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     kit::UniqueBitmap first = Pattern(120, 80, 1);
     frame.SetCurrentImage(first.get(), false);
     {
-        test::DialogAnswerer driver;
-        driver.Then(test::DialogAnswerer::Press(IDCANCEL));
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDCANCEL));
         frame.AddToFavorites();
         EXPECT_EQ(1u, driver.Seen().size());
     }
@@ -171,8 +171,8 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     kit::UniqueBitmap second = Pattern(60, 90, 2);
     frame.SetCurrentImage(second.get(), false);
     {
-        test::DialogAnswerer driver;
-        driver.Then(test::DialogAnswerer::Press(IDOK));
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDOK));
         frame.AddToFavorites();
     }
     kit::UniqueBitmap third = Pattern(30, 30, 3);
@@ -189,7 +189,7 @@ TEST_F(FavoritePanel, NameFieldLosesTheHintOnEnteringAndKeepsWhatWasTyped)
     kit::UniqueBitmap image = Pattern(20, 20, 1);
     frame.SetCurrentImage(image.get(), false);
     std::wstring before, afterFocus, afterRefocus, hintTypedAfterRefocus;
-    test::DialogAnswerer driver;
+    test::ModalDriver driver;
     driver.Then([&](HWND dialog) {
         HWND edit = ::GetDlgItem(dialog, IDC_FAVORITE_NAME);
         auto text = [edit] {
@@ -384,8 +384,8 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
             ::CloseHandle(file);
         }
         CKVFrameWnd local;
-        test::DialogAnswerer driver;
-        driver.Then(test::DialogAnswerer::Press(IDOK));
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDOK));
         ASSERT_NE(nullptr, local.CreateFrame());
         ASSERT_EQ(1u, driver.Seen().size()) << "told once";
         EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"favorites and hotkey settings cannot be kept"));
@@ -394,8 +394,8 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
 
         kit::UniqueBitmap image = Pattern(20, 20, 1);
         local.SetCurrentImage(image.get(), false);
-        driver.Then(test::DialogAnswerer::TypeAndPress(L"x", IDOK));
-        driver.Then(test::DialogAnswerer::Press(IDOK));
+        driver.Then(test::ModalDriver::TypeAndPress(L"x", IDOK));
+        driver.Then(test::ModalDriver::Press(IDOK));
         local.AddToFavorites();
         ASSERT_EQ(3u, driver.Seen().size());
         EXPECT_NE(std::wstring::npos, driver.Seen()[2].find(L"could not be saved"));
@@ -765,8 +765,8 @@ TEST_F(FavoritePanelToManage, DeletingTheFirstAMiddleAndTheLastKeepsItemsEntries
 
     // Answered No first: nothing changes.
     {
-        test::DialogAnswerer driver;
-        driver.Then(test::DialogAnswerer::Press(IDNO));
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDNO));
         List().DeleteFavorite(0);
         ASSERT_EQ(1u, driver.Seen().size());
         EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"Delete favorite \"m49\"?")) << driver.Seen()[0];
@@ -781,8 +781,8 @@ TEST_F(FavoritePanelToManage, DeletingTheFirstAMiddleAndTheLastKeepsItemsEntries
     for (const Step& step : {Step{0, L"m49"}, Step{30, L"m18"}, Step{kMany - 3, L"m0"}}) {
         SCOPED_TRACE(step.item);
         ASSERT_EQ(step.name, List().Store().entries[static_cast<size_t>(step.item)].name);
-        test::DialogAnswerer driver;
-        driver.Then(test::DialogAnswerer::Press(IDYES));
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDYES));
         List().DeleteFavorite(step.item);
         EXPECT_EQ(1u, driver.Seen().size()) << "asked once";
     }
@@ -812,8 +812,8 @@ TEST_F(FavoritePanelToManage, DeletingTheFirstAMiddleAndTheLastKeepsItemsEntries
 
     // Deleting the current favorite lets its image, still shown, be kept again.
     {
-        test::DialogAnswerer driver;
-        driver.Then(test::DialogAnswerer::Press(IDYES));
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDYES));
         List().DeleteFavorite(1);
     }
     EXPECT_EQ(-1, List().CurrentIndex());
@@ -824,8 +824,8 @@ TEST_F(FavoritePanelToManage, DeletingTheFirstAMiddleAndTheLastKeepsItemsEntries
 TEST_F(FavoritePanelToManage, RenamingStartsFromTheNameAndEmptyOrCancelledChangesNothing)
 {
     std::wstring shown;
-    auto rename = [&](test::DialogAnswerer::Action answer) {
-        test::DialogAnswerer driver;
+    auto rename = [&](test::ModalDriver::Answer answer) {
+        test::ModalDriver driver;
         driver.Then([&](HWND dialog) {
             wchar_t text[600] = L"";
             ::GetWindowTextW(::GetDlgItem(dialog, IDC_FAVORITE_NAME), text, 600);
@@ -834,18 +834,18 @@ TEST_F(FavoritePanelToManage, RenamingStartsFromTheNameAndEmptyOrCancelledChange
         });
         List().RenameFavorite(3);
     };
-    rename(test::DialogAnswerer::Press(IDOK));
+    rename(test::ModalDriver::Press(IDOK));
     EXPECT_EQ(L"m46", shown);
-    rename(test::DialogAnswerer::TypeAndPress(L"", IDOK));
-    rename(test::DialogAnswerer::TypeAndPress(L"ignored", IDCANCEL));
+    rename(test::ModalDriver::TypeAndPress(L"", IDOK));
+    rename(test::ModalDriver::TypeAndPress(L"ignored", IDCANCEL));
     EXPECT_EQ(L"m46", List().Store().entries[3].name);
     EXPECT_EQ(L"m46", RawDb().FavoriteNames()[46]);
 
-    rename(test::DialogAnswerer::TypeAndPress(L"Tom & Jerry", IDOK));
+    rename(test::ModalDriver::TypeAndPress(L"Tom & Jerry", IDOK));
     EXPECT_EQ(L"m46", shown);
     EXPECT_EQ(L"Tom & Jerry", List().Store().entries[3].name);
     EXPECT_EQ(L"Tom & Jerry", RawDb().FavoriteNames()[46]);
-    rename(test::DialogAnswerer::Press(IDOK));
+    rename(test::ModalDriver::Press(IDOK));
     EXPECT_EQ(L"Tom & Jerry", shown);
 }
 
@@ -854,12 +854,12 @@ TEST_F(FavoritePanelToManage, AFailedDeleteOrRenameSaysWhyAndChangesNothing)
     RawDb().Exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON tbl_favorite BEGIN SELECT RAISE(ABORT, 'no'); END;");
     RawDb().Exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON tbl_favorite BEGIN SELECT RAISE(ABORT, 'no'); END;");
     const std::vector<std::wstring> before = ListedNames();
-    test::DialogAnswerer driver;
-    driver.Then(test::DialogAnswerer::Press(IDYES));
-    driver.Then(test::DialogAnswerer::Press(IDOK));
+    test::ModalDriver driver;
+    driver.Then(test::ModalDriver::Press(IDYES));
+    driver.Then(test::ModalDriver::Press(IDOK));
     List().DeleteFavorite(5);
-    driver.Then(test::DialogAnswerer::TypeAndPress(L"other", IDOK));
-    driver.Then(test::DialogAnswerer::Press(IDOK));
+    driver.Then(test::ModalDriver::TypeAndPress(L"other", IDOK));
+    driver.Then(test::ModalDriver::Press(IDOK));
     List().RenameFavorite(5);
     ASSERT_EQ(4u, driver.Seen().size());
     EXPECT_EQ(0u, driver.Seen()[1].find(L"The favorite could not be deleted.\n\n")) << driver.Seen()[1];
