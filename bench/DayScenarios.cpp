@@ -38,20 +38,20 @@ bool RunXdotool(const std::string& arguments)
     for (char c : arguments) command += static_cast<wchar_t>(c);
     // Its complaints about the window manager's hints go nowhere (a Unix program gets a Unix file).
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE nowhere = ::CreateFileW(L"Z:\\dev\\null", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    const kit::UniqueKernelHandle nowhere =
+        kit::AdoptFile(::CreateFileW(L"Z:\\dev\\null", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = nowhere;
-    startup.hStdError = nowhere;
+    startup.hStdOutput = nowhere.get();
+    startup.hStdError = nowhere.get();
     PROCESS_INFORMATION process{};
     const BOOL started = ::CreateProcessW(L"Z:\\usr\\bin\\xdotool", &command[0], nullptr, nullptr, TRUE, 0, nullptr,
         nullptr, &startup, &process);
-    if (nowhere != INVALID_HANDLE_VALUE) ::CloseHandle(nowhere);
     if (!started) return false;
-    ::WaitForSingleObject(process.hProcess, 10000);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
+    const kit::UniqueKernelHandle child(process.hProcess);
+    const kit::UniqueKernelHandle childThread(process.hThread);
+    ::WaitForSingleObject(child.get(), 10000);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "bench/Scenario.h"
 #include "favorites/BlobLayout.h"
 #include "favorites/FavoriteDB.h"
+#include "kit/SqliteHandles.h"
 
 #include <sqlite3.h>
 
@@ -80,14 +81,16 @@ void RunStartupOnce(const Options& options, const std::wstring& folder, const wc
     MemoryUse& memory)
 {
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) throw std::runtime_error("no pipe");
-    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE readHandle = nullptr;
+    HANDLE writeHandle = nullptr;
+    if (!::CreatePipe(&readHandle, &writeHandle, &inherit, 0)) throw std::runtime_error("no pipe");
+    const kit::UniqueKernelHandle readEnd(readHandle);
+    kit::UniqueKernelHandle writeEnd(writeHandle);
+    ::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
+    startup.hStdOutput = writeEnd.get();
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     std::wstring command = L"\"" + options.exePath + L"\" " + mode;
@@ -95,21 +98,18 @@ void RunStartupOnce(const Options& options, const std::wstring& folder, const wc
     const int64_t start = QpcNow();
     const BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
         &startup, &process);
-    ::CloseHandle(writeEnd);
-    if (!started) {
-        ::CloseHandle(readEnd);
-        throw std::runtime_error("the start-up child does not start");
-    }
+    // Our copy of the write end goes, so that reading ends when the child's copy does.
+    writeEnd.reset();
+    if (!started) throw std::runtime_error("the start-up child does not start");
+    const kit::UniqueKernelHandle child(process.hProcess);
+    const kit::UniqueKernelHandle childThread(process.hThread);
     std::string output;
     char buffer[256];
     DWORD read = 0;
-    while (::ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) output.append(buffer, read);
-    ::CloseHandle(readEnd);
-    ::WaitForSingleObject(process.hProcess, 60000);
+    while (::ReadFile(readEnd.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) output.append(buffer, read);
+    ::WaitForSingleObject(child.get(), 60000);
     DWORD exitCode = 1;
-    ::GetExitCodeProcess(process.hProcess, &exitCode);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
+    ::GetExitCodeProcess(child.get(), &exitCode);
     long long paintedAt = 0;
     unsigned long long privateBytes = 0;
     unsigned long long workingSet = 0;
@@ -165,10 +165,10 @@ std::string Narrow(const std::wstring& text)
 int QueryInt(sqlite3* db, const char* sql)
 {
     int value = -1;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-        value = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
+    sqlite3_stmt* prepared = nullptr;
+    const bool ready = sqlite3_prepare_v2(db, sql, -1, &prepared, nullptr) == SQLITE_OK;
+    const kit::UniqueStatement statement(prepared);
+    if (ready && sqlite3_step(statement.get()) == SQLITE_ROW) value = sqlite3_column_int(statement.get(), 0);
     return value;
 }
 
@@ -243,11 +243,13 @@ std::wstring FavoritesFixture(const Options& options, int count)
     Check(sqlite3_exec(db, CFavoriteDB::kCreateFavoriteTable, nullptr, nullptr, nullptr), db, "create");
     Check(sqlite3_exec(db, CFavoriteDB::kCreateHotkeyTable, nullptr, nullptr, nullptr), db, "create");
     Check(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt* insert = nullptr;
-    Check(sqlite3_prepare_v2(db,
-              "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?,?,?,?,?,?);", -1,
-              &insert, nullptr),
-        db, "prepare");
+    sqlite3_stmt* prepared = nullptr;
+    const int prepareResult = sqlite3_prepare_v2(db,
+        "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?,?,?,?,?,?);", -1, &prepared,
+        nullptr);
+    kit::UniqueStatement statement(prepared);
+    Check(prepareResult, db, "prepare");
+    sqlite3_stmt* insert = statement.get();
     std::vector<uint8_t> image = MakeBlob(kFavoriteImage.cx, kFavoriteImage.cy, 3);
     std::vector<uint8_t> preview = MakeBlob(kPreviewSide, kPreviewSide, 4);
     for (int i = 0; i < count; ++i) {
@@ -265,7 +267,7 @@ std::wstring FavoritesFixture(const Options& options, int count)
         Check(sqlite3_step(insert), db, "insert");
         sqlite3_reset(insert);
     }
-    sqlite3_finalize(insert);
+    statement.reset();
     Check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
     sqlite3_close(db);
     return folder;

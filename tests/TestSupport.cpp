@@ -1,6 +1,7 @@
 #include "tests/TestSupport.h"
 
 #include "kit/Handles.h"
+#include "kit/SqliteHandles.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -99,15 +100,13 @@ Pixels ReadDC(HDC dc, const RECT& rc)
 {
     const int width = rc.right - rc.left;
     const int height = rc.bottom - rc.top;
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
-    HGDIOBJ previous = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, width, height, dc, rc.left, rc.top, SRCCOPY);
-    ::SelectObject(memory, previous);
-    ::DeleteDC(memory);
-    Pixels pixels = ReadBitmap(bitmap);
-    ::DeleteObject(bitmap);
-    return pixels;
+    const kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(dc, width, height));
+    {
+        const kit::UniqueDC memory(::CreateCompatibleDC(dc));
+        const kit::SelectObjectGuard select(memory.get(), bitmap.get());
+        ::BitBlt(memory.get(), 0, 0, width, height, dc, rc.left, rc.top, SRCCOPY);
+    }
+    return ReadBitmap(bitmap.get());
 }
 
 Pixels ReadWindow(HWND window)
@@ -156,13 +155,14 @@ namespace {
 template <class Row>
 void EachRow(sqlite3* db, const std::string& sql, Row row)
 {
-    sqlite3_stmt* statement = nullptr;
-    if (!db || sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    sqlite3_stmt* prepared = nullptr;
+    const bool ready = db && sqlite3_prepare_v2(db, sql.c_str(), -1, &prepared, nullptr) == SQLITE_OK;
+    const kit::UniqueStatement statement(prepared);
+    if (!ready) {
         ADD_FAILURE() << sql << ": " << (db ? sqlite3_errmsg(db) : "no connection");
         return;
     }
-    while (sqlite3_step(statement) == SQLITE_ROW) row(statement);
-    sqlite3_finalize(statement);
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) row(statement.get());
 }
 
 } // namespace
@@ -200,10 +200,13 @@ std::vector<std::wstring> RawDb::FavoriteNames()
 void RawDb::InsertFavorite(const std::wstring& name, const std::wstring& time, const std::vector<uint8_t>& image,
     const std::vector<uint8_t>& preview, int cx, int cy)
 {
-    sqlite3_stmt* s = nullptr;
-    if (!db || sqlite3_prepare_v2(db,
-                   "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?, ?, ?, ?, ?, ?)",
-                   -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_stmt* prepared = nullptr;
+    const bool ready = db && sqlite3_prepare_v2(db,
+        "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?, ?, ?, ?, ?, ?)", -1,
+        &prepared, nullptr) == SQLITE_OK;
+    const kit::UniqueStatement statement(prepared);
+    sqlite3_stmt* s = statement.get();
+    if (!ready) {
         ADD_FAILURE() << "cannot insert a favorite: " << (db ? sqlite3_errmsg(db) : "no connection");
         return;
     }
@@ -214,7 +217,6 @@ void RawDb::InsertFavorite(const std::wstring& name, const std::wstring& time, c
     sqlite3_bind_int(s, 5, cx);
     sqlite3_bind_int(s, 6, cy);
     EXPECT_EQ(SQLITE_DONE, sqlite3_step(s)) << sqlite3_errmsg(db);
-    sqlite3_finalize(s);
 }
 
 } // namespace test

@@ -90,9 +90,7 @@ TEST_F(FrameCommands, ShortcutsRunTheirButtonsCommandsOnlyWhereTheButtonIsEnable
 
         // An image that is a favorite already cannot be added again by key either.
         g_ran.clear();
-        HBITMAP bitmap = test::MakeImage(32, 32);
-        frame.SetCurrentImage(bitmap, true);
-        ::DeleteObject(bitmap);
+        frame.SetCurrentImage(kit::UniqueBitmap(test::MakeImage(32, 32)).get(), true);
         MSG again = Key(frame.Handle(), 'D');
         EXPECT_TRUE(frame.PreTranslateMessage(&again));
         EXPECT_TRUE(g_ran.empty());

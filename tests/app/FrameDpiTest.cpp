@@ -51,10 +51,9 @@ TEST_F(FrameDpi, TakesTheSuggestedRectangleAndLaysOutAndDrawsAtTheNewDpi)
         ICONINFO info{};
         const auto icon = reinterpret_cast<HICON>(frame.SendMessage(WM_GETICON, ICON_BIG, 0));
         ASSERT_TRUE(icon != nullptr && ::GetIconInfo(icon, &info));
+        const kit::UniqueBitmap colourCopy(info.hbmColor), maskCopy(info.hbmMask); // the icon's copies, ours
         BITMAP colour{};
         ::GetObjectW(info.hbmColor, sizeof(colour), &colour);
-        ::DeleteObject(info.hbmColor);
-        ::DeleteObject(info.hbmMask);
         EXPECT_EQ(kit::SystemMetricForDpi(SM_CXICON, c.dpi), colour.bmWidth);
 
         const RECT panel = RectIn(frame.Handle(), frame.FavoriteWnd());

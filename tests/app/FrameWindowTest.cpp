@@ -151,10 +151,9 @@ SIZE IconSize(HICON icon)
 {
     ICONINFO info{};
     if (!::GetIconInfo(icon, &info)) return SIZE{};
+    const kit::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask); // the icon's copies, ours
     BITMAP bm{};
     ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
-    if (info.hbmColor) ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
     return SIZE{bm.bmWidth, bm.bmHeight};
 }
 

@@ -31,10 +31,8 @@ inline HBITMAP MakeImage(int width, int height, bool pattern = true, uint32_t co
 // The pixels of a bitmap resource of the executable.
 inline Pixels ReadBitmapResource(int id)
 {
-    HBITMAP bitmap = ::LoadBitmapW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(id));
-    Pixels pixels = ReadBitmap(bitmap);
-    ::DeleteObject(bitmap);
-    return pixels;
+    const kit::UniqueBitmap bitmap(::LoadBitmapW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(id)));
+    return ReadBitmap(bitmap.get());
 }
 
 // How many pixels differ.
@@ -88,9 +86,7 @@ protected:
 
     void ShowImage(int width, int height)
     {
-        HBITMAP bitmap = MakeImage(width, height);
-        frame.SetCurrentImage(bitmap, false);
-        ::DeleteObject(bitmap);
+        frame.SetCurrentImage(kit::UniqueBitmap(MakeImage(width, height)).get(), false);
         PumpMessages(50);
     }
 

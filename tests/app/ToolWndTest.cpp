@@ -85,9 +85,7 @@ TEST_F(ToolWindow, EnablesTheImageButtonsWithTheFirstImage)
     EXPECT_EQ(std::vector<bool>(11, true), EnabledStates(tool));
 
     // An image that is already a favorite cannot be added again; the rest stay enabled.
-    HBITMAP bitmap = test::MakeImage(32, 32);
-    frame.SetCurrentImage(bitmap, true);
-    ::DeleteObject(bitmap);
+    frame.SetCurrentImage(kit::UniqueBitmap(test::MakeImage(32, 32)).get(), true);
     std::vector<bool> favorite(11, true);
     favorite[6] = false;
     EXPECT_EQ(favorite, EnabledStates(tool));

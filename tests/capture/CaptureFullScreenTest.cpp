@@ -97,13 +97,13 @@ TEST(SetCurrentImage, KeepsItsOwnCopyAndFollowsTheFavoriteFlag)
     test::TempWorkDir workDir;
     CKVFrameWnd frame;
     ASSERT_NE(nullptr, frame.CreateFrame());
-    HBITMAP bitmap = ::CreateCompatibleBitmap(kit::WindowDC(nullptr).get(), 30, 20);
+    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(kit::WindowDC(nullptr).get(), 30, 20));
 
-    frame.SetCurrentImage(bitmap, true);
+    frame.SetCurrentImage(bitmap.get(), true);
     ASSERT_NE(nullptr, frame.CurrentImage());
-    EXPECT_NE(bitmap, frame.CurrentImage()->bitmap.get());
+    EXPECT_NE(bitmap.get(), frame.CurrentImage()->bitmap.get());
     EXPECT_EQ(1, frame.CurrentImage()->savedAsFavorite);
-    ::DeleteObject(bitmap); // the caller's copy goes; the record's stays
+    bitmap.reset(); // the caller's copy goes; the record's stays
     EXPECT_EQ(30, test::ReadBitmap(frame.CurrentImage()->bitmap.get()).width);
 
     // A bitmap that cannot be queried still installs a record, without a bitmap.

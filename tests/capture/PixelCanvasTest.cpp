@@ -38,27 +38,23 @@ TEST(PixelCanvas, DimmingGivesTheBytesOfAlphaBlendOntoANewBitmap)
     for (size_t i = 0; i < source.size(); ++i) source[i] = Probe(static_cast<int>(i + i / 256 * 61));
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    HBITMAP snapshot, dimmed;
+    kit::UniqueBitmap snapshot, dimmed;
     {
         kit::WindowDC screen(nullptr);
-        snapshot = ::CreateCompatibleBitmap(screen.get(), width, height);
-        dimmed = ::CreateCompatibleBitmap(screen.get(), width, height);
-        ::SetDIBits(screen.get(), snapshot, 0, height, source.data(), &info, DIB_RGB_COLORS);
+        snapshot.reset(::CreateCompatibleBitmap(screen.get(), width, height));
+        dimmed.reset(::CreateCompatibleBitmap(screen.get(), width, height));
+        ::SetDIBits(screen.get(), snapshot.get(), 0, height, source.data(), &info, DIB_RGB_COLORS);
     }
-    ASSERT_EQ(source, Bits(snapshot, width, height)) << "the bitmap keeps all four bytes";
-    HDC from = ::CreateCompatibleDC(nullptr);
-    HDC to = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ oldFrom = ::SelectObject(from, snapshot);
-    HGDIOBJ oldTo = ::SelectObject(to, dimmed);
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, 0};
-    ASSERT_TRUE(::AlphaBlend(to, 0, 0, width, height, from, 0, 0, width, height, blend));
-    ::SelectObject(from, oldFrom);
-    ::SelectObject(to, oldTo);
-    ::DeleteDC(from);
-    ::DeleteDC(to);
-    const std::vector<uint32_t> expected = Bits(dimmed, width, height);
-    ::DeleteObject(snapshot);
-    ::DeleteObject(dimmed);
+    ASSERT_EQ(source, Bits(snapshot.get(), width, height)) << "the bitmap keeps all four bytes";
+    {
+        kit::UniqueDC from(::CreateCompatibleDC(nullptr));
+        kit::UniqueDC to(::CreateCompatibleDC(nullptr));
+        kit::SelectObjectGuard selectFrom(from.get(), snapshot.get());
+        kit::SelectObjectGuard selectTo(to.get(), dimmed.get());
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, 0};
+        ASSERT_TRUE(::AlphaBlend(to.get(), 0, 0, width, height, from.get(), 0, 0, width, height, blend));
+    }
+    const std::vector<uint32_t> expected = Bits(dimmed.get(), width, height);
 
     for (size_t i = 0; i < source.size(); ++i) ASSERT_EQ(expected[i], capture::DimPixel(source[i])) << i;
     // Runs of every length and start, so that both the four-pixel steps and the rest are covered.

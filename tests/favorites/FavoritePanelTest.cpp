@@ -377,11 +377,11 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
         if (c.directory) {
             ::CreateDirectoryW(L"imagedata.db", nullptr);
         } else {
-            HANDLE file = ::CreateFileW(L"imagedata.db", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            const kit::UniqueKernelHandle file =
+                kit::AdoptFile(::CreateFileW(L"imagedata.db", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
             const char junk[] = "this is certainly not an SQLite database file, only some text in its place";
             DWORD written = 0;
-            ::WriteFile(file, junk, sizeof junk, &written, nullptr);
-            ::CloseHandle(file);
+            ::WriteFile(file.get(), junk, sizeof junk, &written, nullptr);
         }
         CKVFrameWnd local;
         test::ModalDriver driver;
@@ -873,11 +873,14 @@ TEST_F(FavoritePanelToManage, AFailedDeleteOrRenameSaysWhyAndChangesNothing)
 TEST_F(FavoritePanelToManage, CopyPutsTheFavoritesFullImageOnTheClipboard)
 {
     List().CopyFavorite(4); // m45
-    ASSERT_TRUE(::OpenClipboard(nullptr));
-    const HBITMAP copied = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
-    const bool same = copied != nullptr && test::ReadBitmap(copied).width == 32 &&
-                      test::ReadBitmap(copied).data == test::ReadBitmap(Pattern(32, 24, 45).get()).data;
-    ::CloseClipboard();
+    bool same = false;
+    {
+        const kit::ClipboardScope clipboard(nullptr);
+        ASSERT_TRUE(clipboard);
+        const HBITMAP copied = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+        same = copied != nullptr && test::ReadBitmap(copied).width == 32 &&
+            test::ReadBitmap(copied).data == test::ReadBitmap(Pattern(32, 24, 45).get()).data;
+    }
     EXPECT_TRUE(same);
     EXPECT_EQ(nullptr, frame.CurrentImage()) << "nothing is opened";
 }

@@ -5,20 +5,28 @@
 //                            closes it and exits with 0.
 #include <windows.h>
 
+#include "kit/Handles.h"
+
 #include <cstdio>
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) return 2;
     HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    if (window == nullptr || !::OpenClipboard(window)) {
+    if (window == nullptr) {
         std::puts("failed");
         return 1;
     }
-    std::puts("held");
-    std::fflush(stdout);
-    for (int i = 0; i < 1200 && ::GetFileAttributesW(argv[1]) == INVALID_FILE_ATTRIBUTES; ++i) ::Sleep(50);
-    ::CloseClipboard();
+    {
+        const kit::ClipboardScope clipboard(window);
+        if (!clipboard) {
+            std::puts("failed");
+            return 1;
+        }
+        std::puts("held");
+        std::fflush(stdout);
+        for (int i = 0; i < 1200 && ::GetFileAttributesW(argv[1]) == INVALID_FILE_ATTRIBUTES; ++i) ::Sleep(50);
+    }
     ::DestroyWindow(window);
     return 0;
 }

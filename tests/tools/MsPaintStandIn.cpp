@@ -3,6 +3,8 @@
 // directory. It closes on WM_CLOSE, or by itself after a minute so no test leaves it behind.
 #include <windows.h>
 
+#include "kit/Handles.h"
+
 #include <cstdio>
 
 namespace {
@@ -23,12 +25,11 @@ void WriteResult(const char* text)
 void Paste(HWND window)
 {
     char text[64] = "none";
-    if (::OpenClipboard(window)) {
+    if (const kit::ClipboardScope clipboard{window}) {
         HBITMAP bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
         BITMAP description{};
         if (bitmap != nullptr && ::GetObjectW(bitmap, sizeof(description), &description) != 0)
             std::snprintf(text, sizeof text, "%ld %ld", description.bmWidth, description.bmHeight);
-        ::CloseClipboard();
     }
     WriteResult(text);
 }

@@ -31,9 +31,9 @@ kit::UniqueBitmap MakeImage(int width, int height, int seed)
 test::Pixels ClipboardPixels()
 {
     test::Pixels pixels;
-    if (!::OpenClipboard(nullptr)) return pixels;
+    const kit::ClipboardScope clipboard(nullptr);
+    if (!clipboard) return pixels;
     if (HBITMAP bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP))) pixels = test::ReadBitmap(bitmap);
-    ::CloseClipboard();
     return pixels;
 }
 
@@ -87,9 +87,11 @@ TEST_F(ExportCommands, CopyDoesNothingWhileAnotherProgramHoldsTheClipboard)
     std::atomic<int> state{0};
     std::thread holder([&] {
         HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-        if (::OpenClipboard(window)) state = 1; else state = -1;
-        while (state == 1) ::Sleep(10);
-        ::CloseClipboard();
+        {
+            const kit::ClipboardScope clipboard(window);
+            state = clipboard ? 1 : -1;
+            while (state == 1) ::Sleep(10);
+        }
         ::DestroyWindow(window);
     });
     while (state == 0) ::Sleep(10);
@@ -113,9 +115,11 @@ TEST_F(ExportCommands, CopyWaitsOutAProgramThatHasTheClipboardOpenForAMoment)
     std::atomic<int> state{0};
     std::thread reader([&] {
         HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-        state = ::OpenClipboard(window) ? 1 : -1;
-        ::Sleep(100);
-        ::CloseClipboard();
+        {
+            const kit::ClipboardScope clipboard(window);
+            state = clipboard ? 1 : -1;
+            ::Sleep(100);
+        }
         ::DestroyWindow(window);
     });
     while (state == 0) ::Sleep(5);

@@ -347,6 +347,7 @@ TEST(HandCursors, AreThirtyTwoSquareMonochromeWithTheHotSpotAtTheFingers)
         ASSERT_NE(nullptr, cursor) << id;
         ICONINFO info{};
         ASSERT_TRUE(::GetIconInfo(cursor, &info));
+        const kit::UniqueBitmap colour(info.hbmColor), maskCopy(info.hbmMask); // the cursor's copies, ours
         EXPECT_EQ(16u, info.xHotspot) << id;
         EXPECT_EQ(3u, info.yHotspot) << id;
         BITMAP mask{};
@@ -354,8 +355,6 @@ TEST(HandCursors, AreThirtyTwoSquareMonochromeWithTheHotSpotAtTheFingers)
         EXPECT_EQ(32, mask.bmWidth);
         EXPECT_EQ(nullptr, info.hbmColor) << id; // one bit per pixel: AND and XOR masks only
         EXPECT_EQ(64, mask.bmHeight);
-        if (info.hbmColor) ::DeleteObject(info.hbmColor);
-        ::DeleteObject(info.hbmMask);
         ::DestroyCursor(cursor);
     }
 }
