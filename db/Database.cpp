@@ -89,7 +89,7 @@ CDatabase::CSQLite3Exception::CSQLite3Exception(int resultCode) : resultCode(res
 {
     SYSTEMTIME now;
     GetSystemTime(&now);
-    // "%d-%d-%d %02d:%02d:%02d", as the favorites' times are written.
+    // Month and day without leading zeros, as the times in the file are written.
     char time[64];
     std::snprintf(time, sizeof time, "%d-%d-%d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour,
         now.wMinute, now.wSecond);
@@ -112,7 +112,7 @@ CDatabase::~CDatabase()
 
 void CDatabase::Close()
 {
-    // A statement still open somewhere keeps the connection until it is finalized (the owner's close).
+    // A statement still open somewhere keeps the connection until it is finalized.
     connection = nullptr;
     file.reset();
 }
