@@ -92,6 +92,39 @@ constexpr const char* kAllFavorites = "tbl_favorite";
 constexpr const char* kOneFavorite = "tbl_favorite WHERE id = ?1";
 constexpr const char* kSelectFavoriteEnd = "SELECT imagecx, imagecy, previewimage FROM tbl_favorite WHERE id = ?1";
 
+// The same six numbers written straight on the column, so that an index can hold them: SQLite uses
+// an index on expressions only for the very expressions it was made of. Newest first is the index
+// read backwards; the row id, which every index entry ends with, orders equal times.
+#define KV_DATEPART "substr(time, instr(time, '-') + 1)"
+#define KV_CLOCK "substr(time, instr(time, ' ') + 1)"
+#define KV_MINSEC "substr(" KV_CLOCK ", instr(" KV_CLOCK ", ':') + 1)"
+#define KV_ORDER_KEYS                                                                                     \
+    "CAST(time AS INTEGER), CAST(" KV_DATEPART " AS INTEGER), "                                          \
+    "CAST(substr(" KV_DATEPART ", instr(" KV_DATEPART ", '-') + 1) AS INTEGER), CAST(" KV_CLOCK " AS INTEGER), " \
+    "CAST(" KV_MINSEC " AS INTEGER), CAST(substr(" KV_MINSEC ", instr(" KV_MINSEC ", ':') + 1) AS INTEGER)"
+#define KV_ORDER_KEYS_DESC                                                                                \
+    "CAST(time AS INTEGER) DESC, CAST(" KV_DATEPART " AS INTEGER) DESC, "                                \
+    "CAST(substr(" KV_DATEPART ", instr(" KV_DATEPART ", '-') + 1) AS INTEGER) DESC, CAST(" KV_CLOCK " AS INTEGER) DESC, " \
+    "CAST(" KV_MINSEC " AS INTEGER) DESC, CAST(substr(" KV_MINSEC ", instr(" KV_MINSEC ", ':') + 1) AS INTEGER) DESC"
+
+// Only files made by this version get it (see CFavoriteDB::Open). Older builds read and write such a
+// file as before: SQLite keeps the index up to date whoever adds or removes a row.
+constexpr const char* kCreateOrderIndex =
+    "CREATE INDEX IF NOT EXISTS idx_favorite_order ON tbl_favorite(" KV_ORDER_KEYS ");";
+constexpr const char* kSelectOrderedIds = "SELECT id FROM tbl_favorite ORDER BY " KV_ORDER_KEYS_DESC ", id DESC";
+// A whole row by its id, the order numbers with it.
+constexpr const char* kSelectFavoriteById =
+    "SELECT id, name, time, " KV_ORDER_KEYS ", imagecx, imagecy, previewimage FROM tbl_favorite WHERE id = ?1";
+// How many rows are listed before the row with id ?1, -1 without such a row. The numbers are either all NULL (no time) or
+// none is, and rows without a time come last, the later saved first.
+constexpr const char* kCountListedBefore =
+    "SELECT CASE WHEN EXISTS (SELECT 1 FROM tbl_favorite WHERE id = ?1) THEN (SELECT count(*) FROM tbl_favorite, (SELECT CAST(time AS INTEGER) AS n1, CAST(" KV_DATEPART " AS INTEGER) AS n2, "
+    "CAST(substr(" KV_DATEPART ", instr(" KV_DATEPART ", '-') + 1) AS INTEGER) AS n3, CAST(" KV_CLOCK " AS INTEGER) AS n4, "
+    "CAST(" KV_MINSEC " AS INTEGER) AS n5, CAST(substr(" KV_MINSEC ", instr(" KV_MINSEC ", ':') + 1) AS INTEGER) AS n6, "
+    "id AS nid FROM tbl_favorite WHERE id = ?1) AS n WHERE CASE WHEN n.n1 IS NULL "
+    "THEN CAST(time AS INTEGER) IS NOT NULL OR tbl_favorite.id > n.nid "
+    "ELSE CAST(time AS INTEGER) IS NOT NULL AND (" KV_ORDER_KEYS ", tbl_favorite.id) > (n1, n2, n3, n4, n5, n6, nid) END) ELSE -1 END";
+
 std::string OrderedFavoritesSql(const char* source)
 {
     char sql[1024];
@@ -252,6 +285,8 @@ bool CFavoriteDB::Open()
         OpenFile();
         CreateFavoriteTable();
         CreateHotkeyTable();
+        // An existing file is not written just for speed: it is left as it is.
+        if (newFile) CreateOrderIndex();
         return true;
     } catch (const CSQLite3Exception& e) {
         lastError += e.message;
@@ -284,7 +319,14 @@ void CFavoriteDB::ConfigureNewFile()
     if (ready && sqlite3_step(statement.get()) == SQLITE_ROW)
         pages = sqlite3_column_int(statement.get(), 0);
     statement.reset(); // a file's layout changes only while none of its statements is open
-    if (pages == 0) sqlite3_exec(connection, kNewFileLayout, nullptr, nullptr, nullptr);
+    newFile = pages == 0;
+    if (newFile) sqlite3_exec(connection, kNewFileLayout, nullptr, nullptr, nullptr);
+}
+
+void CFavoriteDB::CreateOrderIndex()
+{
+    // Only speed depends on it: a file that cannot take it is listed by sorting its rows.
+    sqlite3_exec(connection, kCreateOrderIndex, nullptr, nullptr, nullptr);
 }
 
 void CFavoriteDB::CreateFavoriteTable()
@@ -476,6 +518,55 @@ bool CFavoriteDB::SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndH
         if (stepped != SQLITE_ROW) handler(i, nullptr);
     }
     return true;
+}
+
+void CFavoriteDB::SelectFavoriteIds(const IdHandler& handler)
+{
+    Statement ordered = PrepareRead(connection, kSelectOrderedIds);
+    while (sqlite3_step(ordered.get()) == SQLITE_ROW) handler(sqlite3_column_int64(ordered.get(), 0));
+}
+
+bool CFavoriteDB::SelectFavoriteRows(const std::vector<int64_t>& ids, const EndHandler& handler)
+{
+    NoBusyWait noWait(connection);
+    ReadTransaction transaction(connection);
+    Statement byId;
+    try {
+        byId = PrepareRead(connection, kSelectFavoriteById);
+    } catch (const CSQLite3Exception& e) {
+        if (e.resultCode == SQLITE_BUSY) return false;
+        throw;
+    }
+    sqlite3_stmt* s = byId.get();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, ids[i]);
+        const int stepped = sqlite3_step(s);
+        if (stepped == SQLITE_BUSY) return false;
+        if (stepped != SQLITE_ROW) {
+            handler(i, nullptr);
+            continue;
+        }
+        FavoriteRow row = ReadFrontRow(s);
+        row.imagecx = sqlite3_column_int(s, 9);
+        row.imagecy = sqlite3_column_int(s, 10);
+        auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, 11));
+        const int length = sqlite3_column_bytes(s, 11);
+        if (bytes != nullptr && length > 0) {
+            row.previewBytes = bytes;
+            row.previewLength = length;
+        }
+        handler(i, &row);
+    }
+    return true;
+}
+
+int64_t CFavoriteDB::CountFavoritesListedBefore(int64_t id)
+{
+    Statement count = PrepareRead(connection, kCountListedBefore);
+    sqlite3_bind_int64(count.get(), 1, id);
+    if (sqlite3_step(count.get()) != SQLITE_ROW) return -1;
+    return sqlite3_column_int64(count.get(), 0);
 }
 
 bool CFavoriteDB::SelectFavorite(int64_t id, const RowHandler& handler)

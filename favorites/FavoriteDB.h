@@ -47,6 +47,7 @@ public:
     using ImageHandler = std::function<void(const unsigned char* bytes, size_t length)>;
     // Row `index` of the ids asked for, with only imagecx, imagecy and the preview set; null when that
     // row is gone or cannot be read.
+    using IdHandler = std::function<void(int64_t id)>;
     using EndHandler = std::function<void(size_t index, const FavoriteRow* end)>;
 
     static constexpr const char* kFileName = "imagedata.db";
@@ -74,6 +75,9 @@ public:
     void Close();
     void CreateFavoriteTable();
     void CreateHotkeyTable();
+    // The index that keeps the listing order, so that the panel can list ids without sorting the rows.
+    // Failures are ignored: only speed depends on it.
+    void CreateOrderIndex();
 
     // The new row id.
     int64_t InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image, int imageLength,
@@ -90,6 +94,18 @@ public:
     // for another process's lock on the file: false as soon as the file is found held, and the rows
     // from there on are not handed over. A failing prepare raises.
     bool SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler);
+    // The ids of every favorite, newest first, and nothing else: with the order kept in an index
+    // (files made by this version) only the index is read. A failing step ends the listing early; a
+    // failing prepare raises.
+    void SelectFavoriteIds(const IdHandler& handler);
+    // Each favorite in `ids` whole (name, time, where it is listed, sizes and preview), read in one read
+    // transaction without waiting for another process's lock on the file: false as soon as the file is
+    // found held, and the rows from there on are not handed over. A row that is gone or cannot be read
+    // is handed over as null. A failing prepare raises.
+    bool SelectFavoriteRows(const std::vector<int64_t>& ids, const EndHandler& handler);
+    // How many favorites are listed before the one with this id; -1 when there is no such row. Raises
+    // when the statement cannot be prepared.
+    int64_t CountFavoritesListedBefore(int64_t id);
     // The one favorite with this id, as the listing hands it over. False when there is no such row or
     // a step fails; a failing prepare raises.
     bool SelectFavorite(int64_t id, const RowHandler& handler);
@@ -128,11 +144,15 @@ public:
     // prepared.
     void ListFavorites(FavoriteStore& store);
     // Reads the sizes and previews of up to `count` unread entries of the store from entry `first` on,
+    // with the names, times and places of those of which only the id was listed,
     // never waiting for the file: this is done while the list paints. False when another process held
     // the file; the entries it kept from being read stay unread, to be read again later. Otherwise
     // every one of them is read afterwards, with a blank preview where its row is gone or could not be
     // read, even when the statement cannot be prepared, which raises.
     bool ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count);
+    // Appends every favorite, newest first, to the store with only its id (AppendListed): the panel
+    // reads the rest of those it shows (ReadFavoriteEnds). Raises when the listing cannot be prepared.
+    void ListFavoriteIds(FavoriteStore& store);
     // Puts the favorite with this id into the store at its place in the listing order. Its index;
     // -1 when there is no such row or it cannot be read. Raises when the statement cannot be prepared.
     int LoadFavorite(int64_t id, FavoriteStore& store);
@@ -154,6 +174,7 @@ private:
 
     sqlite3* connection = nullptr;  // owned; closed by the destructor
     char* execErrorText = nullptr;  // owned, allocated by SQLite; freed by the destructor
+    bool newFile = false;           // the file opened last had no pages: this version made it
 };
 
 extern CFavoriteDB g_favoriteDB; // the one database object

@@ -251,16 +251,10 @@ TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
     FavoriteStore fresh;
     g_favoriteDB.LoadFavorites(fresh);
     ASSERT_EQ(fresh.entries.size(), entries.size());
-    ASSERT_EQ(4, ::ImageList_GetImageCount(List().Store().previews.get()));
-    kit::WindowDC screen(nullptr);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(fresh.entries[i].id, entries[i].id) << i;
         EXPECT_EQ(fresh.entries[i].time, entries[i].time) << i;
-        kit::MemoryCanvas a(screen.get(), PreviewSize, PreviewSize), b(screen.get(), PreviewSize, PreviewSize);
-        ::ImageList_Draw(fresh.previews.get(), i, a.get(), 0, 0, ILD_IMAGE);
-        ::ImageList_Draw(List().Store().previews.get(), i, b.get(), 0, 0, ILD_IMAGE);
-        const RECT square{0, 0, PreviewSize, PreviewSize};
-        EXPECT_TRUE(test::ReadDC(a.get(), square).data == test::ReadDC(b.get(), square).data) << "preview " << i;
+        EXPECT_TRUE(PreviewPixels(fresh, i).data == PreviewPixels(List().Store(), i).data) << "preview " << i;
         wchar_t label[64] = L"";
         LVITEMW item{};
         item.pszText = label;
@@ -780,23 +774,26 @@ TEST_F(FavoritePanelToManage, DeletingTheFirstAMiddleAndTheLastKeepsItemsEntries
     // The first, one in the middle not read yet, then the last (m0).
     for (const Step& step : {Step{0, L"m49"}, Step{30, L"m18"}, Step{kMany - 3, L"m0"}}) {
         SCOPED_TRACE(step.item);
-        ASSERT_EQ(step.name, List().Store().entries[static_cast<size_t>(step.item)].name);
         test::DialogAnswerer driver;
         driver.Then(test::DialogAnswerer::Press(IDYES));
         List().DeleteFavorite(step.item);
-        EXPECT_EQ(1u, driver.Seen().size()) << "asked once";
+        ASSERT_EQ(1u, driver.Seen().size()) << "asked once";
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"Delete favorite \"" + std::wstring(step.name) + L"\"?"))
+            << driver.Seen()[0];
     }
     const int left = kMany - 3;
     ASSERT_EQ(left, List().ItemCount());
     ASSERT_EQ(static_cast<size_t>(left), List().Store().entries.size());
-    EXPECT_EQ(left, ::ImageList_GetImageCount(List().Store().previews.get()));
+    EXPECT_LE(::ImageList_GetImageCount(List().Store().previews.get()), FavoriteStore::kCachedPreviews);
     EXPECT_EQ(1, List().CurrentIndex()) << "the current favorite kept its frame where it moved to";
     EXPECT_EQ(static_cast<size_t>(left), RawDb().FavoriteNames().size());
 
     // Every favorite that is left shows its own preview, the lazily read ones included, wherever
-    // the row is scrolled.
+    // the row is scrolled: newest first, m48 to m1 without m18.
     std::vector<int> favoriteOf;
-    for (const FavoriteEntry& entry : List().Store().entries) favoriteOf.push_back(std::stoi(entry.name.substr(1)));
+    for (int i = kMany - 2; i >= 1; --i) {
+        if (i != 18) favoriteOf.push_back(i);
+    }
     for (int item = 0; item < left; ++item) {
         List().FocusFavorite(item);
         const test::Pixels shown = ShownPreview(List(), item);

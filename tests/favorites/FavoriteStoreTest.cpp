@@ -21,7 +21,7 @@ COLORREF CentreOfImage(const FavoriteStore& store, int index)
 {
     kit::WindowDC screen(nullptr);
     kit::MemoryCanvas canvas(screen.get(), PreviewSize, PreviewSize);
-    ::ImageList_Draw(store.previews.get(), index, canvas.get(), 0, 0, ILD_IMAGE);
+    store.DrawPreview(static_cast<size_t>(index), canvas.get(), 0, 0);
     return ::GetPixel(canvas.get(), PreviewSize / 2, PreviewSize / 2);
 }
 
