@@ -78,12 +78,12 @@ void FavoriteStore::Insert(size_t index, FavoriteEntry entry, HBITMAP preview)
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
     InsertOwner(index);
     // The square need not be next to its neighbours': each entry knows its own.
-    const int square = TakeSquare(index);
+    const int square = TakeSquare(index, preview);
     if (square < 0) return;
     ::ImageList_Replace(previews.get(), square, preview, nullptr);
 }
 
-int FavoriteStore::TakeSquare(size_t index)
+int FavoriteStore::TakeSquare(size_t index, HBITMAP preview)
 {
     int square = -1;
     for (size_t i = 0; i < owners.size() && square < 0; ++i) {
@@ -106,12 +106,20 @@ int FavoriteStore::TakeSquare(size_t index)
         evicted.unread = true;
         square = static_cast<int>(farthest);
     }
+    if (square < 0 && cached) {
+        // All the cache's squares at once: the image list copies every square it has whenever its
+        // count is set, so one at a time would copy the cache over and over.
+        const size_t had = owners.size();
+        if (!::ImageList_SetImageCount(previews.get(), static_cast<UINT>(kCachedPreviews))) return -1;
+        owners.resize(static_cast<size_t>(kCachedPreviews), -1);
+        square = static_cast<int>(had);
+    }
     if (square < 0) {
-        // A new square at the end of the image list, filled by the caller.
-        square = ::ImageList_SetImageCount(previews.get(), static_cast<UINT>(owners.size() + 1))
-            ? static_cast<int>(owners.size()) : -1;
+        // A new square at the end of the image list (which grows by kGrowImages at a time), filled by
+        // the caller.
+        square = ::ImageList_Add(previews.get(), preview, nullptr);
         if (square < 0) return -1;
-        owners.push_back(-1);
+        owners.resize(static_cast<size_t>(square) + 1, -1);
     }
     owners[static_cast<size_t>(square)] = static_cast<int>(index);
     entries[index].image = square;
@@ -220,7 +228,7 @@ void FavoriteStore::SetRead(size_t index, SIZE imageSize, HBITMAP preview)
     FinishAppending();
     kit::UniqueBitmap blank;
     preview = UsablePreview(preview, blank);
-    const int square = entries[index].image >= 0 ? entries[index].image : TakeSquare(index);
+    const int square = entries[index].image >= 0 ? entries[index].image : TakeSquare(index, preview);
     if (square >= 0) ::ImageList_Replace(previews.get(), square, preview, nullptr);
     entries[index].imageSize = imageSize;
     entries[index].unread = square < 0;

@@ -76,9 +76,9 @@ public:
     kit::UniqueImageList previews; // 150 x 150, the display's colour depth, no mask
 
 private:
-    // A square for entry `index`: a free one, a new one, or, once the store holds kCachedPreviews, the
-    // one of the entry farthest from `index`.
-    int TakeSquare(size_t index);
+    // A square for entry `index`: a free one, a new one (holding `preview`), or, once the store holds
+    // kCachedPreviews, the one of the entry farthest from `index`. -1 when the image list cannot grow.
+    int TakeSquare(size_t index, HBITMAP preview);
     // Gives the entry's square back, to be used again by the next entry that needs one.
     void FreeSquare(size_t index);
     void InsertOwner(size_t index); // the entries from `index` on moved up by one
