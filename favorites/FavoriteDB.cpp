@@ -115,15 +115,33 @@ constexpr const char* kSelectOrderedIds = "SELECT id FROM tbl_favorite ORDER BY 
 // A whole row by its id, the order numbers with it.
 constexpr const char* kSelectFavoriteById =
     "SELECT id, name, time, " KV_ORDER_KEYS ", imagecx, imagecy, previewimage FROM tbl_favorite WHERE id = ?1";
-// How many rows are listed before the row with id ?1, -1 without such a row. The numbers are either all NULL (no time) or
-// none is, and rows without a time come last, the later saved first.
+// The numbers one at a time, for counting the rows listed before a row by ranges of the index: each
+// count below is an index search, where a comparison of the numbers as one row value would scan the
+// table.
+#define KV_KEY1 "CAST(time AS INTEGER)"
+#define KV_KEY2 "CAST(" KV_DATEPART " AS INTEGER)"
+#define KV_KEY3 "CAST(substr(" KV_DATEPART ", instr(" KV_DATEPART ", '-') + 1) AS INTEGER)"
+#define KV_KEY4 "CAST(" KV_CLOCK " AS INTEGER)"
+#define KV_KEY5 "CAST(" KV_MINSEC " AS INTEGER)"
+#define KV_KEY6 "CAST(substr(" KV_MINSEC ", instr(" KV_MINSEC ", ':') + 1) AS INTEGER)"
+#define KV_COUNT_WHERE "(SELECT count(*) FROM tbl_favorite WHERE "
+// The rows listed before one whose numbers are ?1 to ?6 and whose id is ?7: greater in the first
+// number, or equal in it and greater in the next, and so on, or equal in all and saved later. A row
+// without a time has NULL for every number and meets none of these.
 constexpr const char* kCountListedBefore =
-    "SELECT CASE WHEN EXISTS (SELECT 1 FROM tbl_favorite WHERE id = ?1) THEN (SELECT count(*) FROM tbl_favorite, (SELECT CAST(time AS INTEGER) AS n1, CAST(" KV_DATEPART " AS INTEGER) AS n2, "
-    "CAST(substr(" KV_DATEPART ", instr(" KV_DATEPART ", '-') + 1) AS INTEGER) AS n3, CAST(" KV_CLOCK " AS INTEGER) AS n4, "
-    "CAST(" KV_MINSEC " AS INTEGER) AS n5, CAST(substr(" KV_MINSEC ", instr(" KV_MINSEC ", ':') + 1) AS INTEGER) AS n6, "
-    "id AS nid FROM tbl_favorite WHERE id = ?1) AS n WHERE CASE WHEN n.n1 IS NULL "
-    "THEN CAST(time AS INTEGER) IS NOT NULL OR tbl_favorite.id > n.nid "
-    "ELSE CAST(time AS INTEGER) IS NOT NULL AND (" KV_ORDER_KEYS ", tbl_favorite.id) > (n1, n2, n3, n4, n5, n6, nid) END) ELSE -1 END";
+    "SELECT " KV_COUNT_WHERE KV_KEY1 " > ?1) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " > ?2) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " = ?2 AND " KV_KEY3 " > ?3) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " = ?2 AND " KV_KEY3 " = ?3 AND " KV_KEY4 " > ?4) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " = ?2 AND " KV_KEY3 " = ?3 AND " KV_KEY4 " = ?4 AND " KV_KEY5 " > ?5) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " = ?2 AND " KV_KEY3 " = ?3 AND " KV_KEY4 " = ?4 AND " KV_KEY5 " = ?5 AND "
+    KV_KEY6 " > ?6) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " = ?2 AND " KV_KEY3 " = ?3 AND " KV_KEY4 " = ?4 AND " KV_KEY5 " = ?5 AND "
+    KV_KEY6 " = ?6 AND id > ?7)";
+// The same for a row without a time, which comes after every row with one and after the rows without
+// one saved later.
+constexpr const char* kCountListedBeforeNoTime =
+    "SELECT " KV_COUNT_WHERE KV_KEY1 " >= -9223372036854775808) + " KV_COUNT_WHERE KV_KEY1 " IS NULL AND id > ?7)";
 
 std::string OrderedFavoritesSql(const char* source)
 {
@@ -561,10 +579,14 @@ bool CFavoriteDB::SelectFavoriteRows(const std::vector<int64_t>& ids, const EndH
     return true;
 }
 
-int64_t CFavoriteDB::CountFavoritesListedBefore(int64_t id)
+int64_t CFavoriteDB::CountFavoritesListedBefore(const FavoriteOrderKey& key)
 {
-    Statement count = PrepareRead(connection, kCountListedBefore);
-    sqlite3_bind_int64(count.get(), 1, id);
+    const bool timed = key.time[0].has_value();
+    Statement count = PrepareRead(connection, timed ? kCountListedBefore : kCountListedBeforeNoTime);
+    for (int i = 0; i < 6 && timed; ++i) {
+        if (key.time[static_cast<size_t>(i)]) sqlite3_bind_int64(count.get(), i + 1, *key.time[static_cast<size_t>(i)]);
+    }
+    sqlite3_bind_int64(count.get(), 7, key.id);
     if (sqlite3_step(count.get()) != SQLITE_ROW) return -1;
     return sqlite3_column_int64(count.get(), 0);
 }

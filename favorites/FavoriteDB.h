@@ -103,9 +103,9 @@ public:
     // found held, and the rows from there on are not handed over. A row that is gone or cannot be read
     // is handed over as null. A failing prepare raises.
     bool SelectFavoriteRows(const std::vector<int64_t>& ids, const EndHandler& handler);
-    // How many favorites are listed before the one with this id; -1 when there is no such row. Raises
-    // when the statement cannot be prepared.
-    int64_t CountFavoritesListedBefore(int64_t id);
+    // How many favorites are listed before one with this key (where a row with it would be listed);
+    // -1 when a step fails. Raises when the statement cannot be prepared.
+    int64_t CountFavoritesListedBefore(const FavoriteOrderKey& key);
     // The one favorite with this id, as the listing hands it over. False when there is no such row or
     // a step fails; a failing prepare raises.
     bool SelectFavorite(int64_t id, const RowHandler& handler);

@@ -384,7 +384,7 @@ int CFavoriteDB::LoadFavorite(int64_t id, FavoriteStore& store)
         size_t place = 0;
         if (store.Cached()) {
             // Most entries' places are not known in the store, only in the file.
-            const int64_t before = CountFavoritesListedBefore(id);
+            const int64_t before = CountFavoritesListedBefore(row.order);
             place = before < 0 ? 0 : static_cast<size_t>(before);
             if (place > store.entries.size()) place = store.entries.size();
         } else {

@@ -409,17 +409,20 @@ TEST_F(FavoriteDBTest, TheIdsAndEachRowsPlaceAgreeWithTheFullListingWithAndWitho
         }
         raw.Exec(insert + "COMMIT;");
 
+        const std::vector<FavoriteRow> full = List(db);
         std::vector<int64_t> listed;
-        for (const FavoriteRow& row : List(db)) listed.push_back(row.order.id);
+        for (const FavoriteRow& row : full) listed.push_back(row.order.id);
         std::vector<int64_t> ids;
         db.SelectFavoriteIds([&ids](int64_t id) { ids.push_back(id); });
         EXPECT_EQ(listed, ids);
-        for (size_t place = 0; place < listed.size(); ++place)
-            EXPECT_EQ(static_cast<int64_t>(place), db.CountFavoritesListedBefore(listed[place])) << "row " << listed[place];
-        EXPECT_EQ(-1, db.CountFavoritesListedBefore(999999));
+        for (size_t place = 0; place < full.size(); ++place)
+            EXPECT_EQ(static_cast<int64_t>(place), db.CountFavoritesListedBefore(full[place].order)) << "row " << listed[place];
+        // A row not yet in the file goes behind those of its time, before the older ones.
+        FavoriteOrderKey later = full[1].order;
+        later.id = 999999;
+        EXPECT_EQ(1, db.CountFavoritesListedBefore(later));
 
         // Whole rows by their ids, as the listing gives them; a row that is gone is handed over as null.
-        const std::vector<FavoriteRow> full = List(db);
         std::vector<int64_t> wanted{listed[3], 999999, listed[0]};
         std::vector<std::wstring> names;
         EXPECT_TRUE(db.SelectFavoriteRows(wanted, [&](size_t k, const FavoriteRow* row) {
