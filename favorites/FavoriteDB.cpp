@@ -510,34 +510,6 @@ void CFavoriteDB::SelectFavorites(const RowHandler& handler, const CountHandler&
     }
 }
 
-void CFavoriteDB::SelectFavoriteFronts(const RowHandler& handler)
-{
-    ReadTransaction transaction(connection);
-    Statement ordered = PrepareRead(connection, OrderedFavoritesSql(kAllFavorites).c_str());
-    while (sqlite3_step(ordered.get()) == SQLITE_ROW) handler(ReadFrontRow(ordered.get()));
-}
-
-bool CFavoriteDB::SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler)
-{
-    NoBusyWait noWait(connection);
-    ReadTransaction transaction(connection);
-    Statement end;
-    try {
-        end = PrepareRead(connection, kSelectFavoriteEnd);
-    } catch (const CSQLite3Exception& e) {
-        if (e.resultCode == SQLITE_BUSY) return false;
-        throw;
-    }
-    for (size_t i = 0; i < ids.size(); ++i) {
-        FavoriteRow row;
-        row.order.id = ids[i];
-        const int stepped = HandOverWithEnd(end.get(), row, [&](const FavoriteRow& read) { handler(i, &read); });
-        if (stepped == SQLITE_BUSY) return false;
-        if (stepped != SQLITE_ROW) handler(i, nullptr);
-    }
-    return true;
-}
-
 void CFavoriteDB::SelectFavoriteIds(const IdHandler& handler)
 {
     Statement ordered = PrepareRead(connection, kSelectOrderedIds);

@@ -86,14 +86,6 @@ public:
     // when given, first learns how many rows follow. A failing step ends the listing early without a
     // report; a failing prepare raises.
     void SelectFavorites(const RowHandler& handler, const CountHandler& countHandler = nullptr);
-    // Every favorite, newest first, as the listing hands it over but without its sizes and preview,
-    // which lie behind the image in the row. A failing step ends the listing early; a failing prepare
-    // raises.
-    void SelectFavoriteFronts(const RowHandler& handler);
-    // The sizes and preview of each favorite in `ids`, read in one read transaction, without waiting
-    // for another process's lock on the file: false as soon as the file is found held, and the rows
-    // from there on are not handed over. A failing prepare raises.
-    bool SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler);
     // The ids of every favorite, newest first, and nothing else: with the order kept in an index
     // (files made by this version) only the index is read. A failing step ends the listing early; a
     // failing prepare raises.
@@ -139,10 +131,6 @@ public:
     // Appends every favorite, newest first, with its preview to the store. Raises when the listing
     // cannot be prepared.
     void LoadFavorites(FavoriteStore& store);
-    // Appends every favorite, newest first, to the store with its sizes and preview still unread: the
-    // panel reads those of the favorites it shows (ReadFavoriteEnds). Raises when the listing cannot be
-    // prepared.
-    void ListFavorites(FavoriteStore& store);
     // Reads the sizes and previews of up to `count` unread entries of the store from entry `first` on,
     // with the names, times and places of those of which only the id was listed,
     // never waiting for the file: this is done while the list paints. False when another process held

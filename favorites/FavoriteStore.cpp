@@ -192,21 +192,6 @@ void FavoriteStore::FinishAppending()
     batchCount = 0;
 }
 
-void FavoriteStore::AppendUnread(std::vector<FavoriteEntry> listed)
-{
-    FinishAppending();
-    if (listed.empty()) return;
-    Reserve(listed.size());
-    for (FavoriteEntry& entry : listed) {
-        entry.unread = true;
-        entry.image = static_cast<int>(owners.size());
-        owners.push_back(static_cast<int>(entries.size()));
-        entries.push_back(std::move(entry));
-    }
-    // The squares are only drawn once SetRead has filled them in.
-    ::ImageList_SetImageCount(previews.get(), static_cast<UINT>(owners.size()));
-}
-
 void FavoriteStore::AppendListed(const std::vector<int64_t>& ids)
 {
     FinishAppending();
@@ -311,13 +296,6 @@ void CFavoriteDB::LoadFavorites(FavoriteStore& store)
             store.AppendBatched(EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
         },
         [&](size_t count) { store.Reserve(count); });
-}
-
-void CFavoriteDB::ListFavorites(FavoriteStore& store)
-{
-    std::vector<FavoriteEntry> listed;
-    SelectFavoriteFronts([&listed](const FavoriteRow& row) { listed.push_back(EntryOf(row)); });
-    store.AppendUnread(std::move(listed));
 }
 
 void CFavoriteDB::ListFavoriteIds(FavoriteStore& store)

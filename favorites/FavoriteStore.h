@@ -53,9 +53,6 @@ public:
     // image list lags behind the entries until FinishAppending; every other operation finishes first.
     void AppendBatched(FavoriteEntry entry, HBITMAP preview);
     void FinishAppending();
-    // Appends entries whose sizes and previews are still to be read: each gets a square in the image
-    // list that SetRead fills in later. The entries' `unread` is set.
-    void AppendUnread(std::vector<FavoriteEntry> listed);
     // Appends entries of which only the ids are known, newest first; they get no square until read.
     // The entries' `unread` and `listedOnly` are set.
     void AppendListed(const std::vector<int64_t>& ids);
