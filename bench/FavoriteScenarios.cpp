@@ -483,6 +483,30 @@ std::vector<Row> RunStartupMany(const Options& options)
     many.targetMs = 1000;
     many.target = "<= 1000";
     many.notes += "; target <= 80 MB private";
+    {
+        // What the size of the library still costs, in this process: the ids listed from the order
+        // index, and the frame made and painted with them beside the same with an empty file.
+        std::vector<double> idsMs, frameMs, emptyMs;
+        for (int i = 0; i < options.runs; ++i) {
+            {
+                InFavoritesFixture folder(options, ManyFavorites(options), kSmallImage);
+                FavoriteStore store;
+                double start = NowMs();
+                CFavoriteDB db;
+                db.Open();
+                db.ListFavoriteIds(store);
+                idsMs.push_back(NowMs() - start);
+                start = NowMs();
+                FrameFixture fixture(L"startup-many", false);
+                frameMs.push_back(NowMs() - start);
+            }
+            const double start = NowMs();
+            FrameFixture empty(L"startup-empty");
+            emptyMs.push_back(NowMs() - start);
+        }
+        many.notes += Format("; in-process parts: ids opened and listed %.1f, frame made and painted %.1f (empty file %.1f)",
+            Summarize(idsMs).median, Summarize(frameMs).median, Summarize(emptyMs).median);
+    }
     return {some, many};
 }
 
@@ -520,13 +544,13 @@ std::vector<Row> RunFavoritePaging(const Options& options)
     std::vector<double> sorted = page.samples;
     std::sort(sorted.begin(), sorted.end());
     const auto over = std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 50; });
-    page.notes = Format("%d pages of %d favorites to the end; over 50 ms: %d, 99th percentile %.1f, slowest %.1f", pages,
+    page.notes = Format("%d pages of %d favorites to the end, each until painted; over 50 ms: %d, 99th percentile %.1f, slowest %.1f", pages,
         list.ClientRect().right / list.ItemSpacing(), static_cast<int>(over),
         sorted[sorted.size() * 99 / 100], sorted.back());
-    {
-        std::string slow = "pages over 50 ms:";
+    if (over > 0) {
+        std::string slow = "pages over 50 ms (page: ms):";
         for (size_t k = 0; k < page.samples.size(); ++k)
-            if (page.samples[k] > 50) slow += Format(" %zu (%.0f)", k, page.samples[k]);
+            if (page.samples[k] > 50) slow += Format(" %zu: %.0f", k, page.samples[k]);
         page.details.push_back(slow);
     }
     page.details.push_back("before paging: " + DescribeMemory(before) + "; at the end: " + DescribeMemory(after));
