@@ -288,8 +288,9 @@ void CFavoriteList::RedrawItem(int item)
 void CFavoriteList::FillFromDatabase()
 {
     try {
-        // The rows' ends (sizes and preview) lie behind megabytes of image each: only those of the
-        // favorites on screen are read now, the others when they are scrolled into view.
+        // Only the ids, in order: the rest of a favorite (its name, time, sizes and preview, the last
+        // two behind megabytes of image) is read when it is first drawn, so that the size of the
+        // library costs nothing here.
         g_favoriteDB.ListFavoriteIds(store);
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         // The panel stays with what was read before the failure, usually nothing.

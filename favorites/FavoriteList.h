@@ -1,6 +1,6 @@
-// The list of favorites: a list view in icon mode whose items the list draws entirely itself. Item i,
-// entry i of the store and preview i belong together; the list view's own items only give the control
-// its item count and geometry.
+// The list of favorites: a list view in icon mode whose items the list draws entirely itself. Item i
+// and entry i of the store belong together, and the entry knows the square of its preview; the list
+// view holds no items of its own, only their number, which gives the control its geometry.
 #pragma once
 
 #include "favorites/FavoriteStore.h"
