@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #if __has_include("favorites/FavoriteCodec.h")
@@ -177,9 +178,11 @@ struct FixtureState {
     int favorites = -1;
     int pageSize = -1;
     int autoVacuum = -1;
+    int indexes = -1;
     bool operator==(const FixtureState& other) const
     {
-        return favorites == other.favorites && pageSize == other.pageSize && autoVacuum == other.autoVacuum;
+        return favorites == other.favorites && pageSize == other.pageSize && autoVacuum == other.autoVacuum &&
+               indexes == other.indexes;
     }
 };
 
@@ -191,6 +194,7 @@ FixtureState ReadFixtureState(const std::string& path)
         state.favorites = QueryInt(db, "SELECT count(*) FROM tbl_favorite;");
         state.pageSize = QueryInt(db, "PRAGMA page_size;");
         state.autoVacuum = QueryInt(db, "PRAGMA auto_vacuum;");
+        state.indexes = QueryInt(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index';");
     }
     sqlite3_close(db);
     return state;
@@ -211,9 +215,14 @@ void CreateAsApplication(const std::wstring& folder)
     }
 }
 
-// The folder holding an imagedata.db with `count` favorites of 1920 x 1080, made once and kept in the
-// data folder (it is large: 8.3 MB per favorite), so that later runs reuse it.
-std::wstring FavoritesFixture(const Options& options, int count)
+// Small images for the fixtures whose number of rows is what counts: each row still carries a
+// preview of the stored size (90,040 bytes), as every favorite does.
+constexpr SIZE kSmallImage{64, 36};
+
+// The folder holding an imagedata.db with `count` favorites of `image` (1920 x 1080 unless given), made
+// once and kept in the data folder (the large one takes 8.3 MB per favorite, the small ones 0.1 MB), so
+// that later runs reuse it.
+std::wstring FavoritesFixture(const Options& options, int count, SIZE imageSize = kFavoriteImage)
 {
     std::wstring base = options.dataDir;
     if (base.empty()) {
@@ -222,7 +231,9 @@ std::wstring FavoritesFixture(const Options& options, int count)
         base = std::wstring(current) + L"\\bench-data";
     }
     ::CreateDirectoryW(base.c_str(), nullptr);
-    const std::wstring folder = base + L"\\favorites-" + std::to_wstring(count);
+    const bool small = imageSize.cx != kFavoriteImage.cx || imageSize.cy != kFavoriteImage.cy;
+    const std::wstring folder = base + L"\\favorites-" + std::to_wstring(count) +
+        (small ? L"-" + std::to_wstring(imageSize.cx) + L"x" + std::to_wstring(imageSize.cy) : L"");
     ::CreateDirectoryW(folder.c_str(), nullptr);
     const std::string file = Narrow(folder) + "\\" + CFavoriteDB::kFileName;
     // The layout a new file gets from this build, read from a throwaway one.
@@ -250,7 +261,7 @@ std::wstring FavoritesFixture(const Options& options, int count)
     kit::UniqueStatement statement(prepared);
     Check(prepareResult, db, "prepare");
     sqlite3_stmt* insert = statement.get();
-    std::vector<uint8_t> image = MakeBlob(kFavoriteImage.cx, kFavoriteImage.cy, 3);
+    std::vector<uint8_t> image = MakeBlob(imageSize.cx, imageSize.cy, 3);
     std::vector<uint8_t> preview = MakeBlob(kPreviewSide, kPreviewSide, 4);
     for (int i = 0; i < count; ++i) {
         // Each row's pixels differ a little, as real captures do.
@@ -262,8 +273,8 @@ std::wstring FavoritesFixture(const Options& options, int count)
         sqlite3_bind_text(insert, 2, time.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_blob(insert, 3, image.data(), static_cast<int>(image.size()), SQLITE_STATIC);
         sqlite3_bind_blob(insert, 4, preview.data(), static_cast<int>(preview.size()), SQLITE_STATIC);
-        sqlite3_bind_int(insert, 5, kFavoriteImage.cx);
-        sqlite3_bind_int(insert, 6, kFavoriteImage.cy);
+        sqlite3_bind_int(insert, 5, imageSize.cx);
+        sqlite3_bind_int(insert, 6, imageSize.cy);
         Check(sqlite3_step(insert), db, "insert");
         sqlite3_reset(insert);
     }
@@ -369,10 +380,11 @@ void DeleteFavoritesAbove(int count)
 // Works in the folder of the fixture with the favorites while it lives, then goes back.
 class InFavoritesFixture {
 public:
-    explicit InFavoritesFixture(const Options& options)
+    explicit InFavoritesFixture(const Options& options) : InFavoritesFixture(options, options.favorites, kFavoriteImage) {}
+    InFavoritesFixture(const Options& options, int count, SIZE image)
     {
         ::GetCurrentDirectoryW(MAX_PATH, previous);
-        ::SetCurrentDirectoryW(FavoritesFixture(options, options.favorites).c_str());
+        ::SetCurrentDirectoryW(FavoritesFixture(options, count, image).c_str());
     }
     ~InFavoritesFixture() { ::SetCurrentDirectoryW(previous); }
     InFavoritesFixture(const InFavoritesFixture&) = delete;
@@ -382,10 +394,10 @@ private:
     wchar_t previous[MAX_PATH] = L"";
 };
 
-std::vector<Row> RunFavoriteAdd(const Options& options)
+// Adding with `count` favorites present, in the working folder, which holds them.
+Row MeasureAdd(const Options& options, int count, double targetMs)
 {
-    InFavoritesFixture folder(options);
-    Row add{Format("favorite add, %d present", options.favorites), kFavoriteImage, 1000};
+    Row add{Format("favorite add, %d present", count), kFavoriteImage, targetMs};
     kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
     for (int i = 0; i < options.runs; ++i) {
         // A fresh frame each time: the panel keeps what it has read, and the row added by the run before
@@ -393,27 +405,33 @@ std::vector<Row> RunFavoriteAdd(const Options& options)
         FrameFixture fixture(L"favorite-add", false);
         CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
         const double start = NowMs();
-        const bool added = list.AddFavorite(image.get(), NameOf(options.favorites + i));
+        const bool added = list.AddFavorite(image.get(), NameOf(count + i));
         PaintAndSync(fixture.Handle());
         add.samples.push_back(NowMs() - start);
-        if (!added || list.ItemCount() != options.favorites + 1) throw std::runtime_error("the favorite was not added");
+        if (!added || list.ItemCount() != count + 1) throw std::runtime_error("the favorite was not added");
         // Back to the fixture's rows for the next run and the next benchmark.
-        DeleteFavoritesAbove(options.favorites);
+        DeleteFavoritesAbove(count);
     }
     add.notes = "AddFavorite (preview, save, new row put in its place) until painted";
-    return {add};
+    return add;
 }
 
-std::vector<Row> RunFavoriteDelete(const Options& options)
+std::vector<Row> RunFavoriteAdd(const Options& options)
 {
     InFavoritesFixture folder(options);
-    Row remove{Format("favorite delete, %d present", options.favorites), kFavoriteImage, 200};
+    return {MeasureAdd(options, options.favorites, 1000)};
+}
+
+// Deleting with `count` favorites present, in the working folder, which holds them.
+Row MeasureDelete(const Options& options, int count)
+{
+    Row remove{Format("favorite delete, %d present", count), kFavoriteImage, 200};
     kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
     for (int i = 0; i < options.runs; ++i) {
         // One favorite is added (not timed) and deleted again, so that the fixture's rows stay as they are.
         FrameFixture fixture(L"favorite-delete", false);
         CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
-        if (!list.AddFavorite(image.get(), NameOf(options.favorites + i))) throw std::runtime_error("the favorite was not added");
+        if (!list.AddFavorite(image.get(), NameOf(count + i))) throw std::runtime_error("the favorite was not added");
         PaintAndSync(fixture.Handle());
         // The row just added has the largest id; it is usually listed first.
         int index = 0;
@@ -425,8 +443,8 @@ std::vector<Row> RunFavoriteDelete(const Options& options)
         const bool removed = list.RemoveFavorite(index);
         PaintAndSync(fixture.Handle());
         remove.samples.push_back(NowMs() - start);
-        if (!removed || list.ItemCount() != options.favorites) throw std::runtime_error("the favorite was not deleted");
-        DeleteFavoritesAbove(options.favorites);
+        if (!removed || list.ItemCount() != count) throw std::runtime_error("the favorite was not deleted");
+        DeleteFavoritesAbove(count);
     }
     // The database's part on its own: the row deleted and its pages given back.
     std::vector<double> databaseMs;
@@ -434,7 +452,7 @@ std::vector<Row> RunFavoriteDelete(const Options& options)
         FrameFixture fixture(L"favorite-delete", false);
         for (int i = 0; i < options.runs; ++i) {
             kit::UniqueBitmap preview(MakePreview(image.get()));
-            const int64_t id = g_favoriteDB.SaveFavorite(image.get(), preview.get(), NameOf(options.favorites + i));
+            const int64_t id = g_favoriteDB.SaveFavorite(image.get(), preview.get(), NameOf(count + i));
             if (id < 0) throw std::runtime_error("SaveFavorite failed");
             const double start = NowMs();
             g_favoriteDB.DeleteFavorite(id);
@@ -443,7 +461,102 @@ std::vector<Row> RunFavoriteDelete(const Options& options)
     }
     remove.notes = Format("RemoveFavorite (after the question: row deleted, pages given back, item taken out) until "
                           "painted; parts: database %.1f", Summarize(databaseMs).median);
-    return {remove};
+    return remove;
+}
+
+std::vector<Row> RunFavoriteDelete(const Options& options)
+{
+    InFavoritesFixture folder(options);
+    return {MeasureDelete(options, options.favorites)};
+}
+
+// The libraries whose size is what counts: a thousand and ten thousand favorites of small images.
+int ManyFavorites(const Options& options) { return options.quick ? 60 : 10000; }
+int SomeFavorites(const Options& options) { return options.quick ? 30 : 1000; }
+
+std::vector<Row> RunStartupMany(const Options& options)
+{
+    Row some = MeasureStartup(options, FavoritesFixture(options, SomeFavorites(options), kSmallImage),
+        Format("start-up, %d small favorites", SomeFavorites(options)));
+    some.targetMs = 500;
+    some.target = "<= 500";
+    Row many = MeasureStartup(options, FavoritesFixture(options, ManyFavorites(options), kSmallImage),
+        Format("start-up, %d small favorites", ManyFavorites(options)));
+    many.targetMs = 1000;
+    many.target = "<= 1000";
+    many.notes += "; target <= 80 MB private";
+    {
+        // What the size of the library still costs, in this process: the ids listed from the order
+        // index, and the frame made and painted with them beside the same with an empty file.
+        std::vector<double> idsMs, frameMs, emptyMs;
+        for (int i = 0; i < options.runs; ++i) {
+            {
+                InFavoritesFixture folder(options, ManyFavorites(options), kSmallImage);
+                FavoriteStore store;
+                double start = NowMs();
+                CFavoriteDB db;
+                db.Open();
+                db.ListFavoriteIds(store);
+                idsMs.push_back(NowMs() - start);
+                start = NowMs();
+                FrameFixture fixture(L"startup-many", false);
+                frameMs.push_back(NowMs() - start);
+            }
+            const double start = NowMs();
+            FrameFixture empty(L"startup-empty");
+            emptyMs.push_back(NowMs() - start);
+        }
+        many.notes += Format("; in-process parts: ids opened and listed %.1f, frame made and painted %.1f (empty file %.1f)",
+            Summarize(idsMs).median, Summarize(frameMs).median, Summarize(emptyMs).median);
+    }
+    return {some, many};
+}
+
+std::vector<Row> RunFavoriteAddMany(const Options& options)
+{
+    const int count = ManyFavorites(options);
+    InFavoritesFixture folder(options, count, kSmallImage);
+    return {MeasureAdd(options, count, 200), MeasureDelete(options, count)};
+}
+
+// Paging with the next-page button from the first favorite to the last, each page until painted.
+std::vector<Row> RunFavoritePaging(const Options& options)
+{
+    const int count = ManyFavorites(options);
+    InFavoritesFixture folder(options, count, kSmallImage);
+    FrameFixture fixture(L"favorite-paging", false);
+    CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
+    if (list.ItemCount() != count) throw std::runtime_error("the panel does not list the favorites");
+    const HWND next = fixture.Frame().FavoriteWnd().NextButton().Handle();
+    Row page{Format("favorite page, %d present", count), ScreenSize(), 50};
+    const MemoryUse before = ProcessMemory();
+    int pages = 0;
+    for (int last = -1; list.FirstInView() != last && pages < count;) {
+        last = list.FirstInView();
+        const double start = NowMs();
+        ::SendMessageW(next, BM_CLICK, 0, 0);
+        PumpPending();
+        PaintAndSync(fixture.Handle());
+        page.samples.push_back(NowMs() - start);
+        ++pages;
+    }
+    const auto& entries = list.Store().entries;
+    if (entries.empty() || entries.back().unread) throw std::runtime_error("the last favorite was not read");
+    const MemoryUse after = ProcessMemory();
+    std::vector<double> sorted = page.samples;
+    std::sort(sorted.begin(), sorted.end());
+    const auto over = std::count_if(sorted.begin(), sorted.end(), [](double ms) { return ms > 50; });
+    page.notes = Format("%d pages of %d favorites to the end, each until painted; over 50 ms: %d, 99th percentile %.1f, slowest %.1f", pages,
+        list.ClientRect().right / list.ItemSpacing(), static_cast<int>(over),
+        sorted[sorted.size() * 99 / 100], sorted.back());
+    if (over > 0) {
+        std::string slow = "pages over 50 ms (page: ms):";
+        for (size_t k = 0; k < page.samples.size(); ++k)
+            if (page.samples[k] > 50) slow += Format(" %zu: %.0f", k, page.samples[k]);
+        page.details.push_back(slow);
+    }
+    page.details.push_back("before paging: " + DescribeMemory(before) + "; at the end: " + DescribeMemory(after));
+    return {page};
 }
 
 #endif
@@ -461,6 +574,12 @@ void AddFavoriteScenarios(std::vector<Scenario>& list)
         RunFavoriteSaveAndOpen});
     list.push_back({"favorite-add", "add a favorite with the favorites present", "", RunFavoriteAdd});
     list.push_back({"favorite-delete", "delete a favorite with the favorites present", "", RunFavoriteDelete});
+    list.push_back({"startup-many", "a fresh process to its first painted frame with 1,000 and 10,000 small favorites",
+        "", RunStartupMany});
+    list.push_back({"favorite-add-many", "add and delete a favorite with 10,000 small favorites present", "",
+        RunFavoriteAddMany});
+    list.push_back({"favorite-paging", "page from the first to the last of 10,000 small favorites", "",
+        RunFavoritePaging});
 #else
     const std::string reason = "the favorites panel and blob encoding are not in this build";
     list.push_back({"startup-favorites", "a fresh process to its first painted frame with the favorites present",

@@ -157,7 +157,8 @@ void CDatabase::ConfigureNewFile()
     if (ready && sqlite3_step(statement.get()) == SQLITE_ROW)
         pages = sqlite3_column_int(statement.get(), 0);
     statement.reset(); // a file's layout changes only while none of its statements is open
-    if (pages == 0) sqlite3_exec(connection, kNewFileLayout, nullptr, nullptr, nullptr);
+    newFile = pages == 0;
+    if (newFile) sqlite3_exec(connection, kNewFileLayout, nullptr, nullptr, nullptr);
 }
 
 void CDatabase::CreateFavoriteTable()

@@ -48,6 +48,8 @@ public:
 
     // The open connection (null before Open), for the statements of the tables; not owned by the caller.
     sqlite3* Connection() const { return connection; }
+    // Whether the file opened last had no pages: this version made it, with the layout for new files.
+    bool IsNewFile() const { return newFile; }
 
     static std::wstring ResultCodeName(int resultCode);
 
@@ -65,4 +67,5 @@ private:
 
     kit::UniqueConnection file;
     char* execErrorText = nullptr;  // owned, allocated by SQLite; freed by the destructor
+    bool newFile = false;
 };

@@ -49,6 +49,57 @@ constexpr const char* kAllFavorites = "tbl_favorite";
 constexpr const char* kOneFavorite = "tbl_favorite WHERE id = ?1";
 constexpr const char* kSelectFavoriteEnd = "SELECT imagecx, imagecy, previewimage FROM tbl_favorite WHERE id = ?1";
 
+// The same six numbers written straight on the column, so that an index can hold them: SQLite uses
+// an index on expressions only for the very expressions it was made of. Newest first is the index
+// read backwards; the row id, which every index entry ends with, orders equal times.
+#define KV_DATEPART "substr(time, instr(time, '-') + 1)"
+#define KV_CLOCK "substr(time, instr(time, ' ') + 1)"
+#define KV_MINSEC "substr(" KV_CLOCK ", instr(" KV_CLOCK ", ':') + 1)"
+#define KV_ORDER_KEYS                                                                                     \
+    "CAST(time AS INTEGER), CAST(" KV_DATEPART " AS INTEGER), "                                          \
+    "CAST(substr(" KV_DATEPART ", instr(" KV_DATEPART ", '-') + 1) AS INTEGER), CAST(" KV_CLOCK " AS INTEGER), " \
+    "CAST(" KV_MINSEC " AS INTEGER), CAST(substr(" KV_MINSEC ", instr(" KV_MINSEC ", ':') + 1) AS INTEGER)"
+#define KV_ORDER_KEYS_DESC                                                                                \
+    "CAST(time AS INTEGER) DESC, CAST(" KV_DATEPART " AS INTEGER) DESC, "                                \
+    "CAST(substr(" KV_DATEPART ", instr(" KV_DATEPART ", '-') + 1) AS INTEGER) DESC, CAST(" KV_CLOCK " AS INTEGER) DESC, " \
+    "CAST(" KV_MINSEC " AS INTEGER) DESC, CAST(substr(" KV_MINSEC ", instr(" KV_MINSEC ", ':') + 1) AS INTEGER) DESC"
+
+// Only files made by this version get it (see CFavoriteDB::Open). Older builds read and write such a
+// file as before: SQLite keeps the index up to date whoever adds or removes a row.
+constexpr const char* kCreateOrderIndex =
+    "CREATE INDEX IF NOT EXISTS idx_favorite_order ON tbl_favorite(" KV_ORDER_KEYS ");";
+constexpr const char* kSelectOrderedIds = "SELECT id FROM tbl_favorite ORDER BY " KV_ORDER_KEYS_DESC ", id DESC";
+// A whole row by its id, the order numbers with it.
+constexpr const char* kSelectFavoriteById =
+    "SELECT id, name, time, " KV_ORDER_KEYS ", imagecx, imagecy, previewimage FROM tbl_favorite WHERE id = ?1";
+// The numbers one at a time, for counting the rows listed before a row by ranges of the index: each
+// count below is an index search, where a comparison of the numbers as one row value would scan the
+// table.
+#define KV_KEY1 "CAST(time AS INTEGER)"
+#define KV_KEY2 "CAST(" KV_DATEPART " AS INTEGER)"
+#define KV_KEY3 "CAST(substr(" KV_DATEPART ", instr(" KV_DATEPART ", '-') + 1) AS INTEGER)"
+#define KV_KEY4 "CAST(" KV_CLOCK " AS INTEGER)"
+#define KV_KEY5 "CAST(" KV_MINSEC " AS INTEGER)"
+#define KV_KEY6 "CAST(substr(" KV_MINSEC ", instr(" KV_MINSEC ", ':') + 1) AS INTEGER)"
+#define KV_COUNT_WHERE "(SELECT count(*) FROM tbl_favorite WHERE "
+// The rows listed before one whose numbers are ?1 to ?6 and whose id is ?7: greater in the first
+// number, or equal in it and greater in the next, and so on, or equal in all and saved later. A row
+// without a time has NULL for every number and meets none of these.
+constexpr const char* kCountListedBefore =
+    "SELECT " KV_COUNT_WHERE KV_KEY1 " > ?1) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " > ?2) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " = ?2 AND " KV_KEY3 " > ?3) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " = ?2 AND " KV_KEY3 " = ?3 AND " KV_KEY4 " > ?4) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " = ?2 AND " KV_KEY3 " = ?3 AND " KV_KEY4 " = ?4 AND " KV_KEY5 " > ?5) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " = ?2 AND " KV_KEY3 " = ?3 AND " KV_KEY4 " = ?4 AND " KV_KEY5 " = ?5 AND "
+    KV_KEY6 " > ?6) + "
+    KV_COUNT_WHERE KV_KEY1 " = ?1 AND " KV_KEY2 " = ?2 AND " KV_KEY3 " = ?3 AND " KV_KEY4 " = ?4 AND " KV_KEY5 " = ?5 AND "
+    KV_KEY6 " = ?6 AND id > ?7)";
+// The same for a row without a time, which comes after every row with one and after the rows without
+// one saved later.
+constexpr const char* kCountListedBeforeNoTime =
+    "SELECT " KV_COUNT_WHERE KV_KEY1 " >= -9223372036854775808) + " KV_COUNT_WHERE KV_KEY1 " IS NULL AND id > ?7)";
+
 std::string OrderedFavoritesSql(const char* source)
 {
     char sql[1024];
@@ -67,6 +118,20 @@ constexpr const char* kSelectFavoriteImage = "SELECT image FROM tbl_favorite WHE
 constexpr size_t kSqlBufferSize = 255;
 
 }  // namespace
+
+bool CFavoriteDB::Open()
+{
+    if (!CDatabase::Open()) return false;
+    // An existing file is not written just for speed: it is left as it is.
+    if (IsNewFile()) CreateOrderIndex();
+    return true;
+}
+
+void CFavoriteDB::CreateOrderIndex()
+{
+    // Only speed depends on it: a file that cannot take it is listed by sorting its rows.
+    sqlite3_exec(connection, kCreateOrderIndex, nullptr, nullptr, nullptr);
+}
 
 int64_t CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image,
                                     int imageLength, const void* preview, int previewLength, int imagecx, int imagecy)
@@ -164,32 +229,57 @@ void CFavoriteDB::SelectFavorites(const RowHandler& handler, const CountHandler&
     }
 }
 
-void CFavoriteDB::SelectFavoriteFronts(const RowHandler& handler)
+void CFavoriteDB::SelectFavoriteIds(const IdHandler& handler)
 {
-    ReadTransaction transaction(connection);
-    Statement ordered = PrepareRead(connection, OrderedFavoritesSql(kAllFavorites).c_str());
-    while (sqlite3_step(ordered.get()) == SQLITE_ROW) handler(ReadFrontRow(ordered.get()));
+    Statement ordered = PrepareRead(connection, kSelectOrderedIds);
+    while (sqlite3_step(ordered.get()) == SQLITE_ROW) handler(sqlite3_column_int64(ordered.get(), 0));
 }
 
-bool CFavoriteDB::SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler)
+bool CFavoriteDB::SelectFavoriteRows(const std::vector<int64_t>& ids, const EndHandler& handler)
 {
     NoBusyWait noWait(connection);
     ReadTransaction transaction(connection);
-    Statement end;
+    Statement byId;
     try {
-        end = PrepareRead(connection, kSelectFavoriteEnd);
+        byId = PrepareRead(connection, kSelectFavoriteById);
     } catch (const CSQLite3Exception& e) {
         if (e.resultCode == SQLITE_BUSY) return false;
         throw;
     }
+    sqlite3_stmt* s = byId.get();
     for (size_t i = 0; i < ids.size(); ++i) {
-        FavoriteRow row;
-        row.order.id = ids[i];
-        const int stepped = HandOverWithEnd(end.get(), row, [&](const FavoriteRow& read) { handler(i, &read); });
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, ids[i]);
+        const int stepped = sqlite3_step(s);
         if (stepped == SQLITE_BUSY) return false;
-        if (stepped != SQLITE_ROW) handler(i, nullptr);
+        if (stepped != SQLITE_ROW) {
+            handler(i, nullptr);
+            continue;
+        }
+        FavoriteRow row = ReadFrontRow(s);
+        row.imagecx = sqlite3_column_int(s, 9);
+        row.imagecy = sqlite3_column_int(s, 10);
+        auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, 11));
+        const int length = sqlite3_column_bytes(s, 11);
+        if (bytes != nullptr && length > 0) {
+            row.previewBytes = bytes;
+            row.previewLength = length;
+        }
+        handler(i, &row);
     }
     return true;
+}
+
+int64_t CFavoriteDB::CountFavoritesListedBefore(const FavoriteOrderKey& key)
+{
+    const bool timed = key.time[0].has_value();
+    Statement count = PrepareRead(connection, timed ? kCountListedBefore : kCountListedBeforeNoTime);
+    for (int i = 0; i < 6 && timed; ++i) {
+        if (key.time[static_cast<size_t>(i)]) sqlite3_bind_int64(count.get(), i + 1, *key.time[static_cast<size_t>(i)]);
+    }
+    sqlite3_bind_int64(count.get(), 7, key.id);
+    if (sqlite3_step(count.get()) != SQLITE_ROW) return -1;
+    return sqlite3_column_int64(count.get(), 0);
 }
 
 bool CFavoriteDB::SelectFavorite(int64_t id, const RowHandler& handler)

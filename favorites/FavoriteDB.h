@@ -36,7 +36,15 @@ public:
     using ImageHandler = std::function<void(const unsigned char* bytes, size_t length)>;
     // Row `index` of the ids asked for, with only imagecx, imagecy and the preview set; null when that
     // row is gone or cannot be read.
+    using IdHandler = std::function<void(int64_t id)>;
     using EndHandler = std::function<void(size_t index, const FavoriteRow* end)>;
+
+    // Opens the file as CDatabase::Open does; a file this version made also gets the index that keeps
+    // the listing order. False on failure, with the reason appended to lastError.
+    bool Open();
+    // The index that keeps the listing order, so that the panel can list ids without sorting the rows.
+    // Failures are ignored: only speed depends on it.
+    void CreateOrderIndex();
 
     // The new row id.
     int64_t InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image, int imageLength,
@@ -45,14 +53,18 @@ public:
     // when given, first learns how many rows follow. A failing step ends the listing early without a
     // report; a failing prepare raises.
     void SelectFavorites(const RowHandler& handler, const CountHandler& countHandler = nullptr);
-    // Every favorite, newest first, as the listing hands it over but without its sizes and preview,
-    // which lie behind the image in the row. A failing step ends the listing early; a failing prepare
-    // raises.
-    void SelectFavoriteFronts(const RowHandler& handler);
-    // The sizes and preview of each favorite in `ids`, read in one read transaction, without waiting
-    // for another process's lock on the file: false as soon as the file is found held, and the rows
-    // from there on are not handed over. A failing prepare raises.
-    bool SelectFavoriteEnds(const std::vector<int64_t>& ids, const EndHandler& handler);
+    // The ids of every favorite, newest first, and nothing else: with the order kept in an index
+    // (files made by this version) only the index is read. A failing step ends the listing early; a
+    // failing prepare raises.
+    void SelectFavoriteIds(const IdHandler& handler);
+    // Each favorite in `ids` whole (name, time, where it is listed, sizes and preview), read in one read
+    // transaction without waiting for another process's lock on the file: false as soon as the file is
+    // found held, and the rows from there on are not handed over. A row that is gone or cannot be read
+    // is handed over as null. A failing prepare raises.
+    bool SelectFavoriteRows(const std::vector<int64_t>& ids, const EndHandler& handler);
+    // How many favorites are listed before one with this key (where a row with it would be listed);
+    // -1 when a step fails. Raises when the statement cannot be prepared.
+    int64_t CountFavoritesListedBefore(const FavoriteOrderKey& key);
     // The one favorite with this id, as the listing hands it over. False when there is no such row or
     // a step fails; a failing prepare raises.
     bool SelectFavorite(int64_t id, const RowHandler& handler);
@@ -77,16 +89,16 @@ public:
     // Appends every favorite, newest first, with its preview to the store. Raises when the listing
     // cannot be prepared.
     void LoadFavorites(FavoriteStore& store);
-    // Appends every favorite, newest first, to the store with its sizes and preview still unread: the
-    // panel reads those of the favorites it shows (ReadFavoriteEnds). Raises when the listing cannot be
-    // prepared.
-    void ListFavorites(FavoriteStore& store);
     // Reads the sizes and previews of up to `count` unread entries of the store from entry `first` on,
+    // with the names, times and places of those of which only the id was listed,
     // never waiting for the file: this is done while the list paints. False when another process held
     // the file; the entries it kept from being read stay unread, to be read again later. Otherwise
     // every one of them is read afterwards, with a blank preview where its row is gone or could not be
     // read, even when the statement cannot be prepared, which raises.
     bool ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count);
+    // Appends every favorite, newest first, to the store with only its id (AppendListed): the panel
+    // reads the rest of those it shows (ReadFavoriteEnds). Raises when the listing cannot be prepared.
+    void ListFavoriteIds(FavoriteStore& store);
     // Puts the favorite with this id into the store at its place in the listing order. Its index;
     // -1 when there is no such row or it cannot be read. Raises when the statement cannot be prepared.
     int LoadFavorite(int64_t id, FavoriteStore& store);

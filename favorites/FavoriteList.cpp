@@ -73,6 +73,10 @@ bool CFavoriteList::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARA
             OpenFavorite();
             return kit::Handled(result);
         }
+        if (reinterpret_cast<const NMHDR*>(lp)->code == LVN_GETDISPINFOW) {
+            OnGetDispInfo(reinterpret_cast<NMLVDISPINFOW*>(lp));
+            return kit::Handled(result);
+        }
         break;
     }
     if (msg >= kit::kReflectBase && msg < kit::kReflectBase + WM_USER) {
@@ -281,9 +285,10 @@ void CFavoriteList::RedrawItem(int item)
 void CFavoriteList::FillFromDatabase()
 {
     try {
-        // The rows' ends (sizes and preview) lie behind megabytes of image each: only those of the
-        // favorites on screen are read now, the others when they are scrolled into view.
-        g_favoriteDB.ListFavorites(store);
+        // Only the ids, in order: the rest of a favorite (its name, time, sizes and preview, the last
+        // two behind megabytes of image) is read when it is first drawn, so that the size of the
+        // library costs nothing here.
+        g_favoriteDB.ListFavoriteIds(store);
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         // The panel stays with what was read before the failure, usually nothing.
         g_favoriteDB.lastError += e.message;
@@ -294,45 +299,33 @@ void CFavoriteList::FillFromDatabase()
         SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
         return;
     }
-    SyncItems();
     SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
-    SendMessage(LVM_REDRAWITEMS, 0, static_cast<LPARAM>(store.entries.size() - 1));
+    SyncItems();
 }
 
 void CFavoriteList::SyncItems()
 {
     const int wanted = static_cast<int>(store.entries.size());
-    // Every insertion into an auto-arranged list view arranges and invalidates all its items, which is
-    // quadratic in the number of favorites (minutes for a thousand). With auto-arrange off and drawing
-    // held back the items end up exactly the same once they are arranged at the end, and the list is
-    // invalidated once.
-    const DWORD style = Style();
-    if (style & LVS_AUTOARRANGE) ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style & ~LVS_AUTOARRANGE));
+    // The list view keeps no items: the number is all it is given, and the items are placed once, in
+    // a row, with drawing held back. (Not every list view places the items of such a list by itself.)
     SendMessage(WM_SETREDRAW, FALSE);
-    for (int count = ItemCount(); count > wanted; --count) SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(count - 1));
-    for (int count = ItemCount(); count < wanted; ++count) {
-        // Appended rather than put in front: the items are all alike until the loop below labels them.
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE;
-        item.iItem = count;
-        item.pszText = const_cast<wchar_t*>(L"");
-        SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    }
-    // The texts give the label rectangles their width; item i carries entry i's time.
-    for (int i = 0; i < wanted; ++i) {
-        LVITEMW item{};
-        item.mask = LVIF_TEXT | LVIF_IMAGE;
-        item.iItem = i;
-        item.iImage = i;
-        item.pszText = const_cast<wchar_t*>(store.entries[static_cast<size_t>(i)].time.c_str());
-        SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    }
-    if (style & LVS_AUTOARRANGE) {
-        ::SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style));
-        SendMessage(LVM_ARRANGE, LVA_DEFAULT);
-    }
+    if (ItemCount() != wanted) SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(wanted), LVSICF_NOSCROLL);
+    SendMessage(LVM_ARRANGE, LVA_DEFAULT);
     SendMessage(WM_SETREDRAW, TRUE);
     Invalidate(true);
+}
+
+void CFavoriteList::OnGetDispInfo(NMLVDISPINFOW* info)
+{
+    const int item = info->item.iItem;
+    if (!Valid(item)) return;
+    const FavoriteEntry& entry = store.entries[static_cast<size_t>(item)];
+    // The time is the item's text, as it always was; it is known once the item has been drawn.
+    if ((info->item.mask & LVIF_TEXT) && info->item.pszText != nullptr && info->item.cchTextMax > 0) {
+        std::wcsncpy(info->item.pszText, entry.time.c_str(), static_cast<size_t>(info->item.cchTextMax) - 1);
+        info->item.pszText[info->item.cchTextMax - 1] = L'\0';
+    }
+    if (info->item.mask & LVIF_IMAGE) info->item.iImage = entry.image >= 0 ? entry.image : 0;
 }
 
 void CFavoriteList::OpenFavorite()
@@ -406,6 +399,7 @@ void CFavoriteList::CopyFavorite(int index)
 void CFavoriteList::SaveFavoriteAs(int index)
 {
     if (!Valid(index) || !saveAs) return;
+    ReadNow(index); // the time it was stored
     kit::UniqueBitmap image;
     CFavoriteDB::ImageLoad load = CFavoriteDB::ImageLoad::Damaged;
     const FavoriteEntry& entry = store.entries[static_cast<size_t>(index)];
@@ -430,6 +424,7 @@ void CFavoriteList::SaveFavoriteAs(int index)
 void CFavoriteList::RenameFavorite(int index)
 {
     if (!Valid(index)) return;
+    ReadNow(index); // its name, should it not have been drawn yet
     const int id = store.entries[static_cast<size_t>(index)].id;
     FocusBack focusBack(hwnd);
     CInputBoxDialog dialog(store.entries[static_cast<size_t>(index)].name);
@@ -451,6 +446,7 @@ void CFavoriteList::RenameFavorite(int index)
 void CFavoriteList::DeleteFavorite(int index)
 {
     if (!Valid(index)) return;
+    ReadNow(index); // its name, should it not have been drawn yet
     const int id = store.entries[static_cast<size_t>(index)].id;
     FocusBack focusBack(hwnd);
     if (!ConfirmFavoriteDelete(Owner(), store.entries[static_cast<size_t>(index)].name)) return;
@@ -522,7 +518,7 @@ void CFavoriteList::ReloadStore()
     store.Clear();
     SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
     try {
-        g_favoriteDB.LoadFavorites(store);
+        g_favoriteDB.ListFavoriteIds(store);
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         g_favoriteDB.lastError += e.message;
     }
@@ -592,6 +588,16 @@ void CFavoriteList::ReadAhead(int item)
     }
 }
 
+void CFavoriteList::ReadNow(int item)
+{
+    if (!Valid(item) || !store.entries[static_cast<size_t>(item)].listedOnly) return;
+    try {
+        g_favoriteDB.ReadFavoriteEnds(store, static_cast<size_t>(item), 1);
+    } catch (const CFavoriteDB::CSQLite3Exception& e) {
+        g_favoriteDB.lastError += e.message;
+    }
+}
+
 void CFavoriteList::OnReadRetry()
 {
     ::KillTimer(hwnd, kReadRetryTimer);
@@ -645,13 +651,11 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     {
         kit::MemoryCanvas canvas;
         canvas.CreateLike(dc, cx, cy);
-        if (entry.unread) {
+        if (entry.unread || !store.DrawPreview(static_cast<size_t>(item), canvas.get(), 0, 0)) {
             // Not read yet, the file being busy: an empty square until it is.
             kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));
             const RECT square{0, 0, cx, cy};
             ::FillRect(canvas.get(), &square, background.get());
-        } else {
-            ::ImageList_Draw(store.previews.get(), item, canvas.get(), 0, 0, ILD_IMAGE);
         }
         if (item == hoverIndex) {
             kit::UniqueBrush tint(::CreateSolidBrush(kHoverTint));

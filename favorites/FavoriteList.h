@@ -1,6 +1,6 @@
-// The list of favorites: a list view in icon mode whose items the list draws entirely itself. Item i,
-// entry i of the store and preview i belong together; the list view's own items only give the control
-// its item count and geometry.
+// The list of favorites: a list view in icon mode whose items the list draws entirely itself. Item i
+// and entry i of the store belong together, and the entry knows the square of its preview; the list
+// view holds no items of its own, only their number, which gives the control its geometry.
 #pragma once
 
 #include "favorites/FavoriteStore.h"
@@ -24,9 +24,11 @@ class CFavoriteList : public kit::WindowImpl<CFavoriteList> {
 public:
     KIT_WINDOW_CLASS(CFavoriteList)
 
+    // The list view holds no items of its own (LVS_OWNERDATA): only their number. What an item shows
+    // is read by the list as the item comes into view.
     static constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | LVS_ICON | LVS_SINGLESEL |
-        LVS_AUTOARRANGE | LVS_OWNERDRAWFIXED | LVS_ALIGNLEFT;
-    static_assert(kStyle == 0x56000D04, "the list's styles");
+        LVS_AUTOARRANGE | LVS_OWNERDRAWFIXED | LVS_ALIGNLEFT | LVS_OWNERDATA;
+    static_assert(kStyle == 0x56001D04, "the list's styles");
     static constexpr COLORREF kHoverTint = RGB(0, 15, 150);
     static constexpr BYTE kHoverAlpha = 210;
     static constexpr COLORREF kCurrentFrame = RGB(180, 122, 204);
@@ -55,8 +57,8 @@ public:
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-    // Lists every favorite in the store and makes one item per favorite; sizes and previews are read
-    // as the items are first drawn.
+    // Lists the ids of every favorite in the store and gives the list view their number; names,
+    // sizes and previews are read as the items are first drawn.
     void FillFromDatabase();
     // Makes the selected favorite current and shows its full image.
     void OpenFavorite();
@@ -126,6 +128,11 @@ private:
     // the file is busy they stay unread and the list is drawn again once the retry timer has run.
     void ReadAhead(int item);
     void OnReadRetry();
+    // Reads the item's name, time and the rest now when only its id is known (an item the keys or
+    // the menu reach before it was drawn).
+    void ReadNow(int item);
+    // The list view asks for an item's text (its time), which gives the label its size.
+    void OnGetDispInfo(NMLVDISPINFOW* info);
     void RedrawItem(int item);
     // Reads the store afresh and makes the list view's items match its entries, one for one.
     void ReloadStore();

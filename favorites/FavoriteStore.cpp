@@ -4,6 +4,7 @@
 #include "favorites/FavoriteCodec.h"
 #include "favorites/FavoriteDB.h"
 
+#include <cstdlib>
 #include <iterator>
 
 FavoriteStore::FavoriteStore()
@@ -73,14 +74,83 @@ void FavoriteStore::Insert(size_t index, FavoriteEntry entry, HBITMAP preview)
     if (index > entries.size()) index = entries.size();
     kit::UniqueBitmap blank;
     preview = UsablePreview(preview, blank);
-    HIMAGELIST list = previews.get();
-    const int last = ::ImageList_Add(list, preview, nullptr);
-    if (last >= 0 && index < entries.size()) {
-        // The image list only appends: the previews behind the place move up one by one, from the end.
-        for (int i = last; i > static_cast<int>(index); --i) ::ImageList_Copy(list, i, list, i - 1, ILCF_MOVE);
-        ::ImageList_Replace(list, static_cast<int>(index), preview, nullptr);
-    }
+    entry.image = -1;
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+    InsertOwner(index);
+    // The square need not be next to its neighbours': each entry knows its own.
+    const int square = TakeSquare(index, preview);
+    if (square < 0) return;
+    ::ImageList_Replace(previews.get(), square, preview, nullptr);
+}
+
+int FavoriteStore::TakeSquare(size_t index, HBITMAP preview)
+{
+    int square = -1;
+    for (size_t i = 0; i < owners.size() && square < 0; ++i) {
+        if (owners[i] < 0) square = static_cast<int>(i);
+    }
+    if (square < 0 && cached && owners.size() >= static_cast<size_t>(kCachedPreviews)) {
+        // The entry farthest from the one being read gives up its preview: it is read again should it
+        // come into view.
+        size_t farthest = 0;
+        long long distance = -1;
+        for (size_t i = 0; i < owners.size(); ++i) {
+            const long long d = std::llabs(static_cast<long long>(owners[i]) - static_cast<long long>(index));
+            if (d > distance) {
+                distance = d;
+                farthest = i;
+            }
+        }
+        FavoriteEntry& evicted = entries[static_cast<size_t>(owners[farthest])];
+        evicted.image = -1;
+        evicted.unread = true;
+        square = static_cast<int>(farthest);
+    }
+    if (square < 0 && cached) {
+        // All the cache's squares at once: the image list copies every square it has whenever its
+        // count is set, so one at a time would copy the cache over and over.
+        const size_t had = owners.size();
+        if (!::ImageList_SetImageCount(previews.get(), static_cast<UINT>(kCachedPreviews))) return -1;
+        owners.resize(static_cast<size_t>(kCachedPreviews), -1);
+        square = static_cast<int>(had);
+    }
+    if (square < 0) {
+        // A new square at the end of the image list (which grows by kGrowImages at a time), filled by
+        // the caller.
+        square = ::ImageList_Add(previews.get(), preview, nullptr);
+        if (square < 0) return -1;
+        owners.resize(static_cast<size_t>(square) + 1, -1);
+    }
+    owners[static_cast<size_t>(square)] = static_cast<int>(index);
+    entries[index].image = square;
+    return square;
+}
+
+void FavoriteStore::FreeSquare(size_t index)
+{
+    const int square = entries[index].image;
+    if (square >= 0 && static_cast<size_t>(square) < owners.size()) owners[static_cast<size_t>(square)] = -1;
+    entries[index].image = -1;
+}
+
+void FavoriteStore::InsertOwner(size_t index)
+{
+    for (int& owner : owners) {
+        if (owner >= static_cast<int>(index)) ++owner;
+    }
+}
+
+void FavoriteStore::RemoveOwner(size_t index)
+{
+    for (int& owner : owners) {
+        if (owner > static_cast<int>(index)) --owner;
+    }
+}
+
+bool FavoriteStore::DrawPreview(size_t index, HDC dc, int x, int y) const
+{
+    if (index >= entries.size() || entries[index].image < 0) return false;
+    return ::ImageList_Draw(previews.get(), entries[index].image, dc, x, y, ILD_IMAGE) != FALSE;
 }
 
 void FavoriteStore::AppendBatched(FavoriteEntry entry, HBITMAP preview)
@@ -97,6 +167,9 @@ void FavoriteStore::AppendBatched(FavoriteEntry entry, HBITMAP preview)
         kit::SelectObjectGuard select(batchDC.get(), batch.get());
         DrawPreviewSquare(batchDC.get(), PreviewSize * batchCount, preview, sourceDC.get());
     }
+    // The square the batch will put it in.
+    entry.image = static_cast<int>(owners.size());
+    owners.push_back(static_cast<int>(entries.size()));
     entries.push_back(std::move(entry));
     if (++batchCount == kBatchImages) FinishAppending();
 }
@@ -119,15 +192,19 @@ void FavoriteStore::FinishAppending()
     batchCount = 0;
 }
 
-void FavoriteStore::AppendUnread(std::vector<FavoriteEntry> listed)
+void FavoriteStore::AppendListed(const std::vector<int64_t>& ids)
 {
     FinishAppending();
-    if (listed.empty()) return;
-    Reserve(listed.size());
-    for (FavoriteEntry& entry : listed) entry.unread = true;
-    entries.insert(entries.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
-    // The squares are only drawn once SetRead has filled them in.
-    ::ImageList_SetImageCount(previews.get(), static_cast<UINT>(entries.size()));
+    cached = true;
+    entries.reserve(entries.size() + ids.size());
+    for (int64_t id : ids) {
+        FavoriteEntry entry;
+        entry.id = static_cast<int>(id);
+        entry.order.id = id;
+        entry.unread = true;
+        entry.listedOnly = true;
+        entries.push_back(std::move(entry));
+    }
 }
 
 void FavoriteStore::SetRead(size_t index, SIZE imageSize, HBITMAP preview)
@@ -136,16 +213,19 @@ void FavoriteStore::SetRead(size_t index, SIZE imageSize, HBITMAP preview)
     FinishAppending();
     kit::UniqueBitmap blank;
     preview = UsablePreview(preview, blank);
-    ::ImageList_Replace(previews.get(), static_cast<int>(index), preview, nullptr);
+    const int square = entries[index].image >= 0 ? entries[index].image : TakeSquare(index, preview);
+    if (square >= 0) ::ImageList_Replace(previews.get(), square, preview, nullptr);
     entries[index].imageSize = imageSize;
-    entries[index].unread = false;
+    entries[index].unread = square < 0;
 }
 
 void FavoriteStore::Remove(size_t index)
 {
     FinishAppending();
     if (index >= entries.size()) return;
-    ::ImageList_Remove(previews.get(), static_cast<int>(index));
+    // Its square stays in the image list for the next entry that needs one.
+    FreeSquare(index);
+    RemoveOwner(index);
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -158,7 +238,7 @@ size_t FavoriteStore::PlaceOf(const FavoriteOrderKey& order) const
 
 void FavoriteStore::Reserve(size_t count)
 {
-    if (!entries.empty() || count <= static_cast<size_t>(kInitialImages)) return;
+    if (!entries.empty() || !owners.empty() || count <= static_cast<size_t>(kInitialImages)) return;
     previews.reset(::ImageList_Create(PreviewSize, PreviewSize, ILC_COLORDDB, static_cast<int>(count), kGrowImages));
 }
 
@@ -166,6 +246,8 @@ void FavoriteStore::Clear()
 {
     batchCount = 0;
     entries.clear();
+    owners.clear();
+    cached = false;
     ::ImageList_Remove(previews.get(), -1);
 }
 
@@ -213,11 +295,11 @@ void CFavoriteDB::LoadFavorites(FavoriteStore& store)
         [&](size_t count) { store.Reserve(count); });
 }
 
-void CFavoriteDB::ListFavorites(FavoriteStore& store)
+void CFavoriteDB::ListFavoriteIds(FavoriteStore& store)
 {
-    std::vector<FavoriteEntry> listed;
-    SelectFavoriteFronts([&listed](const FavoriteRow& row) { listed.push_back(EntryOf(row)); });
-    store.AppendUnread(std::move(listed));
+    std::vector<int64_t> ids;
+    SelectFavoriteIds([&ids](int64_t id) { ids.push_back(id); });
+    store.AppendListed(ids);
 }
 
 bool CFavoriteDB::ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count)
@@ -236,18 +318,28 @@ bool CFavoriteDB::ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t co
     const kit::ScopeExit settle([&store, &indices, &busy] {
         if (busy) return;
         for (size_t index : indices) {
-            if (store.entries[index].unread) store.SetRead(index, SIZE{0, 0}, nullptr);
+            if (!store.entries[index].unread) continue;
+            store.entries[index].listedOnly = false;
+            store.SetRead(index, SIZE{0, 0}, nullptr);
         }
     });
     kit::WindowDC screen(nullptr);
     PreviewDecoder decoder(screen.get());
-    busy = !SelectFavoriteEnds(ids, [&](size_t k, const FavoriteRow* end) {
-        if (end == nullptr) {
+    busy = !SelectFavoriteRows(ids, [&](size_t k, const FavoriteRow* row) {
+        FavoriteEntry& entry = store.entries[indices[k]];
+        if (row == nullptr) {
+            entry.listedOnly = false;
             store.SetRead(indices[k], SIZE{0, 0}, nullptr);
             return;
         }
-        store.SetRead(indices[k], SIZE{end->imagecx, end->imagecy},
-            decoder.Decode(end->previewBytes, static_cast<size_t>(end->previewLength)));
+        if (entry.listedOnly) {
+            entry.name = row->name;
+            entry.time = row->time;
+            entry.order = row->order;
+            entry.listedOnly = false;
+        }
+        store.SetRead(indices[k], SIZE{row->imagecx, row->imagecy},
+            decoder.Decode(row->previewBytes, static_cast<size_t>(row->previewLength)));
     });
     return !busy;
 }
@@ -258,7 +350,15 @@ int CFavoriteDB::LoadFavorite(int64_t id, FavoriteStore& store)
     PreviewDecoder decoder(screen.get());
     int index = -1;
     SelectFavorite(id, [&](const FavoriteRow& row) {
-        const size_t place = store.PlaceOf(row.order);
+        size_t place = 0;
+        if (store.Cached()) {
+            // Most entries' places are not known in the store, only in the file.
+            const int64_t before = CountFavoritesListedBefore(row.order);
+            place = before < 0 ? 0 : static_cast<size_t>(before);
+            if (place > store.entries.size()) place = store.entries.size();
+        } else {
+            place = store.PlaceOf(row.order);
+        }
         store.Insert(place, EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
         index = static_cast<int>(place);
     });

@@ -15,13 +15,21 @@ struct FavoriteEntry {
     SIZE imageSize{0, 0}; // of the full image, from imagecx and imagecy
     FavoriteOrderKey order; // where it is listed
     bool unread = false; // imageSize and the preview are still to be read from the row
+    bool listedOnly = false; // only the id is known yet: name, time and order are read with the rest
+    int image = -1; // the square of the image list that holds its preview; -1 while it has none
 };
 
-// Entry i and preview i of the image list belong together.
+// Each entry keeps the square of the image list that holds its preview. A store filled whole holds a
+// square for every entry; one filled from the ids alone (AppendListed) holds the previews of the
+// entries read last only, at most kCachedPreviews of them, and gives the squares of those farthest
+// from the ones being read to the next ones, which makes those entries unread again.
 class FavoriteStore {
 public:
     static constexpr int kInitialImages = 50;
     static constexpr int kGrowImages = 50;
+    // About five screens of the widest strip: the previews around the view stay when it moves by a
+    // page or two.
+    static constexpr int kCachedPreviews = 96;
     // Previews gathered before they go into the image list together.
     static constexpr int kBatchImages = 16;
 
@@ -45,22 +53,37 @@ public:
     // image list lags behind the entries until FinishAppending; every other operation finishes first.
     void AppendBatched(FavoriteEntry entry, HBITMAP preview);
     void FinishAppending();
-    // Appends entries whose sizes and previews are still to be read: each gets a square in the image
-    // list that SetRead fills in later. The entries' `unread` is set.
-    void AppendUnread(std::vector<FavoriteEntry> listed);
+    // Appends entries of which only the ids are known, newest first; they get no square until read.
+    // The entries' `unread` and `listedOnly` are set.
+    void AppendListed(const std::vector<int64_t>& ids);
     // Gives entry `index` its image size and preview (a blank square without a preview of the list's
     // size) and marks it read.
     void SetRead(size_t index, SIZE imageSize, HBITMAP preview);
+    // Draws the preview of entry `index` at (x, y); false, with nothing drawn, while it has none.
+    bool DrawPreview(size_t index, HDC dc, int x, int y) const;
     // Removes entry `index` and its preview: the entries and previews behind it move down by one, the
     // unread ones staying unread.
     void Remove(size_t index);
     // Removes every entry and every preview.
     void Clear();
+    // Filled from the ids alone: the previews are a cache of those read last.
+    bool Cached() const { return cached; }
 
     std::vector<FavoriteEntry> entries;
     kit::UniqueImageList previews; // 150 x 150, the display's colour depth, no mask
 
 private:
+    // A square for entry `index`: a free one, a new one (holding `preview`), or, once the store holds
+    // kCachedPreviews, the one of the entry farthest from `index`. -1 when the image list cannot grow.
+    int TakeSquare(size_t index, HBITMAP preview);
+    // Gives the entry's square back, to be used again by the next entry that needs one.
+    void FreeSquare(size_t index);
+    void InsertOwner(size_t index); // the entries from `index` on moved up by one
+    void RemoveOwner(size_t index); // the entry at `index` gone, the ones behind moved down by one
+
+    // The entry each square of the image list belongs to; -1 for a free square.
+    std::vector<int> owners;
+    bool cached = false; // filled from the ids alone: the squares are a cache
     kit::UniqueBitmap batch; // kBatchImages squares side by side, made when first needed
     kit::UniqueDC batchDC;   // draws into `batch`
     kit::UniqueDC sourceDC;  // holds the preview being drawn

@@ -82,7 +82,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(FavoriteDBTest, FreshDirectoryGetsTheFileWithExactlyBothTables)
+TEST_F(FavoriteDBTest, FreshDirectoryGetsTheFileWithBothTablesAndTheOrderIndex)
 {
     {
         CFavoriteDB db;
@@ -94,12 +94,15 @@ TEST_F(FavoriteDBTest, FreshDirectoryGetsTheFileWithExactlyBothTables)
     // The create statements as SQLite keeps them: without "IF NOT EXISTS" and ';', otherwise verbatim
     // (the blank before the last parenthesis included).
     RawDb raw;
-    EXPECT_EQ(raw.Column("SELECT type || ' ' || name || ': ' || sql FROM sqlite_master ORDER BY name"),
+    EXPECT_EQ(raw.Column("SELECT type || ' ' || name || ': ' || sql FROM sqlite_master WHERE type = 'table' ORDER BY name"),
               (std::vector<std::string>{
                   "table tbl_favorite: CREATE TABLE tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, "
                   "image BLOB, previewimage BLOB, imagecx INT2, imagecy INT2)",
                   "table tbl_hotkey: CREATE TABLE tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey "
                   "INTEGER, ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER )"}));
+    // Beside them one index on the numbers the favorites are listed by, nothing else.
+    EXPECT_EQ(raw.Column("SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_master WHERE type <> 'table'"),
+              (std::vector<std::string>{"index idx_favorite_order tbl_favorite"}));
     EXPECT_EQ(std::string(CFavoriteDB::kCreateFavoriteTable),
               "CREATE TABLE IF NOT EXISTS tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, image BLOB, "
               "previewimage BLOB, imagecx INT2, imagecy INT2);");
@@ -376,6 +379,55 @@ TEST_F(FavoriteDBTest, ListsNewestFirstByCalendarNotByText)
     for (size_t i = 1; i < rows.size(); ++i)
         EXPECT_GE(key(rows[i - 1].time), key(rows[i].time)) << testing::PrintToString(rows[i].time);
     EXPECT_TRUE(rowsInOrder(rows));
+}
+
+TEST_F(FavoriteDBTest, TheIdsAndEachRowsPlaceAgreeWithTheFullListingWithAndWithoutTheOrderIndex)
+{
+    for (bool madeBefore : {false, true}) {
+        SCOPED_TRACE(madeBefore ? "file made before the index" : "new file");
+        fs::remove("imagedata.db");
+        if (madeBefore) MakeFileOfTheOldLayout();
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open());
+        RawDb raw;
+        EXPECT_EQ(raw.Column("SELECT count(*) FROM sqlite_master WHERE type = 'index'"),
+                  std::vector<std::string>{madeBefore ? "0" : "1"});
+        // Equal times, times not zero-filled, no time, odd times, and generated ones.
+        std::string insert = "BEGIN; INSERT INTO tbl_favorite(name, time) VALUES('a', '2015-10-1 09:05:01'), "
+                             "('b', '2015-9-30 23:59:59'), ('c', '2015-10-1 09:05:01'), ('d', NULL), ('e', ''), "
+                             "('f', 'yesterday'), ('g', NULL), ('h', '-5-3-1 1:2:3'), ('i', x'323031352d31302d31');";
+        for (int i = 0; i < 60; ++i) {
+            DateTimeFields t{2000 + i % 3, 1 + (i * 7) % 12, 1 + (i * 11) % 28, (i * 5) % 24, (i * 13) % 60, (i * 17) % 60};
+            insert += "INSERT INTO tbl_favorite(name, time) VALUES('x', '" + FormatFavoriteTimeTextA(t) + "');";
+        }
+        raw.Exec(insert + "COMMIT;");
+
+        const std::vector<FavoriteRow> full = List(db);
+        std::vector<int64_t> listed;
+        for (const FavoriteRow& row : full) listed.push_back(row.order.id);
+        std::vector<int64_t> ids;
+        db.SelectFavoriteIds([&ids](int64_t id) { ids.push_back(id); });
+        EXPECT_EQ(listed, ids);
+        for (size_t place = 0; place < full.size(); ++place)
+            EXPECT_EQ(static_cast<int64_t>(place), db.CountFavoritesListedBefore(full[place].order)) << "row " << listed[place];
+        // A row not yet in the file goes behind those of its time, before the older ones.
+        FavoriteOrderKey later = full[1].order;
+        later.id = 999999;
+        EXPECT_EQ(1, db.CountFavoritesListedBefore(later));
+
+        // Whole rows by their ids, as the listing gives them; a row that is gone is handed over as null.
+        std::vector<int64_t> wanted{listed[3], 999999, listed[0]};
+        std::vector<std::wstring> names;
+        EXPECT_TRUE(db.SelectFavoriteRows(wanted, [&](size_t k, const FavoriteRow* row) {
+            names.push_back(row == nullptr ? L"(gone)" : row->name);
+            if (row == nullptr) return;
+            const FavoriteRow& same = full[k == 0 ? 3 : 0];
+            EXPECT_EQ(same.time, row->time);
+            EXPECT_EQ(same.order.time, row->order.time);
+            EXPECT_EQ(same.imagecx, row->imagecx);
+        }));
+        EXPECT_EQ((std::vector<std::wstring>{full[3].name, L"(gone)", full[0].name}), names);
+    }
 }
 
 TEST_F(FavoriteDBTest, OddRowsAreListedWithoutPreviewOrWithClampedValues)

@@ -251,16 +251,10 @@ TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
     FavoriteStore fresh;
     g_favoriteDB.LoadFavorites(fresh);
     ASSERT_EQ(fresh.entries.size(), entries.size());
-    ASSERT_EQ(4, ::ImageList_GetImageCount(List().Store().previews.get()));
-    kit::WindowDC screen(nullptr);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(fresh.entries[i].id, entries[i].id) << i;
         EXPECT_EQ(fresh.entries[i].time, entries[i].time) << i;
-        kit::MemoryCanvas a(screen.get(), PreviewSize, PreviewSize), b(screen.get(), PreviewSize, PreviewSize);
-        ::ImageList_Draw(fresh.previews.get(), i, a.get(), 0, 0, ILD_IMAGE);
-        ::ImageList_Draw(List().Store().previews.get(), i, b.get(), 0, 0, ILD_IMAGE);
-        const RECT square{0, 0, PreviewSize, PreviewSize};
-        EXPECT_TRUE(test::ReadDC(a.get(), square).data == test::ReadDC(b.get(), square).data) << "preview " << i;
+        EXPECT_TRUE(PreviewPixels(fresh, i).data == PreviewPixels(List().Store(), i).data) << "preview " << i;
         wchar_t label[64] = L"";
         LVITEMW item{};
         item.pszText = label;
@@ -307,7 +301,12 @@ TEST_F(FavoritePanel, DamagedRowsShowNoPreviewAndDoNotReplaceTheImage)
     }
     CreateFrame();
     ASSERT_EQ(3, List().ItemCount());
-    EXPECT_EQ(3, ::ImageList_GetImageCount(List().Store().previews.get())) << "previews stay in step with entries";
+    {
+        const auto& entries = List().Store().entries;
+        EXPECT_TRUE(!entries[0].unread && !entries[1].unread && !entries[2].unread);
+        EXPECT_TRUE(entries[0].image >= 0 && entries[0].image != entries[1].image && entries[1].image != entries[2].image &&
+                    entries[0].image != entries[2].image) << "a square of its own for each favorite";
+    }
 
     kit::UniqueBitmap shown = Pattern(10, 10, 6);
     frame.SetCurrentImage(shown.get(), false);
@@ -780,23 +779,26 @@ TEST_F(FavoritePanelToManage, DeletingTheFirstAMiddleAndTheLastKeepsItemsEntries
     // The first, one in the middle not read yet, then the last (m0).
     for (const Step& step : {Step{0, L"m49"}, Step{30, L"m18"}, Step{kMany - 3, L"m0"}}) {
         SCOPED_TRACE(step.item);
-        ASSERT_EQ(step.name, List().Store().entries[static_cast<size_t>(step.item)].name);
         test::ModalDriver driver;
         driver.Then(test::ModalDriver::Press(IDYES));
         List().DeleteFavorite(step.item);
-        EXPECT_EQ(1u, driver.Seen().size()) << "asked once";
+        ASSERT_EQ(1u, driver.Seen().size()) << "asked once";
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"Delete favorite \"" + std::wstring(step.name) + L"\"?"))
+            << driver.Seen()[0];
     }
     const int left = kMany - 3;
     ASSERT_EQ(left, List().ItemCount());
     ASSERT_EQ(static_cast<size_t>(left), List().Store().entries.size());
-    EXPECT_EQ(left, ::ImageList_GetImageCount(List().Store().previews.get()));
+    EXPECT_LE(::ImageList_GetImageCount(List().Store().previews.get()), FavoriteStore::kCachedPreviews);
     EXPECT_EQ(1, List().CurrentIndex()) << "the current favorite kept its frame where it moved to";
     EXPECT_EQ(static_cast<size_t>(left), RawDb().FavoriteNames().size());
 
     // Every favorite that is left shows its own preview, the lazily read ones included, wherever
-    // the row is scrolled.
+    // the row is scrolled: newest first, m48 to m1 without m18.
     std::vector<int> favoriteOf;
-    for (const FavoriteEntry& entry : List().Store().entries) favoriteOf.push_back(std::stoi(entry.name.substr(1)));
+    for (int i = kMany - 2; i >= 1; --i) {
+        if (i != 18) favoriteOf.push_back(i);
+    }
     for (int item = 0; item < left; ++item) {
         List().FocusFavorite(item);
         const test::Pixels shown = ShownPreview(List(), item);
@@ -896,6 +898,152 @@ TEST_F(FavoritePanelToManage, SaveAsHandsOnTheFullImageAndTheStoredTime)
     const SYSTEMTIME& t = handed[0].second;
     EXPECT_EQ(std::vector<int>({2023, 1, 1, 0, 0, 45}),
         std::vector<int>({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}));
+}
+
+} // namespace
+
+namespace {
+
+// A few hundred favorites, against which the panel, which reads only what it shows, is held up to
+// a full listing of the file: some dated ahead (a clock set wrong once), pairs saved within the same
+// second, and two without a time.
+class FavoritePanelWithHundreds : public FavoritePanel {
+protected:
+    static constexpr int kCount = 300;
+    static constexpr int kAhead = 5;
+
+    void SetUp() override
+    {
+        {
+            CFavoriteDB db;
+            ASSERT_TRUE(db.Open());
+        }
+        RawDb raw;
+        raw.Exec("BEGIN");
+        for (int i = 0; i < kCount; ++i) {
+            kit::UniqueBitmap image = Pattern(32, 24, i);
+            kit::UniqueBitmap preview(MakePreview(image.get()));
+            const int t = i / 2;
+            std::wstring time = L"2022-" + std::to_wstring(1 + t % 12) + L"-" + std::to_wstring(1 + t / 12 % 28) + L" " +
+                                std::to_wstring(t % 24) + L":" + std::to_wstring(t % 60) + L":07";
+            if (i >= kCount - kAhead) time = L"2999-1-1 00:00:0" + std::to_wstring(i % 10);
+            raw.InsertFavorite(L"h" + std::to_wstring(i), time, Blob(image.get()), Blob(preview.get()), 32, 24 + i % 7);
+        }
+        raw.Exec("UPDATE tbl_favorite SET time = NULL WHERE id IN (10, 11)");
+        raw.Exec("COMMIT");
+        CreateFrame();
+    }
+
+    // The panel as a fresh listing of the whole file gives it: the ids in order, and for the favorites
+    // in view their names, times, sizes, item texts and the previews on the screen.
+    void ExpectLikeAFullListing()
+    {
+        List().SendMessage(WM_MOUSELEAVE, 0, 0);
+        ::UpdateWindow(List().Handle());
+        FavoriteStore fresh;
+        g_favoriteDB.LoadFavorites(fresh);
+        const auto& entries = List().Store().entries;
+        ASSERT_EQ(fresh.entries.size(), entries.size());
+        ASSERT_EQ(static_cast<int>(entries.size()), List().ItemCount());
+        for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(fresh.entries[i].id, entries[i].id) << "item " << i;
+        const int first = List().FirstInView();
+        const int whole = List().ClientRect().right / List().ItemSpacing();
+        for (int i = first; i < first + whole && i < static_cast<int>(entries.size()); ++i) {
+            SCOPED_TRACE(i);
+            const FavoriteEntry& shown = entries[static_cast<size_t>(i)];
+            const FavoriteEntry& listed = fresh.entries[static_cast<size_t>(i)];
+            ASSERT_FALSE(shown.unread || shown.listedOnly) << "read once in view";
+            EXPECT_EQ(listed.name, shown.name);
+            EXPECT_EQ(listed.time, shown.time);
+            EXPECT_EQ(listed.imageSize.cy, shown.imageSize.cy);
+            wchar_t label[64] = L"";
+            LVITEMW item{};
+            item.pszText = label;
+            item.cchTextMax = 64;
+            List().SendMessage(LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            EXPECT_EQ(listed.time, label);
+            const test::Pixels onScreen = ShownPreview(List(), i);
+            const test::Pixels expected = PreviewPixels(fresh, i);
+            // Inside the current favorite's frame.
+            int off = 0;
+            for (int y = 4; y < PreviewSize - 4; y += 3)
+                for (int x = 4; x < PreviewSize - 4; x += 3) off += onScreen.At(x, y) != expected.At(x, y);
+            EXPECT_EQ(0, off);
+        }
+    }
+    int PageToTheEnd(bool check)
+    {
+        int pages = 0;
+        for (int last = -1; List().FirstInView() != last; ++pages) {
+            last = List().FirstInView();
+            ::SendMessageW(frame.FavoriteWnd().NextButton().Handle(), BM_CLICK, 0, 0);
+            test::PumpMessages();
+            if (check) ExpectLikeAFullListing();
+            if (HasFatalFailure()) break;
+        }
+        return pages;
+    }
+};
+
+TEST_F(FavoritePanelWithHundreds, EveryPageShowsWhatAFullListingGivesAndOnlyWhatWasShownIsRead)
+{
+    ExpectLikeAFullListing();
+    const auto& entries = List().Store().entries;
+    EXPECT_TRUE(entries[kCount / 2].listedOnly) << "far out of view: only the id is known";
+    EXPECT_GT(PageToTheEnd(true), kCount / 10);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(kCount - 1, List().FirstInView() + List().ClientRect().right / List().ItemSpacing() - 1);
+    EXPECT_LE(::ImageList_GetImageCount(List().Store().previews.get()), FavoriteStore::kCachedPreviews);
+    EXPECT_TRUE(entries[0].unread) << "its preview went to the favorites read later";
+    EXPECT_FALSE(entries[0].listedOnly) << "its name stays";
+
+    // Home again: what was let go is read again.
+    List().SendMessage(WM_KEYDOWN, VK_HOME, 0);
+    test::PumpMessages();
+    ExpectLikeAFullListing();
+}
+
+TEST_F(FavoritePanelWithHundreds, FavoritesAddedAndDeletedWhileScrolledTakeTheirPlacesAndTheRestFollow)
+{
+    // To the middle, where a favorite is opened.
+    const int spacing = List().ItemSpacing();
+    for (int i = 0; i < 20; ++i) ::SendMessageW(frame.FavoriteWnd().NextButton().Handle(), BM_CLICK, 0, 0);
+    test::PumpMessages();
+    const int first = List().FirstInView();
+    ASSERT_GT(first, kAhead);
+    ClickItem(first + 1);
+    ASSERT_EQ(first + 1, List().CurrentIndex());
+    const int currentId = List().Store().entries[static_cast<size_t>(first + 1)].id;
+    ExpectLikeAFullListing();
+
+    // Each new one goes after the rows dated ahead, out of view; the row does not move, and what is in
+    // view is each time the favorite that the full listing has there.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        kit::UniqueBitmap added = Pattern(40, 30, 500 + i);
+        ASSERT_TRUE(List().AddFavorite(added.get(), L"added " + std::to_wstring(i)));
+        EXPECT_EQ(first, List().FirstInView());
+        EXPECT_EQ(L"added " + std::to_wstring(i), List().Store().entries[kAhead].name);
+        EXPECT_EQ(currentId, List().Store().entries[static_cast<size_t>(List().CurrentIndex())].id)
+            << "the current favorite keeps its frame where it moved to";
+        ExpectLikeAFullListing();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(first + 4, List().CurrentIndex());
+
+    // One in view deleted: the ones behind it move up into view, read as they come.
+    {
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDYES));
+        List().DeleteFavorite(first + 2);
+    }
+    ExpectLikeAFullListing();
+    // And the added ones, scrolled to, show their own previews.
+    List().SendMessage(WM_KEYDOWN, VK_HOME, 0);
+    test::PumpMessages();
+    ExpectLikeAFullListing();
+    EXPECT_EQ(0, List().FirstInView() * spacing);
+    EXPECT_GT(PageToTheEnd(true), 0);
 }
 
 } // namespace

@@ -51,12 +51,12 @@ inline std::vector<uint8_t> Blob(HBITMAP bitmap)
     return EncodeBitmapBlob(screen.get(), bitmap);
 }
 
-// The pixels of preview `index` as the store's image list draws it.
+// The pixels of entry `index`'s preview as the store draws it.
 inline Pixels PreviewPixels(const FavoriteStore& store, int index)
 {
     kit::WindowDC screen(nullptr);
     kit::MemoryCanvas canvas(screen.get(), PreviewSize, PreviewSize);
-    ::ImageList_Draw(store.previews.get(), index, canvas.get(), 0, 0, ILD_IMAGE);
+    store.DrawPreview(static_cast<size_t>(index), canvas.get(), 0, 0);
     return ReadDC(canvas.get(), RECT{0, 0, PreviewSize, PreviewSize});
 }
 

@@ -21,7 +21,7 @@ COLORREF CentreOfImage(const FavoriteStore& store, int index)
 {
     kit::WindowDC screen(nullptr);
     kit::MemoryCanvas canvas(screen.get(), PreviewSize, PreviewSize);
-    ::ImageList_Draw(store.previews.get(), index, canvas.get(), 0, 0, ILD_IMAGE);
+    store.DrawPreview(static_cast<size_t>(index), canvas.get(), 0, 0);
     return ::GetPixel(canvas.get(), PreviewSize / 2, PreviewSize / 2);
 }
 
@@ -209,7 +209,7 @@ TEST(FavoriteStore, SavesLoadsAndOpensBitmaps)
     EXPECT_TRUE(std::regex_search(db.lastError.substr(known), test::kDatabaseReason)) << db.lastError;
 }
 
-TEST(FavoriteStore, ListedEntriesReadLaterMatchAFullLoadAndRowsGoneMeanwhileGoBlank)
+TEST(FavoriteStore, EntriesListedByIdAndReadLaterMatchAFullLoadAndRowsGoneMeanwhileGoBlank)
 {
     test::TempWorkDir dir;
     CFavoriteDB db;
@@ -225,10 +225,12 @@ TEST(FavoriteStore, ListedEntriesReadLaterMatchAFullLoadAndRowsGoneMeanwhileGoBl
     }
     FavoriteStore full, listed;
     db.LoadFavorites(full);
-    db.ListFavorites(listed);
+    db.ListFavoriteIds(listed);
     ASSERT_EQ(6u, listed.entries.size());
-    ASSERT_EQ(6, ::ImageList_GetImageCount(listed.previews.get())) << "a square per entry from the start";
-    for (const FavoriteEntry& entry : listed.entries) EXPECT_TRUE(entry.unread);
+    for (const FavoriteEntry& entry : listed.entries) {
+        EXPECT_TRUE(entry.unread && entry.listedOnly);
+        EXPECT_EQ(-1, entry.image) << "no square before it is read";
+    }
 
     // In pieces and out of order, as the panel draws them: every entry is read once and ends as the
     // full load has it (the row without a preview as a blank square).
@@ -250,7 +252,7 @@ TEST(FavoriteStore, ListedEntriesReadLaterMatchAFullLoadAndRowsGoneMeanwhileGoBl
 
     // A row deleted behind the listing's back, and a file that can no longer be read at all.
     FavoriteStore late;
-    db.ListFavorites(late);
+    db.ListFavoriteIds(late);
     test::RawDb().Exec("DELETE FROM tbl_favorite WHERE name = 'f5'");
     db.ReadFavoriteEnds(late, 0, 1);
     const test::Pixels blank = PreviewPixels(late, 0);
