@@ -11,6 +11,8 @@
 namespace bench {
 namespace {
 
+bool IsLarge(SIZE screen) { return screen.cx * screen.cy > 1920 * 1080; }
+
 std::vector<Row> RunSnapshot(const Options& options)
 {
     NoSnapshotWait noWait;
@@ -27,26 +29,56 @@ std::vector<Row> RunSnapshot(const Options& options)
     return {row};
 }
 
+// When each step of the capture in progress ended, from the command's own hook.
+double g_stepEnds[4] = {};
+
+void RecordCaptureStep(CaptureStep step) { g_stepEnds[static_cast<int>(step)] = NowMs(); }
+
+struct StepHook {
+    StepHook() { g_captureStepHook = &RecordCaptureStep; }
+    ~StepHook() { g_captureStepHook = nullptr; }
+};
+
 std::vector<Row> RunCaptureFullScreen(const Options& options)
 {
     NoSnapshotWait noWait;
+    StepHook hook;
     FrameFixture fixture(L"fullscreen");
-    Row row{"full-screen capture to painted", ScreenSize()};
+    const SIZE screen = ScreenSize();
+    Row whole{"full-screen capture to painted", screen};
+    Row rest{"full-screen capture: all but copy", screen, IsLarge(screen) ? 80.0 : 40.0};
+    Row minimise{"  minimise", screen};
+    Row copy{"  snapshot (copy of the monitor)", screen};
+    Row image{"  new current image", screen};
+    Row restore{"  restore", screen};
+    Row paint{"  first paint", screen};
     for (int i = 0; i < options.runs; ++i) {
         RestoreFrame(fixture.Frame());
         const double start = NowMs();
         fixture.Frame().CaptureFullScreen();
         PumpPending();
         PaintAndSync(fixture.Handle());
-        row.samples.push_back(NowMs() - start);
+        const double end = NowMs();
         if (fixture.Frame().CurrentImage() == nullptr) throw std::runtime_error("no current image");
+        const double* at = g_stepEnds;
+        whole.samples.push_back(end - start);
+        minimise.samples.push_back(at[0] - start);
+        copy.samples.push_back(at[1] - at[0]);
+        image.samples.push_back(at[2] - at[1]);
+        restore.samples.push_back(at[3] - at[2]);
+        paint.samples.push_back(end - at[3]);
+        rest.samples.push_back(end - start - (at[1] - at[0]));
     }
-    return {row};
+    const bool maximized = fixture.Frame().IsMaximizedState();
+    RECT frameRect{};
+    ::GetWindowRect(fixture.Handle(), &frameRect);
+    whole.notes = Format("frame %ldx%ld%s, restored after each capture", frameRect.right - frameRect.left,
+        frameRect.bottom - frameRect.top, maximized ? " maximized" : "");
+    rest.notes = "command to painted viewer less the copy of the monitor, run by run";
+    return {whole, rest, minimise, copy, image, restore, paint};
 }
 
 #ifdef KESTRAVA_BENCH_HAS_OVERLAY
-
-bool IsLarge(SIZE screen) { return screen.cx * screen.cy > 1920 * 1080; }
 
 HWND OpenRegionOverlay(CKVFrameWnd& frame)
 {

@@ -7,7 +7,9 @@ void CKVFrameWnd::CaptureFullScreen()
     // The copy is made from the bitmap once it is out of the memory DC.
     snapshot.DeselectBitmap();
     SetCurrentImage(snapshot.bitmap.get(), false);
+    CaptureStepDone(CaptureStep::ImageSet);
     ShowWindow(SW_RESTORE);
+    CaptureStepDone(CaptureStep::Restored);
 }
 
 void CKVFrameWnd::CaptureWindow() { OpenCaptureOverlay(CaptureMode::Window); }

@@ -3,6 +3,7 @@
 #include "capture/PixelCanvas.h"
 
 DWORD g_snapshotWaitMs = 100;
+void (*g_captureStepHook)(CaptureStep) = nullptr;
 
 void ScreenSnapshot::DeselectBitmap()
 {
@@ -14,6 +15,7 @@ ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage)
 {
     ::ShowWindow(mainWindow, SW_MINIMIZE);
     ::Sleep(g_snapshotWaitMs); // lets the minimised window vanish from the screen
+    CaptureStepDone(CaptureStep::Minimised);
 
     ScreenSnapshot snapshot;
     snapshot.displayDC.reset(::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
@@ -43,5 +45,6 @@ ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage)
         ::BitBlt(snapshot.memoryDC.get(), 0, 0, width, height, snapshot.displayDC.get(), info.rcMonitor.left,
             info.rcMonitor.top, SRCCOPY);
     }
+    CaptureStepDone(CaptureStep::Copied);
     return snapshot;
 }

@@ -17,6 +17,15 @@ struct ScreenSnapshot {
 // changes it (to 0), so that it measures the capture's own cost.
 extern DWORD g_snapshotWaitMs;
 
+// The steps of a full-screen capture, told as each one ends. Only the benchmark listens (it times
+// each step of the real command); elsewhere the hook is null and costs a test.
+enum class CaptureStep { Minimised, Copied, ImageSet, Restored };
+extern void (*g_captureStepHook)(CaptureStep step);
+inline void CaptureStepDone(CaptureStep step)
+{
+    if (g_captureStepHook != nullptr) g_captureStepHook(step);
+}
+
 // How the snapshot's pixels are kept: a bitmap compatible with the display, or a 32-bit top-down DIB
 // section, which the capture overlay works on directly. Both hold the same pixels.
 enum class SnapshotStorage { DeviceBitmap, PixelBuffer };
