@@ -177,8 +177,15 @@ void CKVFrameWnd::OnNcActivate(WPARAM active)
 
 void CKVFrameWnd::OnSize(UINT sizeType)
 {
+    // Nothing of a minimised frame is on the screen, and it comes back at the size it had: laying it
+    // out for its icon would only move every child and render the viewer twice per capture.
+    if (sizeType == SIZE_MINIMIZED) return;
     const SIZE size = WindowSize();
-    isMaximized = sizeType == SIZE_MAXIMIZED ? 1 : 0;
+    const int maximized = sizeType == SIZE_MAXIMIZED ? 1 : 0;
+    // Back from minimised at the same size and state: the children are in place and the system
+    // repaints what it uncovers.
+    if (size.cx == laidOutSize.cx && size.cy == laidOutSize.cy && maximized == isMaximized) return;
+    isMaximized = maximized;
 
     windowRegion = ::CreateRectRgn(0, 0, size.cx, size.cy);
     ::SetWindowRgn(hwnd, windowRegion, FALSE);
@@ -201,6 +208,7 @@ void CKVFrameWnd::LayOut()
     place(minimizeButton, layout.minimizeButton);
     place(maximizeButton, layout.maximizeButton);
     place(closeButton, layout.closeButton);
+    if (toolWnd.Handle() != nullptr) laidOutSize = size;
 
     maximizeButton.SetMaximizedState(isMaximized);
 }
