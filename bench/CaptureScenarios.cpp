@@ -39,6 +39,58 @@ struct StepHook {
     ~StepHook() { g_captureStepHook = nullptr; }
 };
 
+// The least a minimise and restore can cost here: a top-level window of the frame's styles, place and size
+// that erases nothing and paints its whole client with one fill. What it spends is the window manager's
+// and Wine's (under Wine the restore makes the window's surface anew, so every pixel is painted again).
+class PlainFrame {
+public:
+    explicit PlainFrame(const RECT& place)
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &PlainFrame::Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = L"KestravaBenchPlainFrame";
+        ::RegisterClassW(&wc);
+        hwnd = ::CreateWindowExW(CKVFrameWnd::kExStyle, wc.lpszClassName, L"plain", CKVFrameWnd::kStyle & ~WS_VISIBLE,
+            place.left, place.top, place.right - place.left, place.bottom - place.top, nullptr, nullptr, wc.hInstance,
+            nullptr);
+    }
+    ~PlainFrame()
+    {
+        ::DestroyWindow(hwnd);
+        PumpPending();
+    }
+    PlainFrame(const PlainFrame&) = delete;
+    PlainFrame& operator=(const PlainFrame&) = delete;
+    HWND Handle() const { return hwnd; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        switch (msg) {
+        case WM_NCCALCSIZE:
+            return 0; // all client, as the frame
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(window, &ps);
+            RECT rc{};
+            ::GetClientRect(window, &rc);
+            ::FillRect(dc, &rc, static_cast<HBRUSH>(::GetStockObject(LTGRAY_BRUSH)));
+            ::EndPaint(window, &ps);
+            return 0;
+        }
+        }
+        return ::DefWindowProcW(window, msg, wp, lp);
+    }
+    HWND hwnd = nullptr;
+};
+
+// Long enough for the window manager to have answered everything a show or a restore asked of it.
+constexpr DWORD kSettleMs = 150;
+
 std::vector<Row> RunCaptureFullScreen(const Options& options)
 {
     NoSnapshotWait noWait;
@@ -46,14 +98,20 @@ std::vector<Row> RunCaptureFullScreen(const Options& options)
     FrameFixture fixture(L"fullscreen");
     const SIZE screen = ScreenSize();
     Row whole{"full-screen capture to painted", screen};
-    Row rest{"full-screen capture: all but copy", screen, IsLarge(screen) ? 80.0 : 40.0};
+    Row rest{"full-screen capture less copy", screen, IsLarge(screen) ? 80.0 : 40.0};
     Row minimise{"  minimise", screen};
     Row copy{"  snapshot (copy of the monitor)", screen};
     Row image{"  new current image", screen};
     Row restore{"  restore", screen};
     Row paint{"  first paint", screen};
+    Row plainWhole{"plain window: minimise to paint", screen};
+    Row plainMinimise{"  minimise", screen};
+    Row plainRestore{"  restore", screen};
+    Row plainPaint{"  first paint (one fill)", screen};
     for (int i = 0; i < options.runs; ++i) {
         RestoreFrame(fixture.Frame());
+        // As a user would press the button: long after the window manager has done with the frame.
+        Settle(kSettleMs);
         const double start = NowMs();
         fixture.Frame().CaptureFullScreen();
         PumpPending();
@@ -69,13 +127,41 @@ std::vector<Row> RunCaptureFullScreen(const Options& options)
         paint.samples.push_back(end - at[3]);
         rest.samples.push_back(end - start - (at[1] - at[0]));
     }
-    const bool maximized = fixture.Frame().IsMaximizedState();
+
+    // The same steps, less the copy and the image, on the plain window in the frame's place, with the
+    // frame out of the way as during its own capture.
     RECT frameRect{};
     ::GetWindowRect(fixture.Handle(), &frameRect);
+    const bool maximized = fixture.Frame().IsMaximizedState();
+    fixture.Frame().ShowWindow(SW_MINIMIZE);
+    {
+        PlainFrame plain(frameRect);
+        for (int i = 0; i < options.runs; ++i) {
+            ::ShowWindow(plain.Handle(), SW_SHOWNORMAL);
+            ::SetForegroundWindow(plain.Handle());
+            PumpPending();
+            PaintAndSync(plain.Handle());
+            Settle(kSettleMs);
+            const double start = NowMs();
+            ::ShowWindow(plain.Handle(), SW_MINIMIZE);
+            const double minimised = NowMs();
+            ::ShowWindow(plain.Handle(), SW_RESTORE);
+            const double restored = NowMs();
+            PumpPending();
+            PaintAndSync(plain.Handle());
+            const double end = NowMs();
+            plainWhole.samples.push_back(end - start);
+            plainMinimise.samples.push_back(minimised - start);
+            plainRestore.samples.push_back(restored - minimised);
+            plainPaint.samples.push_back(end - restored);
+        }
+    }
+    RestoreFrame(fixture.Frame());
     whole.notes = Format("frame %ldx%ld%s, restored after each capture", frameRect.right - frameRect.left,
         frameRect.bottom - frameRect.top, maximized ? " maximized" : "");
     rest.notes = "command to painted viewer less the copy of the monitor, run by run";
-    return {whole, rest, minimise, copy, image, restore, paint};
+    plainWhole.notes = "the window manager's and Wine's share: the frame's styles, place and size, one fill";
+    return {whole, rest, minimise, copy, image, restore, paint, plainWhole, plainMinimise, plainRestore, plainPaint};
 }
 
 #ifdef KESTRAVA_BENCH_HAS_OVERLAY
