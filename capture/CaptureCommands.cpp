@@ -4,9 +4,10 @@
 void CKVFrameWnd::CaptureFullScreen()
 {
     ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd);
-    // The copy is made from the bitmap once it is out of the memory DC.
+    // Out of the memory DC first: the viewer selects the image into contexts of its own.
     snapshot.DeselectBitmap();
-    SetCurrentImage(snapshot.bitmap.get(), false);
+    // The snapshot is a screen-compatible bitmap: it becomes the image itself rather than a copy of it.
+    AdoptCurrentImage(std::move(snapshot.bitmap), false);
     CaptureStepDone(CaptureStep::ImageSet);
     ShowWindow(SW_RESTORE);
     CaptureStepDone(CaptureStep::Restored);
