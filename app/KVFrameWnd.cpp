@@ -61,6 +61,9 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
     case WM_DPICHANGED:
         OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
         return kit::Handled(result);
+    case WM_DISPLAYCHANGE:
+        kit::ForgetDisplayFormat(); // the kit keeps the display's pixel format
+        break;                      // declines: the default handling follows
     }
     if (FrameWindowImpl::ProcessWindowMessage(window, msg, wp, lp, result)) return true;
     return kit::ReflectNotifications(msg, wp, lp, result);
