@@ -185,13 +185,16 @@ void CKVFrameWnd::OnSize(UINT sizeType)
     if (sizeType == SIZE_MINIMIZED) return;
     const SIZE size = WindowSize();
     const int maximized = sizeType == SIZE_MAXIMIZED ? 1 : 0;
+    // The region goes to the system at every size, also an unchanged one: under Wine setting it puts the
+    // window back where the frame has it, and a window manager that does not know the frame is maximized
+    // moves it elsewhere when it comes back from minimised, which Wine then takes for a restore.
+    windowRegion = ::CreateRectRgn(0, 0, size.cx, size.cy);
+    ::SetWindowRgn(hwnd, windowRegion, FALSE);
     // Back from minimised at the same size and state: the children are in place and the system
     // repaints what it uncovers.
     if (size.cx == laidOutSize.cx && size.cy == laidOutSize.cy && maximized == isMaximized) return;
     isMaximized = maximized;
 
-    windowRegion = ::CreateRectRgn(0, 0, size.cx, size.cy);
-    ::SetWindowRgn(hwnd, windowRegion, FALSE);
     Invalidate(true);
     LayOut();
 }
