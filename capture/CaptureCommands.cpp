@@ -3,7 +3,11 @@
 
 void CKVFrameWnd::CaptureFullScreen()
 {
-    ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd);
+    // The image the capture replaces lends the snapshot its memory, rather than being freed while new
+    // memory is filled.
+    kit::UniqueBitmap replaced;
+    if (currentImage) replaced = std::move(currentImage->bitmap);
+    ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd, SnapshotStorage::DeviceBitmap, std::move(replaced));
     // Out of the memory DC first: the viewer selects the image into contexts of its own.
     snapshot.DeselectBitmap();
     // The snapshot is a screen-compatible bitmap: it becomes the image itself rather than a copy of it.

@@ -30,4 +30,8 @@ inline void CaptureStepDone(CaptureStep step)
 // section, which the capture overlay works on directly. Both hold the same pixels.
 enum class SnapshotStorage { DeviceBitmap, PixelBuffer };
 
-ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage = SnapshotStorage::DeviceBitmap);
+// `reusable`, a bitmap no longer needed, takes the device bitmap's pixels where it is one of the same
+// kind and size (a 32-bit bitmap compatible with a 32-bit display): memory already in use is written
+// several times faster than fresh pages. It is destroyed otherwise.
+ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage = SnapshotStorage::DeviceBitmap,
+    kit::UniqueBitmap reusable = kit::UniqueBitmap());
