@@ -3,6 +3,7 @@
 #include "bench/Scenario.h"
 
 #include <stdexcept>
+#include <utility>
 
 #if __has_include("capture/OverlayGeometry.h")
 #define KESTRAVA_BENCH_HAS_OVERLAY 1
@@ -108,9 +109,16 @@ std::vector<Row> RunCaptureFullScreen(const Options& options)
     Row plainMinimise{"  minimise", screen};
     Row plainRestore{"  restore", screen};
     Row plainPaint{"  first paint (one fill)", screen};
-    for (int i = 0; i < options.runs; ++i) {
-        RestoreFrame(fixture.Frame());
-        // As a user would press the button: long after the window manager has done with the frame.
+    // One capture as the user starts it: long after the window manager has done with the frame.
+    auto capture = [&](bool maximized) {
+        if (maximized) {
+            fixture.Frame().ShowWindow(SW_SHOWMAXIMIZED);
+            ::SetForegroundWindow(fixture.Handle());
+            PumpPending();
+            PaintAndSync(fixture.Handle());
+        } else {
+            RestoreFrame(fixture.Frame());
+        }
         Settle(kSettleMs);
         const double start = NowMs();
         fixture.Frame().CaptureFullScreen();
@@ -118,6 +126,11 @@ std::vector<Row> RunCaptureFullScreen(const Options& options)
         PaintAndSync(fixture.Handle());
         const double end = NowMs();
         if (fixture.Frame().CurrentImage() == nullptr) throw std::runtime_error("no current image");
+        if (fixture.Frame().IsMaximizedState() != maximized) throw std::runtime_error(maximized ? "the maximized frame came back restored" : "the frame came back maximized");
+        return std::make_pair(start, end);
+    };
+    for (int i = 0; i < options.runs; ++i) {
+        const auto [start, end] = capture(false);
         const double* at = g_stepEnds;
         whole.samples.push_back(end - start);
         minimise.samples.push_back(at[0] - start);
@@ -127,7 +140,30 @@ std::vector<Row> RunCaptureFullScreen(const Options& options)
         paint.samples.push_back(end - at[3]);
         rest.samples.push_back(end - start - (at[1] - at[0]));
     }
+    Row maximizedRest{"maximized frame: less copy", screen};
+    for (int i = 0; i < options.runs; ++i) {
+        const auto [start, end] = capture(true);
+        maximizedRest.samples.push_back(end - start - (g_stepEnds[1] - g_stepEnds[0]));
+    }
+    RECT maximizedRect{};
+    ::GetWindowRect(fixture.Handle(), &maximizedRect);
+    maximizedRest.notes = Format("the same for a maximized frame, %ldx%ld; comes back maximized",
+        maximizedRect.right - maximizedRect.left, maximizedRect.bottom - maximizedRect.top);
+    fixture.Frame().ShowWindow(SW_RESTORE);
+    RestoreFrame(fixture.Frame());
 
+    // The frame's own drawing: every window of it painted again, with nothing minimised (Wine keeps the
+    // window surface), beside the same for the plain window below.
+    Row frameRepaint{"frame repaint, not minimised", screen};
+    Row plainRepaint{"plain window repaint", screen};
+    for (int i = 0; i < options.runs; ++i) {
+        Settle(50);
+        const double t0 = NowMs();
+        ::RedrawWindow(fixture.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        PumpPending();
+        PaintAndSync(fixture.Handle());
+        frameRepaint.samples.push_back(NowMs() - t0);
+    }
     // The same steps, less the copy and the image, on the plain window in the frame's place, with the
     // frame out of the way as during its own capture.
     RECT frameRect{};
@@ -155,13 +191,23 @@ std::vector<Row> RunCaptureFullScreen(const Options& options)
             plainRestore.samples.push_back(restored - minimised);
             plainPaint.samples.push_back(end - restored);
         }
+        for (int i = 0; i < options.runs; ++i) {
+            Settle(50);
+            const double t0 = NowMs();
+            ::RedrawWindow(plain.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            PumpPending();
+            PaintAndSync(plain.Handle());
+            plainRepaint.samples.push_back(NowMs() - t0);
+        }
     }
     RestoreFrame(fixture.Frame());
     whole.notes = Format("frame %ldx%ld%s, restored after each capture", frameRect.right - frameRect.left,
         frameRect.bottom - frameRect.top, maximized ? " maximized" : "");
     rest.notes = "command to painted viewer less the copy of the monitor, run by run";
     plainWhole.notes = "the window manager's and Wine's share: the frame's styles, place and size, one fill";
-    return {whole, rest, minimise, copy, image, restore, paint, plainWhole, plainMinimise, plainRestore, plainPaint};
+    frameRepaint.notes = "all its windows erased and painted, until on the screen";
+    return {whole, rest, minimise, copy, image, restore, paint, maximizedRest, plainWhole, plainMinimise, plainRestore, plainPaint,
+        frameRepaint, plainRepaint};
 }
 
 #ifdef KESTRAVA_BENCH_HAS_OVERLAY
