@@ -247,7 +247,6 @@ inline bool Is32BitDevice(HDC dc)
 inline void ForgetDisplayFormat() { detail::g_display32.store(-1, std::memory_order_relaxed); }
 
 // A memory DC with a bitmap selected into it; the bitmap is deselected before either is deleted.
-
 class MemoryCanvas {
 public:
     MemoryCanvas() = default;
