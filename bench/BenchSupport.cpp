@@ -186,6 +186,15 @@ void PumpPending()
     }
 }
 
+void Settle(DWORD ms)
+{
+    const double end = NowMs() + ms;
+    for (double now = NowMs(); now < end; now = NowMs()) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now) + 1, QS_ALLINPUT);
+        PumpPending();
+    }
+}
+
 bool PaintAndSync(HWND window)
 {
     ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);

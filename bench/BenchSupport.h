@@ -84,6 +84,8 @@ SIZE ScreenSize();
 bool PaintAndSync(HWND window);
 // Dispatches whatever is queued, without waiting.
 void PumpPending();
+// Dispatches whatever arrives for `ms` milliseconds.
+void Settle(DWORD ms);
 
 // A fresh directory made the working directory for the object's lifetime.
 class WorkDir {
