@@ -22,6 +22,21 @@ LONG Area(const RECT& rc) { return (rc.right - rc.left) * (rc.bottom - rc.top); 
 // costs about as much as sending this many pixels that did not change.
 constexpr LONG kUploadSlack = 16384;
 
+// Nothing posts or sends this message: looking for it finds an empty queue.
+constexpr UINT kNeverQueued = WM_APP + 0x3F17;
+
+// Under Wine a window's pixels reach the X server when its thread finds its queue empty, and then as the
+// one rectangle that bounds everything drawn on the window since the last time (measured: one image per
+// mouse move however far apart the parts drawn lie; GdiFlush and ReleaseDC send nothing, EndPaint only
+// while the thread has not waited for 50 ms). A look for a message that never comes is such a moment,
+// so after each group the look puts that group up on its own. Under Windows, where the window's pixels
+// are not held back, it finds nothing and costs one call.
+void PutDrawnPixels(HWND window)
+{
+    MSG msg;
+    ::PeekMessageW(&msg, window, kNeverQueued, kNeverQueued, PM_NOREMOVE);
+}
+
 // Groups `rects` into fewer rectangles, each the bounding box of some of them, where the box adds at
 // most kUploadSlack pixels to what its members cover.
 std::vector<RECT> UploadGroups(const RECT* rects, size_t count)
@@ -180,11 +195,14 @@ void CTemparyScreenWnd::ShowAreas(const std::vector<RECT>& areas)
     // and the picture is the same. What is still invalid gets painted from the same back buffer.
     if (areas.empty() || !::IsWindowVisible(hwnd)) return;
     kit::WindowDC dc(hwnd);
-    for (const RECT& group : UploadGroups(areas.data(), areas.size())) {
+    const std::vector<RECT> groups = UploadGroups(areas.data(), areas.size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const RECT& group = groups[i];
         ::BitBlt(dc.get(), group.left, group.top, group.right - group.left, group.bottom - group.top, backBuffer.get(),
             group.left, group.top, SRCCOPY);
-        // Each group goes up on its own rather than as one box spanning them all.
-        ::GdiFlush();
+        // Each group goes up on its own rather than as one box spanning them all; the last one goes when
+        // the message loop next finds the queue empty.
+        if (i + 1 < groups.size()) PutDrawnPixels(hwnd);
     }
 }
 
@@ -205,7 +223,7 @@ void CTemparyScreenWnd::OnPaint()
         ::BitBlt(dc.get(), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, backBuffer.get(), rc.left,
             rc.top, SRCCOPY);
         // Each group goes up on its own rather than as one box spanning them all.
-        ::GdiFlush();
+        PutDrawnPixels(hwnd);
     };
     if (kind == COMPLEXREGION) {
         const DWORD size = ::GetRegionData(update.get(), 0, nullptr);
