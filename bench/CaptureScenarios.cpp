@@ -131,6 +131,7 @@ struct DragCost {
     int late = 0;
     int undelivered = 0; // moves the system did not queue, sent directly
     double worst = 0;
+    std::vector<double> moveWalls; // each move's
 };
 
 // The WM_MOUSEMOVE that moving the cursor to `p` (client coordinates of the full-screen `overlay`)
@@ -180,6 +181,7 @@ DragCost Drag(HWND overlay, const Options& options, SIZE screen)
         if (!DeliverMove(overlay, p)) ++cost.undelivered;
         if (!PaintAndSync(overlay)) throw std::runtime_error("overlay left unpainted after a move");
         const double spent = NowMs() - start;
+        cost.moveWalls.push_back(spent);
         wallSum += spent;
         cost.worst = std::max(cost.worst, spent);
         // At 125 moves per second a move that is not on the screen within 8 ms meets the next one queued.
@@ -221,6 +223,7 @@ struct DragRows {
         late += cost.late;
         undelivered += cost.undelivered;
         worst = std::max(worst, cost.worst);
+        moveWalls.insert(moveWalls.end(), cost.moveWalls.begin(), cost.moveWalls.end());
         if (cost.images.available) {
             requests.push_back(static_cast<double>(cost.images.requests));
             pixels.push_back(static_cast<double>(cost.images.pixels));
@@ -230,7 +233,10 @@ struct DragRows {
     void Describe(const Options& options)
     {
         const int moves = options.moves * static_cast<int>(wall.samples.size());
-        wall.notes = Format("%d moves per run; over 8 ms: %d of %d; slowest %.2f ms", options.moves, late, moves, worst);
+        std::sort(moveWalls.begin(), moveWalls.end());
+        const double p99 = moveWalls.empty() ? 0 : moveWalls[moveWalls.size() * 99 / 100];
+        wall.notes = Format("%d moves per run; over 8 ms: %d of %d; 99%% within %.2f ms; slowest %.2f ms", options.moves,
+            late, moves, p99, worst);
         if (undelivered > 0) wall.notes += Format("; %d moves not queued by the system, sent", undelivered);
         process.notes = "this process's CPU over the drag / moves (includes SetCursorPos and the sync)";
         xServer.notes = xServer.samples.empty() ? "n/a: no X server process id" : "Xvfb's CPU over the drag / moves";
@@ -254,6 +260,7 @@ struct DragRows {
     int late = 0;
     int undelivered = 0;
     double worst = 0;
+    std::vector<double> moveWalls;
 };
 
 std::vector<Row> RunOverlayDrag(const Options& options)

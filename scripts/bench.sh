@@ -39,7 +39,13 @@ run_bench() {
     KV_XCOUNT_FILE=$(winepath -w "$work_dir/x-image-counts")
     export KV_XCOUNT_FILE
   fi
-  wine "$build_dir/kestrava-bench.exe" --data "$(winepath -w "$data_dir")" "$@" || rc=$?
+  # The benchmark reads its own CPU time from /proc as it reads the servers': the subshell's process id
+  # is the one the benchmark runs under after the exec (a path /proc/self opened under Wine would name
+  # the Wine server, which opens files for its clients).
+  (
+    export KV_BENCH_PID=$BASHPID
+    exec wine "$build_dir/kestrava-bench.exe" --data "$(winepath -w "$data_dir")" "$@"
+  ) || rc=$?
   if [ -n "$counter_pid" ]; then
     kill "$counter_pid" 2>/dev/null || true
     wait "$counter_pid" 2>/dev/null || true
