@@ -263,6 +263,36 @@ struct DragRows {
     std::vector<double> moveWalls;
 };
 
+// The floor under both: a full-screen popup that draws nothing on a move. Its drag is the cost of moving
+// the cursor, delivering the move and the sync, which every overlay pays.
+class EmptyPopup {
+public:
+    explicit EmptyPopup(const RECT& monitor)
+    {
+        static const ATOM registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &::DefWindowProcW;
+            wc.hInstance = ::GetModuleHandleW(nullptr);
+            wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+            wc.lpszClassName = L"KestravaBenchEmptyPopup";
+            return ::RegisterClassW(&wc);
+        }();
+        (void)registered;
+        window = ::CreateWindowExW(WS_EX_TOPMOST, L"KestravaBenchEmptyPopup", L"", WS_POPUP | WS_VISIBLE, monitor.left,
+            monitor.top, monitor.right - monitor.left, monitor.bottom - monitor.top, nullptr, nullptr,
+            ::GetModuleHandleW(nullptr), nullptr);
+        ::SetForegroundWindow(window);
+        PaintAndSync(window);
+    }
+    ~EmptyPopup() { ::DestroyWindow(window); }
+    EmptyPopup(const EmptyPopup&) = delete;
+    EmptyPopup& operator=(const EmptyPopup&) = delete;
+    HWND Handle() const { return window; }
+
+private:
+    HWND window = nullptr;
+};
+
 std::vector<Row> RunOverlayDrag(const Options& options)
 {
     NoSnapshotWait noWait;
@@ -272,6 +302,7 @@ std::vector<Row> RunOverlayDrag(const Options& options)
     kestrava.process.targetMs = kestrava.wall.targetMs;
     kestrava.process.target = kestrava.wall.target;
     DragRows reference("reference", screen, 0);
+    DragRows floor("floor", screen, 0);
     // The two take turns, so that a busy moment of the machine falls on both alike.
     for (int run = 0; run < options.runs; ++run) {
         RestoreFrame(fixture.Frame());
@@ -288,10 +319,16 @@ std::vector<Row> RunOverlayDrag(const Options& options)
         reference.Add(Drag(window, options, screen));
         ::ReleaseCapture();
         minimal.Close();
+
+        const RECT monitor{0, 0, screen.cx, screen.cy};
+        EmptyPopup empty(monitor);
+        floor.Add(Drag(empty.Handle(), options, screen));
+        ::ReleaseCapture();
     }
     RestoreFrame(fixture.Frame());
     kestrava.Describe(options);
     reference.Describe(options);
+    floor.Describe(options);
     // Kestrava's whole cost of a move, its own and the servers', is held to the reference's.
     const double referenceTotal = Summarize(reference.total.samples).median;
     kestrava.total.targetMs = referenceTotal;
@@ -299,8 +336,13 @@ std::vector<Row> RunOverlayDrag(const Options& options)
     const double kestravaTotal = Summarize(kestrava.total.samples).median;
     kestrava.total.details.push_back(Format("total per move %.3f ms = %.2fx the reference's %.3f ms", kestravaTotal,
         referenceTotal > 0 ? kestravaTotal / referenceTotal : 0.0, referenceTotal));
+    const double floorTotal = Summarize(floor.total.samples).median;
+    kestrava.total.details.push_back(Format("above the floor (a popup that draws nothing, %.3f ms): %.3f ms against the "
+                                            "reference's %.3f ms",
+        floorTotal, kestravaTotal - floorTotal, referenceTotal - floorTotal));
     return {kestrava.wall, kestrava.process, kestrava.xServer, kestrava.wineServer, kestrava.total, reference.wall,
-        reference.process, reference.xServer, reference.wineServer, reference.total};
+        reference.process, reference.xServer, reference.wineServer, reference.total, floor.wall, floor.process, floor.xServer,
+        floor.wineServer, floor.total};
 }
 
 #endif

@@ -37,29 +37,37 @@ void PutDrawnPixels(HWND window)
     ::PeekMessageW(&msg, window, kNeverQueued, kNeverQueued, PM_NOREMOVE);
 }
 
-// Groups `rects` into fewer rectangles, each the bounding box of some of them, where the box adds at
-// most kUploadSlack pixels to what its members cover.
+// Groups `rects` into fewer rectangles, each the bounding box of some of them: any two groups are joined
+// while their box adds at most kUploadSlack pixels to what they cover, so that no group is left lying
+// inside or beside another that grew over it.
 std::vector<RECT> UploadGroups(const RECT* rects, size_t count)
 {
-    std::vector<RECT> groups;
-    std::vector<LONG> covered;
+    struct Group {
+        RECT box;
+        LONG covered; // pixels of the members, overlaps counted twice: at most the box's
+    };
+    std::vector<Group> groups;
     for (size_t i = 0; i < count; ++i) {
-        const RECT& rc = rects[i];
-        bool merged = false;
-        for (size_t g = 0; g < groups.size() && !merged; ++g) {
-            RECT box{};
-            ::UnionRect(&box, &groups[g], &rc);
-            if (Area(box) - covered[g] - Area(rc) > kUploadSlack) continue;
-            groups[g] = box;
-            covered[g] += Area(rc);
-            merged = true;
-        }
-        if (!merged) {
-            groups.push_back(rc);
-            covered.push_back(Area(rc));
+        if (!::IsRectEmpty(&rects[i])) groups.push_back(Group{rects[i], Area(rects[i])});
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            for (size_t j = i + 1; j < groups.size(); ++j) {
+                RECT box{};
+                ::UnionRect(&box, &groups[i].box, &groups[j].box);
+                if (Area(box) - groups[i].covered - groups[j].covered > kUploadSlack) continue;
+                groups[i] = Group{box, std::min(Area(box), groups[i].covered + groups[j].covered)};
+                groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(j));
+                joined = true;
+                j = i; // the grown group is compared with every other again
+            }
         }
     }
-    return groups;
+    std::vector<RECT> boxes;
+    boxes.reserve(groups.size());
+    for (const Group& group : groups) boxes.push_back(group.box);
+    return boxes;
 }
 
 } // namespace
