@@ -19,8 +19,10 @@ LONG Area(const RECT& rc) { return (rc.right - rc.left) * (rc.bottom - rc.top); 
 
 // Under Wine every flush of a window sends the bounding box of what was drawn since the last one to the
 // X server, so rectangles far apart go up one by one. Nearby ones are sent together: one more upload
-// costs about as much as sending this many pixels that did not change.
-constexpr LONG kUploadSlack = 16384;
+// costs about as much as sending this many pixels that did not change (measured on a drag: an upload of
+// its own adds about 0.1 ms of this process's and the Wine server's time; a pixel costs about 1.5 ns, the
+// X server's 1 and the copy into the window's surface).
+constexpr LONG kUploadSlack = 1L << 16;
 
 // Nothing posts or sends this message: looking for it finds an empty queue.
 constexpr UINT kNeverQueued = WM_APP + 0x3F17;
