@@ -19,10 +19,11 @@ LONG Area(const RECT& rc) { return (rc.right - rc.left) * (rc.bottom - rc.top); 
 
 // Under Wine every flush of a window sends the bounding box of what was drawn since the last one to the
 // X server, so rectangles far apart go up one by one. Nearby ones are sent together: one more upload
-// costs about as much as sending this many pixels that did not change (measured on a drag: an upload of
-// its own adds about 0.1 ms of this process's and the Wine server's time; a pixel costs about 1.5 ns, the
-// X server's 1 and the copy into the window's surface).
-constexpr LONG kUploadSlack = 1L << 16;
+// costs about as much as sending this many pixels that did not change (measured on a drag at 1920 x 1080:
+// an upload of its own takes about 0.2 ms of this process's, the Wine server's and the X server's time
+// together, and the X server 0.4-1 ns a pixel; joining up to 2^16 pixels sent 2.7 uploads a move and cost
+// more than up to 2^18, 1.8 uploads; up to 2^19 sent 1.6 and cost no less).
+constexpr LONG kUploadSlack = 1L << 18;
 
 // Nothing posts or sends this message: looking for it finds an empty queue.
 constexpr UINT kNeverQueued = WM_APP + 0x3F17;
