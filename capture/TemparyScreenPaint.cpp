@@ -207,10 +207,19 @@ void CTemparyScreenWnd::ShowAreas(const std::vector<RECT>& areas)
     if (areas.empty() || !::IsWindowVisible(hwnd)) return;
     kit::WindowDC dc(hwnd);
     const std::vector<RECT> groups = UploadGroups(areas.data(), areas.size());
+    std::vector<bool> copied(areas.size(), false);
     for (size_t i = 0; i < groups.size(); ++i) {
-        const RECT& group = groups[i];
-        ::BitBlt(dc.get(), group.left, group.top, group.right - group.left, group.bottom - group.top, backBuffer.get(),
-            group.left, group.top, SRCCOPY);
+        // Only the areas that changed are copied: the rest of the group's box shows the same pixels
+        // already, and the box, which bounds them, is still what goes up.
+        for (size_t a = 0; a < areas.size(); ++a) {
+            const RECT& area = areas[a];
+            if (copied[a] || area.left < groups[i].left || area.top < groups[i].top || area.right > groups[i].right ||
+                area.bottom > groups[i].bottom)
+                continue;
+            ::BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, backBuffer.get(),
+                area.left, area.top, SRCCOPY);
+            copied[a] = true;
+        }
         // Each group goes up on its own rather than as one box spanning them all; the last one goes when
         // the message loop next finds the queue empty.
         if (i + 1 < groups.size()) PutDrawnPixels(hwnd);
