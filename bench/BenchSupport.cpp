@@ -118,8 +118,8 @@ double OwnCpuMs()
         if (named.empty() || !ReadSmallFile(L"Z:\\proc\\" + Widen(named) + L"\\comm", comm)) return std::string();
         return comm.rfind("kestrava-bench", 0) == 0 ? named : std::string();
     }();
-    const double linux = pid.empty() ? -1 : LinuxProcessCpuMs(pid);
-    return linux >= 0 ? linux : ProcessCpuMs();
+    const double fromProc = pid.empty() ? -1 : LinuxProcessCpuMs(pid);
+    return fromProc >= 0 ? fromProc : ProcessCpuMs();
 }
 
 namespace {
