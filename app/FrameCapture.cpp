@@ -4,11 +4,18 @@
 
 void CKVFrameWnd::CaptureFullScreen()
 {
-    ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd);
-    // The copy is made from the bitmap once it is out of the memory DC.
+    // The image the capture replaces lends the snapshot its memory, rather than being freed while new
+    // memory is filled.
+    kit::UniqueBitmap replaced;
+    if (currentImage) replaced = std::move(currentImage->bitmap);
+    ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd, SnapshotStorage::DeviceBitmap, std::move(replaced));
+    // Out of the memory DC first: the viewer selects the image into contexts of its own.
     snapshot.DeselectBitmap();
-    SetCurrentImage(snapshot.bitmap.get(), false);
+    // The snapshot is a screen-compatible bitmap: it becomes the image itself rather than a copy of it.
+    AdoptCurrentImage(std::move(snapshot.bitmap), false);
+    CaptureStepDone(CaptureStep::ImageSet);
     ShowWindow(SW_RESTORE);
+    CaptureStepDone(CaptureStep::Restored);
 }
 
 void CKVFrameWnd::CaptureWindow() { OpenCaptureOverlay(CaptureMode::Window); }

@@ -68,6 +68,9 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
     case WM_DPICHANGED:
         OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
         return kit::Handled(result);
+    case WM_DISPLAYCHANGE:
+        kit::ForgetDisplayFormat(); // the kit keeps the display's pixel format
+        break;                      // declines: the default handling follows
     }
     if (FrameWindowImpl::ProcessWindowMessage(window, msg, wp, lp, result)) return true;
     return kit::ReflectNotifications(msg, wp, lp, result);
@@ -193,11 +196,21 @@ void CKVFrameWnd::OnNcActivate(WPARAM active)
 
 void CKVFrameWnd::OnSize(UINT sizeType)
 {
+    // Nothing of a minimised frame is on the screen, and it comes back at the size it had: laying it
+    // out for its icon would only move every child and render the viewer twice per capture.
+    if (sizeType == SIZE_MINIMIZED) return;
     const SIZE size = WindowSize();
-    isMaximized = sizeType == SIZE_MAXIMIZED ? 1 : 0;
-
+    const int maximized = sizeType == SIZE_MAXIMIZED ? 1 : 0;
+    // The region goes to the system at every size, also an unchanged one: under Wine setting it puts the
+    // window back where the frame has it, and a window manager that does not know the frame is maximized
+    // moves it elsewhere when it comes back from minimised, which Wine then takes for a restore.
     windowRegion = ::CreateRectRgn(0, 0, size.cx, size.cy);
     ::SetWindowRgn(hwnd, windowRegion, FALSE);
+    // Back from minimised at the same size and state: the children are in place and the system
+    // repaints what it uncovers.
+    if (size.cx == laidOutSize.cx && size.cy == laidOutSize.cy && maximized == isMaximized) return;
+    isMaximized = maximized;
+
     Invalidate(true);
     LayOut();
 }
@@ -217,6 +230,7 @@ void CKVFrameWnd::LayOut()
     place(minimizeButton, layout.minimizeButton);
     place(maximizeButton, layout.maximizeButton);
     place(closeButton, layout.closeButton);
+    if (toolWnd.Handle() != nullptr) laidOutSize = size;
 
     maximizeButton.SetMaximizedState(isMaximized);
 }

@@ -108,6 +108,7 @@ private:
 
     int isMaximized = 0;
     int isActive = 0;
+    SIZE laidOutSize{0, 0}; // the window size the children were last placed for
     std::unique_ptr<ImageRecord> currentImage;
     HRGN windowRegion = nullptr; // owned by the system once handed over
     CKVToolWnd toolWnd;

@@ -42,6 +42,127 @@ double ProcessCpuMs()
 
 namespace {
 
+// The whole of a small file that does not know its size, as the files under /proc.
+bool ReadSmallFile(const std::wstring& path, std::string& text)
+{
+    kit::UniqueKernelHandle file = kit::AdoptFile(::CreateFileW(path.c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return false;
+    text.clear();
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) text.append(buffer, got);
+    return true;
+}
+
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+} // namespace
+
+std::string EnvironmentText(const char* name)
+{
+    char buffer[512];
+    const DWORD length = ::GetEnvironmentVariableA(name, buffer, sizeof(buffer));
+    return length > 0 && length < sizeof(buffer) ? std::string(buffer, length) : std::string();
+}
+
+double LinuxProcessCpuMs(const std::string& pid)
+{
+    if (pid.empty()) return -1;
+    const std::wstring process = L"Z:\\proc\\" + Widen(pid);
+    // The first number of each thread's schedstat is its run time in nanoseconds.
+    double nanoseconds = 0;
+    bool counted = false;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW((process + L"\\task\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.cFileName[0] == L'.') continue;
+            std::string text;
+            if (!ReadSmallFile(process + L"\\task\\" + found.cFileName + L"\\schedstat", text) || text.empty()) continue;
+            nanoseconds += std::strtod(text.c_str(), nullptr);
+            counted = true;
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    if (counted) return nanoseconds / 1e6;
+    // stat: utime and stime are the 14th and 15th fields, after the name in parentheses, in ticks of 10 ms.
+    std::string stat;
+    if (!ReadSmallFile(process + L"\\stat", stat)) return -1;
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    const char* at = stat.c_str() + close + 1;
+    char* end = nullptr;
+    double ticks = 0;
+    for (int field = 3; field <= 15; ++field) {
+        const double value = std::strtod(at, &end);
+        if (end == at && field > 3) return -1;
+        if (field == 3) {
+            // The state, a letter.
+            while (*at == ' ') ++at;
+            ++at;
+            continue;
+        }
+        if (field >= 14) ticks += value;
+        at = end;
+    }
+    return ticks * 10.0;
+}
+
+double OwnCpuMs()
+{
+    static const std::string pid = [] {
+        const std::string named = EnvironmentText("KV_BENCH_PID");
+        std::string comm;
+        // Only when that process is this program: a process id from an older run names another.
+        if (named.empty() || !ReadSmallFile(L"Z:\\proc\\" + Widen(named) + L"\\comm", comm)) return std::string();
+        return comm.rfind("kestrava-bench", 0) == 0 ? named : std::string();
+    }();
+    const double fromProc = pid.empty() ? -1 : LinuxProcessCpuMs(pid);
+    return fromProc >= 0 ? fromProc : ProcessCpuMs();
+}
+
+namespace {
+
+bool ReadCountsOnce(const std::wstring& path, uint64_t (&values)[4])
+{
+    std::string text;
+    if (!ReadSmallFile(path, text) || text.size() < sizeof(values)) return false;
+    std::memcpy(values, text.data(), sizeof(values));
+    return true;
+}
+
+} // namespace
+
+XImageCounts ReadXImageCounts()
+{
+    XImageCounts counts;
+    const std::string file = EnvironmentText("KV_XCOUNT_FILE");
+    if (file.empty()) return counts;
+    const std::wstring path = Widen(file);
+    uint64_t last[4] = {};
+    int steady = 0;
+    // The counter hears of a request once the server has dispatched it; the GetPixel of PaintAndSync has
+    // waited for that, so the figures settle within a few milliseconds.
+    for (int attempt = 0; attempt < 100 && steady < 3; ++attempt) {
+        uint64_t now[4] = {};
+        if (!ReadCountsOnce(path, now)) return counts;
+        if (now[0] % 2 == 0 && now[0] == last[0]) {
+            ++steady;
+        } else {
+            steady = 0;
+        }
+        std::memcpy(last, now, sizeof(now));
+        ::Sleep(10);
+    }
+    counts.available = true;
+    counts.requests = last[1];
+    counts.pixels = last[2];
+    return counts;
+}
+
+namespace {
+
 // Private bytes as Windows counts them: the committed pages of the process's address space that are
 // its own (not images or mapped files), added up region by region. Wine does not fill in the
 // counter, but it keeps the regions as Windows does.
@@ -183,6 +304,15 @@ void PumpPending()
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
+    }
+}
+
+void Settle(DWORD ms)
+{
+    const double end = NowMs() + ms;
+    for (double now = NowMs(); now < end; now = NowMs()) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now) + 1, QS_ALLINPUT);
+        PumpPending();
     }
 }
 

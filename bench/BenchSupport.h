@@ -28,6 +28,28 @@ int64_t QpcNow();
 double QpcToMs(int64_t ticks);
 // User + kernel time of the whole process, in milliseconds.
 double ProcessCpuMs();
+// CPU time (user + system, all threads) of the Linux process `pid`, read from /proc
+// through Wine's Z: drive: the run time the scheduler counts per thread in nanoseconds where the kernel
+// keeps it (schedstat), else the clock ticks of stat. Negative when there is no such process or no
+// /proc (not under Wine).
+double LinuxProcessCpuMs(const std::string& pid);
+// This process's CPU time as LinuxProcessCpuMs counts it, where bench.sh named its Linux process id
+// (KV_BENCH_PID), else ProcessCpuMs.
+double OwnCpuMs();
+// The value of an environment variable, empty when it is not set.
+std::string EnvironmentText(const char* name);
+
+// The images put to the X server by any client, as the counter beside the benchmark sees them
+// (bench/linux/XImageCounter.c; its file is named by KV_XCOUNT_FILE).
+struct XImageCounts {
+    bool available = false;
+    uint64_t requests = 0; // PutImage and ShmPutImage requests
+    uint64_t pixels = 0;   // width x height of the parts they put
+};
+// Waits until the counter has seen every request the server dispatched so far (its figures stand still
+// for a moment), then reads them.
+XImageCounts ReadXImageCounts();
+
 // Private bytes of the process (PROCESS_MEMORY_COUNTERS_EX::PrivateUsage), and its working set. Wine
 // fills PrivateUsage from the process's swap use, so there it reads 0; the committed private regions
 // of the address space are added up instead.
@@ -84,6 +106,8 @@ SIZE ScreenSize();
 bool PaintAndSync(HWND window);
 // Dispatches whatever is queued, without waiting.
 void PumpPending();
+// Dispatches whatever arrives for `ms` milliseconds.
+void Settle(DWORD ms);
 
 // A fresh directory made the working directory for the object's lifetime.
 class WorkDir {

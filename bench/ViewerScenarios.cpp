@@ -115,7 +115,6 @@ std::vector<Row> RunViewer(const Options& options)
         PaintAndSync(viewer);
         release.samples.push_back(NowMs() - releaseStart);
     }
-    release.notes = "button release: the halftone picture";
     // The pan step's own work without the window: the plain stretch of the whole back buffer.
     std::vector<double> stretchMs;
     ::SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
@@ -127,6 +126,18 @@ std::vector<Row> RunViewer(const Options& options)
     }
     ::SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
     PaintAndSync(viewer);
+    // The release's own work without the window: the halftone stretch of the whole back buffer, which is
+    // the system's StretchBlt. Beside the figure it tells a slower machine or system from slower code.
+    std::vector<double> halftoneMs;
+    for (int i = 0; i < options.runs; ++i) {
+        const double start = NowMs();
+        frame.ViewerWnd().Render(false);
+        ::GdiFlush();
+        halftoneMs.push_back(NowMs() - start);
+    }
+    const double halftone = Summarize(halftoneMs).median;
+    release.notes = Format("button release: the halftone picture; the halftone stretch alone %.1f (%.0f ns per pixel)",
+        halftone, halftone * 1e6 / (static_cast<double>(client.right) * client.bottom));
     const double floorMs = Summarize(floor.samples).median;
     pan.targetMs = kPanFloorFactor * floorMs;
     pan.target = Format("<= %.2f", pan.targetMs);

@@ -239,17 +239,24 @@ void PixelCanvas::Place(const PixelCanvas& source, POINT at)
 void PixelCanvas::Enlarge(const PixelCanvas& source, POINT from, int factor)
 {
     if (!bits || factor < 1) return;
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
     for (int y = 0; y < height; ++y) {
         uint32_t* row = Row(y);
+        // Each source row makes `factor` rows alike: the first is built, the others copied from it.
+        if (y % factor != 0) {
+            std::memcpy(row, Row(y - 1), rowBytes);
+            continue;
+        }
         const LONG sy = from.y + y / factor;
         if (!source.bits || sy < 0 || sy >= source.height) {
             std::fill(row, row + width, 0u);
             continue;
         }
         const uint32_t* line = source.Row(sy);
-        for (int x = 0; x < width; ++x) {
-            const LONG sx = from.x + x / factor;
-            row[x] = sx >= 0 && sx < source.width ? line[sx] : 0u;
+        int x = 0;
+        for (LONG sx = from.x; x < width; ++sx) {
+            const uint32_t value = sx >= 0 && sx < source.width ? line[sx] : 0u;
+            for (int copy = 0; copy < factor && x < width; ++copy) row[x++] = value;
         }
     }
 }

@@ -3,6 +3,21 @@
 #include "capture/PixelCanvas.h"
 
 DWORD g_snapshotWaitMs = 100;
+void (*g_captureStepHook)(CaptureStep) = nullptr;
+
+namespace {
+
+bool IsDisplayBitmap32(HBITMAP bitmap, int width, int height, HDC display)
+{
+    BITMAP description{};
+    DIBSECTION section{};
+    return ::GetObjectW(bitmap, sizeof(description), &description) == sizeof(description) &&
+        ::GetObjectW(bitmap, sizeof(section), &section) != sizeof(section) && description.bmWidth == width &&
+        description.bmHeight == height && description.bmPlanes == 1 && description.bmBitsPixel == 32 &&
+        kit::Is32BitDevice(display);
+}
+
+} // namespace
 
 void ScreenSnapshot::DeselectBitmap()
 {
@@ -10,10 +25,11 @@ void ScreenSnapshot::DeselectBitmap()
     previousBitmap = nullptr;
 }
 
-ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage)
+ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage, kit::UniqueBitmap reusable)
 {
     ::ShowWindow(mainWindow, SW_MINIMIZE);
     ::Sleep(g_snapshotWaitMs); // lets the minimised window vanish from the screen
+    CaptureStepDone(CaptureStep::Minimised);
 
     ScreenSnapshot snapshot;
     snapshot.displayDC.reset(::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
@@ -35,7 +51,10 @@ ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage)
         // than the copy itself.
         if (snapshot.bitmap && bits != nullptr)
             capture::TouchPages(bits, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    } else if (reusable && IsDisplayBitmap32(reusable.get(), width, height, snapshot.displayDC.get())) {
+        snapshot.bitmap = std::move(reusable);
     } else {
+        reusable.reset();
         snapshot.bitmap.reset(::CreateCompatibleBitmap(snapshot.displayDC.get(), width, height));
     }
     if (snapshot.memoryDC && snapshot.bitmap) {
@@ -43,5 +62,6 @@ ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage)
         ::BitBlt(snapshot.memoryDC.get(), 0, 0, width, height, snapshot.displayDC.get(), info.rcMonitor.left,
             info.rcMonitor.top, SRCCOPY);
     }
+    CaptureStepDone(CaptureStep::Copied);
     return snapshot;
 }

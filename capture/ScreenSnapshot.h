@@ -17,8 +17,21 @@ struct ScreenSnapshot {
 // changes it (to 0), so that it measures the capture's own cost.
 extern DWORD g_snapshotWaitMs;
 
+// The steps of a full-screen capture, told as each one ends. Only the benchmark listens (it times
+// each step of the real command); elsewhere the hook is null and costs a test.
+enum class CaptureStep { Minimised, Copied, ImageSet, Restored };
+extern void (*g_captureStepHook)(CaptureStep step);
+inline void CaptureStepDone(CaptureStep step)
+{
+    if (g_captureStepHook != nullptr) g_captureStepHook(step);
+}
+
 // How the snapshot's pixels are kept: a bitmap compatible with the display, or a 32-bit top-down DIB
 // section, which the capture overlay works on directly. Both hold the same pixels.
 enum class SnapshotStorage { DeviceBitmap, PixelBuffer };
 
-ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage = SnapshotStorage::DeviceBitmap);
+// `reusable`, a bitmap no longer needed, takes the device bitmap's pixels where it is one of the same
+// kind and size (a 32-bit bitmap compatible with a 32-bit display): memory already in use is written
+// several times faster than fresh pages. It is destroyed otherwise.
+ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage = SnapshotStorage::DeviceBitmap,
+    kit::UniqueBitmap reusable = kit::UniqueBitmap());

@@ -19,32 +19,58 @@ LONG Area(const RECT& rc) { return (rc.right - rc.left) * (rc.bottom - rc.top); 
 
 // Under Wine every flush of a window sends the bounding box of what was drawn since the last one to the
 // X server, so rectangles far apart go up one by one. Nearby ones are sent together: one more upload
-// costs about as much as sending this many pixels that did not change.
-constexpr LONG kUploadSlack = 16384;
+// costs about as much as sending this many pixels that did not change (measured on a drag at 1920 x 1080:
+// an upload of its own takes about 0.2 ms of this process's, the Wine server's and the X server's time
+// together, and the X server 0.4-1 ns a pixel; joining up to 2^16 pixels sent 2.7 uploads a move and cost
+// more than up to 2^18, 1.8 uploads; up to 2^19 sent 1.6 and cost no less).
+constexpr LONG kUploadSlack = 1L << 18;
 
-// Groups `rects` into fewer rectangles, each the bounding box of some of them, where the box adds at
-// most kUploadSlack pixels to what its members cover.
+// Nothing posts or sends this message: looking for it finds an empty queue.
+constexpr UINT kNeverQueued = WM_APP + 0x3F17;
+
+// Under Wine a window's pixels reach the X server when its thread finds its queue empty, and then as the
+// one rectangle that bounds everything drawn on the window since the last time (measured: one image per
+// mouse move however far apart the parts drawn lie; GdiFlush and ReleaseDC send nothing, EndPaint only
+// while the thread has not waited for 50 ms). A look for a message that never comes is such a moment,
+// so after each group the look puts that group up on its own. Under Windows, where the window's pixels
+// are not held back, it finds nothing and costs one call.
+void PutDrawnPixels(HWND window)
+{
+    MSG msg;
+    ::PeekMessageW(&msg, window, kNeverQueued, kNeverQueued, PM_NOREMOVE);
+}
+
+// Groups `rects` into fewer rectangles, each the bounding box of some of them: any two groups are joined
+// while their box adds at most kUploadSlack pixels to what they cover, so that no group is left lying
+// inside or beside another that grew over it.
 std::vector<RECT> UploadGroups(const RECT* rects, size_t count)
 {
-    std::vector<RECT> groups;
-    std::vector<LONG> covered;
+    struct Group {
+        RECT box;
+        LONG covered; // pixels of the members, overlaps counted twice: at most the box's
+    };
+    std::vector<Group> groups;
     for (size_t i = 0; i < count; ++i) {
-        const RECT& rc = rects[i];
-        bool merged = false;
-        for (size_t g = 0; g < groups.size() && !merged; ++g) {
-            RECT box{};
-            ::UnionRect(&box, &groups[g], &rc);
-            if (Area(box) - covered[g] - Area(rc) > kUploadSlack) continue;
-            groups[g] = box;
-            covered[g] += Area(rc);
-            merged = true;
-        }
-        if (!merged) {
-            groups.push_back(rc);
-            covered.push_back(Area(rc));
+        if (!::IsRectEmpty(&rects[i])) groups.push_back(Group{rects[i], Area(rects[i])});
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            for (size_t j = i + 1; j < groups.size(); ++j) {
+                RECT box{};
+                ::UnionRect(&box, &groups[i].box, &groups[j].box);
+                if (Area(box) - groups[i].covered - groups[j].covered > kUploadSlack) continue;
+                groups[i] = Group{box, std::min(Area(box), groups[i].covered + groups[j].covered)};
+                groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(j));
+                joined = true;
+                j = i; // the grown group is compared with every other again
+            }
         }
     }
-    return groups;
+    std::vector<RECT> boxes;
+    boxes.reserve(groups.size());
+    for (const Group& group : groups) boxes.push_back(group.box);
+    return boxes;
 }
 
 } // namespace
@@ -180,11 +206,23 @@ void CTemparyScreenWnd::ShowAreas(const std::vector<RECT>& areas)
     // and the picture is the same. What is still invalid gets painted from the same back buffer.
     if (areas.empty() || !::IsWindowVisible(hwnd)) return;
     kit::WindowDC dc(hwnd);
-    for (const RECT& group : UploadGroups(areas.data(), areas.size())) {
-        ::BitBlt(dc.get(), group.left, group.top, group.right - group.left, group.bottom - group.top, backBuffer.get(),
-            group.left, group.top, SRCCOPY);
-        // Each group goes up on its own rather than as one box spanning them all.
-        ::GdiFlush();
+    const std::vector<RECT> groups = UploadGroups(areas.data(), areas.size());
+    std::vector<bool> copied(areas.size(), false);
+    for (size_t i = 0; i < groups.size(); ++i) {
+        // Only the areas that changed are copied: the rest of the group's box shows the same pixels
+        // already, and the box, which bounds them, is still what goes up.
+        for (size_t a = 0; a < areas.size(); ++a) {
+            const RECT& area = areas[a];
+            if (copied[a] || area.left < groups[i].left || area.top < groups[i].top || area.right > groups[i].right ||
+                area.bottom > groups[i].bottom)
+                continue;
+            ::BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, backBuffer.get(),
+                area.left, area.top, SRCCOPY);
+            copied[a] = true;
+        }
+        // Each group goes up on its own rather than as one box spanning them all; the last one goes when
+        // the message loop next finds the queue empty.
+        if (i + 1 < groups.size()) PutDrawnPixels(hwnd);
     }
 }
 
@@ -205,7 +243,7 @@ void CTemparyScreenWnd::OnPaint()
         ::BitBlt(dc.get(), rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, backBuffer.get(), rc.left,
             rc.top, SRCCOPY);
         // Each group goes up on its own rather than as one box spanning them all.
-        ::GdiFlush();
+        PutDrawnPixels(hwnd);
     };
     if (kind == COMPLEXREGION) {
         const DWORD size = ::GetRegionData(update.get(), 0, nullptr);

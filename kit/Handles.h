@@ -222,11 +222,31 @@ private:
     HGDIOBJ previous;
 };
 
-// A memory DC with a bitmap selected into it; the bitmap is deselected before either is deleted.
+namespace detail {
+// Whether the display's pixels are 32-bit: 1 or 0 once asked, -1 until then.
+inline std::atomic<int> g_display32{-1};
+} // namespace detail
+
 // A context whose pixels are 32-bit: a 32-bit DIB section then holds exactly the pixels a bitmap
 // compatible with it would, and is made and drawn in without going through the display driver.
-inline bool Is32BitDevice(HDC dc) { return ::GetDeviceCaps(dc, BITSPIXEL) == 32 && ::GetDeviceCaps(dc, PLANES) == 1; }
+// For the display's contexts (window, screen and memory contexts alike) the answer is kept: Wine
+// reads the display mode anew for every BITSPIXEL query, which costs about half a millisecond, more
+// than drawing a picture button. It changes only with the display mode (ForgetDisplayFormat).
+inline bool Is32BitDevice(HDC dc)
+{
+    const bool display = ::GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
+    if (display) {
+        const int known = detail::g_display32.load(std::memory_order_relaxed);
+        if (known >= 0) return known != 0;
+    }
+    const bool is32 = ::GetDeviceCaps(dc, BITSPIXEL) == 32 && ::GetDeviceCaps(dc, PLANES) == 1;
+    if (display) detail::g_display32.store(is32 ? 1 : 0, std::memory_order_relaxed);
+    return is32;
+}
+// The display mode changed (WM_DISPLAYCHANGE): the next Is32BitDevice asks again.
+inline void ForgetDisplayFormat() { detail::g_display32.store(-1, std::memory_order_relaxed); }
 
+// A memory DC with a bitmap selected into it; the bitmap is deselected before either is deleted.
 class MemoryCanvas {
 public:
     MemoryCanvas() = default;

@@ -202,8 +202,11 @@ void PictureButton::Draw(const DRAWITEMSTRUCT& item)
     const int height = rc.bottom - rc.top;
     if (width <= 0 || height <= 0) return;
 
-    // Composed off screen and copied in one go, so the button never shows a half-drawn state.
-    MemoryCanvas canvas(item.hDC, width, height);
+    // Composed off screen and copied in one go, so the button never shows a half-drawn state. A 32-bit
+    // section where the button's pixels are 32-bit: a compatible bitmap would ask the display driver
+    // for the display's format at every paint.
+    MemoryCanvas canvas;
+    canvas.CreateLike(item.hDC, width, height);
     if (!canvas) return;
     UniqueBrush background(::CreateSolidBrush(kBackground));
     const RECT whole{0, 0, width, height};

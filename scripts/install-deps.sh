@@ -12,7 +12,7 @@ packages=(
   libxinerama1:i386 libxrandr2:i386 libxrender1:i386 libxfixes3:i386 libxi6:i386 libxcursor1:i386
   libxcomposite1:i386 libxxf86vm1:i386
   xvfb xdotool x11-utils x11-xserver-utils imagemagick xclip sqlite3 googletest tcl
-  dpkg-dev gcc make xz-utils
+  dpkg-dev gcc make xz-utils libx11-dev libxtst-dev
   clang libclang-rt-14-dev llvm lld python3 xserver-xephyr openbox wmctrl
 )
 

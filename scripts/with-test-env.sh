@@ -8,7 +8,9 @@
 # Environment read:  KV_SCREEN (default 1920x1080x24), WINEDEBUG (default -all,err+module,err+winediag),
 #                    WINEDLLOVERRIDES (default "mscoree,mshtml=").
 # Environment given to CMD: DISPLAY, WINEPREFIX, WINEARCH, WINEDEBUG, WINEDLLOVERRIDES, KV_ENV_DIR,
-#                    KV_SCREEN, and XDG_* folders inside BUILD_DIR/wine so nothing is written to $HOME.
+#                    KV_SCREEN, XDG_* folders inside BUILD_DIR/wine so nothing is written to $HOME, and
+#                    the process ids of the X server and of the Wine server, KV_XVFB_PID and
+#                    KV_WINESERVER_PID (the benchmark reads their CPU time from /proc).
 set -euo pipefail
 
 usage() {
@@ -89,6 +91,7 @@ if ! read -r -t 15 display_num <&4 || [ -z "$display_num" ]; then
 fi
 exec 4<&-
 export DISPLAY=":$display_num"
+export KV_XVFB_PID=$xvfb_pid
 
 # --- window manager --------------------------------------------------------------------------------
 # openbox makes top-level windows real managed X windows, keeps hiding fast and gives keyboard focus to
@@ -149,6 +152,17 @@ kv_make_prefix "$run_dir/wineboot.log" || exit 70
 # test's output pipe and keep ctest waiting.
 wineserver -p
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+
+# The Wine server of this prefix works in a folder named after the prefix's device and inode
+# (".../server-DEV-INODE", in hexadecimal); of the Wine servers it is the one working there.
+server_dir_name="server-$(printf '%x-%x' $(stat -L -c '%d %i' "$WINEPREFIX"))"
+KV_WINESERVER_PID=""
+for proc in /proc/[0-9]*; do
+  case "$(cat "$proc/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+  [ "$(basename "$(readlink "$proc/cwd" 2>/dev/null)")" = "$server_dir_name" ] || continue
+  KV_WINESERVER_PID=${proc#/proc/}
+done
+export KV_WINESERVER_PID
 
 # --- the command -----------------------------------------------------------------------------------
 # Run in the background so that INT/TERM/HUP to this script run cleanup at once (which stops CMD)

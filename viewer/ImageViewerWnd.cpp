@@ -450,8 +450,11 @@ void CImageViewerWnd::OnDestroy()
 
 LRESULT CImageViewerWnd::OnEraseBackground(HDC dc)
 {
-    kit::UniqueBrush background(::CreateSolidBrush(kBackground));
     const RECT rc = ClientRect();
+    // The paint that follows copies the back buffer over every pixel: filling them first would only
+    // write the window twice (the whole of it after the frame comes back from minimised).
+    if (backBuffer && backBufferSize.cx == rc.right - rc.left && backBufferSize.cy == rc.bottom - rc.top) return 1;
+    kit::UniqueBrush background(::CreateSolidBrush(kBackground));
     ::FillRect(dc, &rc, background.get());
     return 1;
 }

@@ -7,15 +7,17 @@
 
 namespace {
 
-// A topmost window over the whole primary monitor painted with a pattern of known colours.
+// A topmost window over the whole primary monitor painted with a pattern of known colours; each
+// variant has other colours at every pixel.
 class PatternWindow {
 public:
     static uint32_t Expected(int x, int y)
     {
-        return test::Rgb((x * 7) & 0xFF, (y * 3) & 0xFF, ((x / 64 + y / 64) & 1) ? 200 : 40);
+        return test::Rgb((x * 7 + variant * 50) & 0xFF, (y * 3) & 0xFF, ((x / 64 + y / 64 + variant) & 1) ? 200 : 40);
     }
-    PatternWindow()
+    explicit PatternWindow(int patternVariant = 0)
     {
+        variant = patternVariant;
         WNDCLASSW wc{};
         wc.lpfnWndProc = &PatternWindow::Proc;
         wc.hInstance = ::GetModuleHandleW(nullptr);
@@ -34,8 +36,18 @@ public:
         test::PumpMessages(100);
     }
     int width = 0, height = 0;
+    // The pixels of the capture that differ from the pattern, every 5th column of every 7th row.
+    static int WrongPixels(HBITMAP capture)
+    {
+        const test::Pixels pixels = test::ReadBitmap(capture);
+        int wrong = 0;
+        for (int y = 0; y < pixels.height; y += 7)
+            for (int x = 0; x < pixels.width; x += 5) wrong += pixels.At(x, y) != Expected(x, y);
+        return wrong;
+    }
 
 private:
+    static inline int variant = 0;
     static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
     {
         if (msg == WM_PAINT) {
@@ -72,10 +84,7 @@ TEST(CaptureFullScreen, CapturesTheMonitorAndRestoresTheFrame)
     const test::Pixels pixels = test::ReadBitmap(image->bitmap.get());
     ASSERT_EQ(pattern.width, pixels.width);
     ASSERT_EQ(pattern.height, pixels.height);
-    int wrong = 0;
-    for (int y = 0; y < pixels.height; y += 7)
-        for (int x = 0; x < pixels.width; x += 5) wrong += pixels.At(x, y) != PatternWindow::Expected(x, y);
-    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(0, PatternWindow::WrongPixels(image->bitmap.get()));
     EXPECT_FALSE(::IsIconic(frame.Handle()));
     EXPECT_EQ(100, image->zoomPercent);
     EXPECT_EQ(0, image->savedAsFavorite);
@@ -89,6 +98,47 @@ TEST(CaptureFullScreen, CapturesTheMonitorAndRestoresTheFrame)
     EXPECT_EQ(100, second->zoomPercent);
     EXPECT_EQ(0, second->scrollPos.x);
     EXPECT_EQ(0, second->scrollPos.y);
+    frame.DestroyWindow();
+}
+
+TEST(CaptureFullScreen, EachCaptureHoldsTheScreenOfItsOwnMoment)
+{
+    test::TempWorkDir workDir;
+    CKVFrameWnd frame;
+    ASSERT_NE(nullptr, frame.CreateFrame());
+    frame.ShowWindow(SW_SHOWMAXIMIZED);
+    test::PumpMessages(100);
+    const RECT maximized = frame.WindowRect();
+    // A favorite's image of another size before the first capture, then captures of three screens:
+    // the image a capture replaces may lend it its memory, but never its pixels.
+    kit::UniqueBitmap small(::CreateCompatibleBitmap(kit::WindowDC(nullptr).get(), 40, 30));
+    frame.SetCurrentImage(small.get(), true);
+    for (int variant = 0; variant < 3; ++variant) {
+        PatternWindow pattern(variant);
+        frame.CaptureFullScreen();
+        test::PumpMessages(100);
+        ImageRecord* image = frame.CurrentImage();
+        ASSERT_NE(nullptr, image);
+        const test::Pixels pixels = test::ReadBitmap(image->bitmap.get());
+        ASSERT_EQ(pattern.width, pixels.width) << variant;
+        ASSERT_EQ(pattern.height, pixels.height) << variant;
+        EXPECT_EQ(0, PatternWindow::WrongPixels(image->bitmap.get())) << variant;
+        EXPECT_EQ(0, image->savedAsFavorite) << variant;
+        // The frame is back as it was: maximized, over the same rectangle.
+        EXPECT_FALSE(::IsIconic(frame.Handle())) << variant;
+        EXPECT_TRUE(frame.IsMaximizedState()) << variant;
+        const RECT back = frame.WindowRect();
+        EXPECT_TRUE(::EqualRect(&maximized, &back)) << variant;
+    }
+    // With the pattern gone the viewer is on the screen: it shows the last capture from its top-left
+    // corner (the image is larger than the viewer).
+    test::PumpMessages(200);
+    const test::Pixels shown = test::ReadWindow(frame.ViewerWnd().Handle());
+    ASSERT_GT(shown.width, 0);
+    int wrong = 0;
+    for (int y = 0; y < shown.height; y += 7)
+        for (int x = 0; x < shown.width; x += 5) wrong += shown.At(x, y) != PatternWindow::Expected(x, y);
+    EXPECT_EQ(0, wrong);
     frame.DestroyWindow();
 }
 

@@ -107,6 +107,67 @@ TEST_F(FrameWindow, LimitsTheSizeAndMaximizesToTheWorkArea)
     EXPECT_EQ(0, frame.MaximizeButton().State());
 }
 
+TEST_F(FrameWindow, ComesBackFromMinimisedAsItWas)
+{
+    frame.ShowWindow(SW_SHOW);
+    test::PumpMessages(50);
+    auto layout = [this] {
+        return std::vector<RECT>{ChildRect(frame.ToolWnd()), ChildRect(frame.ViewerWnd()),
+            ChildRect(frame.FavoriteWnd()), ChildRect(frame.CloseButton())};
+    };
+    auto same = [](const std::vector<RECT>& a, const std::vector<RECT>& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!::EqualRect(&a[i], &b[i])) return false;
+        return true;
+    };
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    for (const bool maximized : {false, true}) {
+        frame.ShowWindow(maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+        test::PumpMessages(100);
+        const RECT window = frame.WindowRect();
+        const std::vector<RECT> before = layout();
+
+        // Minimised, the frame is not laid out for its icon: nothing of it moves or changes state.
+        frame.ShowWindow(SW_MINIMIZE);
+        test::PumpMessages(100);
+        ASSERT_TRUE(::IsIconic(frame.Handle()));
+        EXPECT_TRUE(same(before, layout())) << maximized;
+        EXPECT_EQ(maximized, frame.IsMaximizedState());
+        EXPECT_EQ(maximized ? 1 : 0, frame.MaximizeButton().State());
+
+        frame.ShowWindow(SW_RESTORE);
+        test::PumpMessages(100);
+        EXPECT_FALSE(::IsIconic(frame.Handle()));
+        const RECT back = frame.WindowRect();
+        EXPECT_TRUE(Same(window, back)) << maximized;
+        if (maximized) EXPECT_TRUE(Same(work, back));
+        EXPECT_TRUE(same(before, layout())) << maximized;
+        EXPECT_EQ(maximized, frame.IsMaximizedState());
+        EXPECT_EQ(maximized ? 1 : 0, frame.MaximizeButton().State());
+    }
+
+    // A restored size changed while minimised is laid out when the frame comes back.
+    frame.ShowWindow(SW_RESTORE);
+    test::PumpMessages(100);
+    frame.ShowWindow(SW_MINIMIZE);
+    test::PumpMessages(100);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    ::GetWindowPlacement(frame.Handle(), &placement);
+    placement.rcNormalPosition = RECT{50, 40, 50 + 900, 40 + 700};
+    placement.showCmd = SW_SHOWMINIMIZED;
+    ::SetWindowPlacement(frame.Handle(), &placement);
+    frame.ShowWindow(SW_RESTORE);
+    test::PumpMessages(100);
+    const RECT moved = frame.WindowRect();
+    ASSERT_EQ(900, moved.right - moved.left);
+    ASSERT_EQ(700, moved.bottom - moved.top);
+    EXPECT_TRUE(Same(RECT{4, 90, 900 - 4, 700 - 222}, ChildRect(frame.ViewerWnd())));
+    EXPECT_TRUE(Same(RECT{4, 700 - 220, 900 - 4, 700 - 4}, ChildRect(frame.FavoriteWnd())));
+    EXPECT_FALSE(frame.IsMaximizedState());
+}
+
 TEST_F(FrameWindow, DoubleClicksOnTheTitleBandToggleMaximize)
 {
     // The band's own client pixels (the column right of the close button) and the caption zone, which

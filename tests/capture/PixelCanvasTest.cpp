@@ -155,6 +155,32 @@ TEST(PixelCanvas, CopyAndDimAreClippedLikeBitBltAndBlackBeyondTheSource)
         }
 }
 
+// Every source pixel becomes a factor x factor block, rows of one block alike, black where the square
+// leaves the source: before, beside and past it, at every factor the lens uses and a few more.
+TEST(PixelCanvas, EnlargingMakesBlocksOfTheSourceAndBlackBeyondIt)
+{
+    PixelCanvas source;
+    ASSERT_TRUE(source.Create(10, 6));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) source.Row(y)[x] = Probe(x * 6 + y + 1);
+    const POINT starts[] = {{0, 0}, {-3, -2}, {7, 4}, {-20, 1}, {2, 9}};
+    for (int factor : {1, 2, 3, 4, 5}) {
+        for (const POINT from : starts) {
+            PixelCanvas lens;
+            ASSERT_TRUE(lens.Create(60, 60));
+            lens.Enlarge(source, from, factor);
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 60; ++x) {
+                    const int sx = from.x + x / factor;
+                    const int sy = from.y + y / factor;
+                    const uint32_t expected = sx >= 0 && sx < 10 && sy >= 0 && sy < 6 ? source.Row(sy)[sx] : 0u;
+                    ASSERT_EQ(expected, lens.Row(y)[x]) << "factor " << factor << " from " << from.x << "," << from.y
+                                                        << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 // A top-down 32-bit DIB section is kept as it is; a bottom-up one and a device bitmap are copied, and in
 // every case row 0 of the canvas is the top row of the picture.
 TEST(PixelCanvas, TakesATopDownSectionAsItIsAndCopiesOtherBitmaps)

@@ -286,6 +286,17 @@ TEST_F(Overlay, EscapeDuringADragCancelsItAndTheNextEscapeCloses)
 }
 
 // The partial repaint must give exactly the picture of a full composition, on screen and in the buffer.
+// What the X server shows of `rc`: the display's pixels, read back from it. Before reading, the thread
+// looks at its queue and finds nothing, as the message loop does between two moves; under Wine that is
+// when the window's last pixels go up (the filter matches no message, so the queued mouse messages stay).
+test::Pixels ReadScreen(HWND window, const RECT& rc)
+{
+    MSG msg;
+    ::PeekMessageW(&msg, window, WM_APP + 0x3FFE, WM_APP + 0x3FFE, PM_NOREMOVE);
+    kit::UniqueDC display(::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
+    return test::ReadDC(display.get(), rc);
+}
+
 TEST_F(Overlay, PartialRepaintMatchesAFullComposeOverAScriptedDrag)
 {
     TestOverlay& full = Open(CaptureMode::Region, monitor, false);
@@ -358,6 +369,13 @@ TEST_F(Overlay, PartialRepaintMatchesAFullComposeOverAScriptedDrag)
         if (step % 4 == 3 || step + 1 == static_cast<int>(script.size())) {
             const test::Pixels shown = ReadWindow(partial.Handle());
             ASSERT_TRUE(expected.data == shown.data) << "window differs after step " << step << FirstDifference(expected, shown);
+            // And the screen: every changed part reached the X server, none left behind by the way the
+            // parts are sent. The help tip, when it shows, stands on top of the picture.
+            if (partial.HelpTip() == nullptr || !::IsWindowVisible(partial.HelpTip())) {
+                const test::Pixels screen = ReadScreen(partial.Handle(), monitor);
+                ASSERT_TRUE(expected.data == screen.data) << "screen differs after step " << step
+                                                          << FirstDifference(expected, screen);
+            }
         }
         ++step;
     }
