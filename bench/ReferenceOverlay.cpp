@@ -38,22 +38,19 @@ HWND ReferenceOverlay::Open(HBITMAP snapshot, const RECT& monitor)
     const int width = monitor.right - monitor.left;
     const int height = monitor.bottom - monitor.top;
 
-    HDC screen = ::GetDC(nullptr);
-    snapshotDC = ::CreateCompatibleDC(screen);
-    dimmedDC = ::CreateCompatibleDC(screen);
-    snapshotBitmap = ::CreateCompatibleBitmap(screen, width, height);
-    dimmedBitmap = ::CreateCompatibleBitmap(screen, width, height);
-    ::ReleaseDC(nullptr, screen);
-    snapshotPrevious = ::SelectObject(snapshotDC, snapshotBitmap);
-    dimmedPrevious = ::SelectObject(dimmedDC, dimmedBitmap);
-    HDC source = ::CreateCompatibleDC(snapshotDC);
-    HGDIOBJ sourcePrevious = ::SelectObject(source, snapshot);
-    ::BitBlt(snapshotDC, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    ::SelectObject(source, sourcePrevious);
-    ::DeleteDC(source);
+    {
+        const kit::WindowDC screen(nullptr);
+        snapshotCanvas.Create(screen.get(), width, height);
+        dimmedCanvas.Create(screen.get(), width, height);
+    }
+    {
+        const kit::UniqueDC source(::CreateCompatibleDC(snapshotCanvas.get()));
+        const kit::SelectObjectGuard select(source.get(), snapshot);
+        ::BitBlt(snapshotCanvas.get(), 0, 0, width, height, source.get(), 0, 0, SRCCOPY);
+    }
     // Darkened once: the snapshot at alpha 200 over black.
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, 0};
-    ::AlphaBlend(dimmedDC, 0, 0, width, height, snapshotDC, 0, 0, width, height, blend);
+    ::AlphaBlend(dimmedCanvas.get(), 0, 0, width, height, snapshotCanvas.get(), 0, 0, width, height, blend);
 
     window = ::CreateWindowExW(WS_EX_TOPMOST, kClassName, L"", WS_POPUP, monitor.left, monitor.top, width, height,
         nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
@@ -67,15 +64,8 @@ void ReferenceOverlay::Close()
 {
     if (window != nullptr && ::IsWindow(window)) ::DestroyWindow(window);
     window = nullptr;
-    if (snapshotDC != nullptr) {
-        ::SelectObject(snapshotDC, snapshotPrevious);
-        ::SelectObject(dimmedDC, dimmedPrevious);
-        ::DeleteDC(snapshotDC);
-        ::DeleteDC(dimmedDC);
-        ::DeleteObject(snapshotBitmap);
-        ::DeleteObject(dimmedBitmap);
-        snapshotDC = dimmedDC = nullptr;
-    }
+    snapshotCanvas.Reset();
+    dimmedCanvas.Reset();
     dragging = false;
     lens = sizeLine = RECT{};
 }
@@ -116,36 +106,34 @@ RECT ReferenceOverlay::Selection() const { return dragging ? Normalized(start, c
 void ReferenceOverlay::AddLens(HRGN dirty) const
 {
     for (const RECT& rc : {lens, sizeLine}) {
-        HRGN part = ::CreateRectRgnIndirect(&rc);
-        ::CombineRgn(dirty, dirty, part, RGN_OR);
-        ::DeleteObject(part);
+        const kit::UniqueRegion part(::CreateRectRgnIndirect(&rc));
+        ::CombineRgn(dirty, dirty, part.get(), RGN_OR);
     }
 }
 
 void ReferenceOverlay::AddSelection(HRGN dirty, const RECT& before, const RECT& after) const
 {
     // The pixels whose kind changes lie between the two rectangles; both frames change too.
-    HRGN changed = ::CreateRectRgnIndirect(&before);
-    HRGN other = ::CreateRectRgnIndirect(&after);
-    ::CombineRgn(changed, changed, other, RGN_XOR);
-    ::CombineRgn(dirty, dirty, changed, RGN_OR);
+    const kit::UniqueRegion changed(::CreateRectRgnIndirect(&before));
+    const kit::UniqueRegion other(::CreateRectRgnIndirect(&after));
+    ::CombineRgn(changed.get(), changed.get(), other.get(), RGN_XOR);
+    ::CombineRgn(dirty, dirty, changed.get(), RGN_OR);
     for (const RECT& rc : {before, after}) {
         if (IsEmptySelection(rc)) continue;
         const RECT edges[] = {{rc.left, rc.top, rc.right, rc.top + 1}, {rc.left, rc.bottom - 1, rc.right, rc.bottom},
             {rc.left, rc.top, rc.left + 1, rc.bottom}, {rc.right - 1, rc.top, rc.right, rc.bottom}};
         for (const RECT& edge : edges) {
-            ::SetRectRgn(other, edge.left, edge.top, edge.right, edge.bottom);
-            ::CombineRgn(dirty, dirty, other, RGN_OR);
+            ::SetRectRgn(other.get(), edge.left, edge.top, edge.right, edge.bottom);
+            ::CombineRgn(dirty, dirty, other.get(), RGN_OR);
         }
     }
-    ::DeleteObject(changed);
-    ::DeleteObject(other);
 }
 
 void ReferenceOverlay::OnMouseMove(POINT p)
 {
     // What changed is gathered into one region and invalidated at once.
-    HRGN dirty = ::CreateRectRgn(0, 0, 0, 0);
+    const kit::UniqueRegion dirtyRegion(::CreateRectRgn(0, 0, 0, 0));
+    HRGN dirty = dirtyRegion.get();
     const RECT before = Selection();
     cursor = p;
     AddSelection(dirty, before, Selection());
@@ -158,7 +146,6 @@ void ReferenceOverlay::OnMouseMove(POINT p)
     sizeLine = RECT{lens.left, lens.bottom + 5, lens.right, lens.bottom + 25};
     AddLens(dirty);
     ::InvalidateRgn(window, dirty, FALSE);
-    ::DeleteObject(dirty);
     ::UpdateWindow(window);
 }
 
@@ -168,21 +155,21 @@ void ReferenceOverlay::OnPaint()
     HDC dc = ::BeginPaint(window, &ps);
     const RECT& area = ps.rcPaint;
     // Drawing is clipped to the update region, so only the dirty rectangles are touched.
-    ::BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, dimmedDC, area.left, area.top,
+    ::BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, dimmedCanvas.get(), area.left, area.top,
         SRCCOPY);
     const RECT selection = Selection();
     HGDIOBJ previousBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
     if (!IsEmptySelection(selection)) {
         ::BitBlt(dc, selection.left, selection.top, selection.right - selection.left, selection.bottom - selection.top,
-            snapshotDC, selection.left, selection.top, SRCCOPY);
+            snapshotCanvas.get(), selection.left, selection.top, SRCCOPY);
         ::Rectangle(dc, selection.left, selection.top, selection.right, selection.bottom);
     }
     if (!::IsRectEmpty(&lens)) {
         const int half = kLens / 2 / kZoom;
-        ::StretchBlt(dc, lens.left, lens.top, kLens, kLens, snapshotDC, cursor.x - half, cursor.y - half, 2 * half,
+        ::StretchBlt(dc, lens.left, lens.top, kLens, kLens, snapshotCanvas.get(), cursor.x - half, cursor.y - half, 2 * half,
             2 * half, SRCCOPY);
         ::Rectangle(dc, lens.left, lens.top, lens.right, lens.bottom);
-        ::BitBlt(dc, sizeLine.left, sizeLine.top, kLens, sizeLine.bottom - sizeLine.top, dimmedDC, sizeLine.left,
+        ::BitBlt(dc, sizeLine.left, sizeLine.top, kLens, sizeLine.bottom - sizeLine.top, dimmedCanvas.get(), sizeLine.left,
             sizeLine.top, SRCCOPY);
         wchar_t text[64];
         std::swprintf(text, 64, L" %ld * %ld (%d%%)", selection.right - selection.left,

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "kit/Handles.h"
+
 namespace bench {
 
 class ReferenceOverlay {
@@ -34,12 +36,8 @@ private:
     RECT Selection() const;
 
     HWND window = nullptr;
-    HDC snapshotDC = nullptr;
-    HDC dimmedDC = nullptr;
-    HBITMAP snapshotBitmap = nullptr;
-    HBITMAP dimmedBitmap = nullptr;
-    HGDIOBJ snapshotPrevious = nullptr;
-    HGDIOBJ dimmedPrevious = nullptr;
+    kit::MemoryCanvas snapshotCanvas;
+    kit::MemoryCanvas dimmedCanvas;
     POINT cursor{0, 0};
     POINT start{0, 0};
     bool dragging = false;
