@@ -141,7 +141,9 @@ TEST_F(FrameWindow, ComesBackFromMinimisedAsItWas)
         EXPECT_FALSE(::IsIconic(frame.Handle()));
         const RECT back = frame.WindowRect();
         EXPECT_TRUE(Same(window, back)) << maximized;
-        if (maximized) EXPECT_TRUE(Same(work, back));
+        if (maximized) {
+            EXPECT_TRUE(Same(work, back));
+        }
         EXPECT_TRUE(same(before, layout())) << maximized;
         EXPECT_EQ(maximized, frame.IsMaximizedState());
         EXPECT_EQ(maximized ? 1 : 0, frame.MaximizeButton().State());
