@@ -39,17 +39,23 @@ void SelectHotkeys(CDatabase& database, HotkeyList& list)
     }
 }
 
+namespace {
+
+// Binds a row's switch, modifiers and key, in the column order of both statements, from `first` on.
+void BindKeys(sqlite3_stmt* s, int first, const HotkeySetting& setting)
+{
+    const int values[] = {setting.enablehotkey, setting.ctrl, setting.shift, setting.alt, setting.windows, setting.key};
+    for (int i = 0; i < 6; ++i) sqlite3_bind_int(s, first + i, values[i]);
+}
+
+} // namespace
+
 void InsertHotkey(CDatabase& database, const HotkeySetting& setting)
 {
     Statement statement = PrepareWrite(database.Connection(), kInsertHotkey);
     sqlite3_stmt* s = statement.get();
     sqlite3_bind_int(s, 1, setting.hotkeyid);
-    sqlite3_bind_int(s, 2, setting.enablehotkey);
-    sqlite3_bind_int(s, 3, setting.ctrl);
-    sqlite3_bind_int(s, 4, setting.shift);
-    sqlite3_bind_int(s, 5, setting.alt);
-    sqlite3_bind_int(s, 6, setting.windows);
-    sqlite3_bind_int(s, 7, setting.key);
+    BindKeys(s, 2, setting);
     StepWriteOnce(std::move(statement));
 }
 
@@ -69,12 +75,7 @@ void UpdateHotkey(CDatabase& database, int hotkeyid, const HotkeySetting& settin
     std::snprintf(sql, sizeof sql, kUpdateHotkey, hotkeyid);
     Statement statement = PrepareWrite(database.Connection(), sql);
     sqlite3_stmt* s = statement.get();
-    sqlite3_bind_int(s, 1, setting.enablehotkey);
-    sqlite3_bind_int(s, 2, setting.ctrl);
-    sqlite3_bind_int(s, 3, setting.shift);
-    sqlite3_bind_int(s, 4, setting.alt);
-    sqlite3_bind_int(s, 5, setting.windows);
-    sqlite3_bind_int(s, 6, setting.key);
+    BindKeys(s, 1, setting);
     StepWriteOnce(std::move(statement));
 }
 
