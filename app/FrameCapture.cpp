@@ -54,14 +54,6 @@ void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
 
 namespace {
 
-bool IsCompatible32(HBITMAP bitmap, const BITMAP& description, HDC screen)
-{
-    DIBSECTION section{};
-    const bool isSection = ::GetObjectW(bitmap, sizeof(section), &section) == sizeof(section);
-    return !isSection && description.bmWidth > 0 && description.bmHeight > 0 && description.bmPlanes == 1 &&
-        description.bmBitsPixel == 32 && kit::Is32BitDevice(screen);
-}
-
 // The copy CopyImage (IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR) makes. CopyImage reads the bitmap out into a
 // device-independent buffer and writes it into a new screen-compatible bitmap; for a 32-bit
 // screen-compatible bitmap, whose bytes that round trip keeps, a single BitBlt into a screen-compatible
@@ -71,11 +63,10 @@ bool IsCompatible32(HBITMAP bitmap, const BITMAP& description, HDC screen)
 HBITMAP CopyCurrentImage(HBITMAP bitmap, const BITMAP& description, kit::UniqueBitmap reusable)
 {
     kit::WindowDC screen(nullptr);
-    if (IsCompatible32(bitmap, description, screen.get())) {
+    const SIZE size{description.bmWidth, description.bmHeight};
+    if (IsDisplayBitmap32(bitmap, screen.get(), size)) {
         kit::UniqueBitmap copy;
-        BITMAP old{};
-        if (reusable && ::GetObjectW(reusable.get(), sizeof(old), &old) && IsCompatible32(reusable.get(), old, screen.get()) &&
-            old.bmWidth == description.bmWidth && old.bmHeight == description.bmHeight) {
+        if (reusable && IsDisplayBitmap32(reusable.get(), screen.get(), size)) {
             copy = std::move(reusable);
         } else {
             copy.reset(::CreateCompatibleBitmap(screen.get(), description.bmWidth, description.bmHeight));
@@ -121,7 +112,7 @@ kit::UniqueBitmap CKVFrameWnd::AdoptCurrentImage(kit::UniqueBitmap bitmap, bool 
     bool adoptable = false;
     if (bitmap && ::GetObjectW(bitmap.get(), sizeof(description), &description)) {
         kit::WindowDC screen(nullptr);
-        adoptable = IsCompatible32(bitmap.get(), description, screen.get());
+        adoptable = IsDisplayBitmap32(bitmap.get(), screen.get(), SIZE{description.bmWidth, description.bmHeight});
     }
     if (!adoptable) {
         SetCurrentImage(bitmap.get(), fromFavorites);

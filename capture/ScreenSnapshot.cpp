@@ -5,19 +5,15 @@
 DWORD g_snapshotWaitMs = 100;
 void (*g_captureStepHook)(CaptureStep) = nullptr;
 
-namespace {
-
-bool IsDisplayBitmap32(HBITMAP bitmap, int width, int height, HDC display)
+bool IsDisplayBitmap32(HBITMAP bitmap, HDC display, SIZE size)
 {
     BITMAP description{};
     DIBSECTION section{};
     return ::GetObjectW(bitmap, sizeof(description), &description) == sizeof(description) &&
-        ::GetObjectW(bitmap, sizeof(section), &section) != sizeof(section) && description.bmWidth == width &&
-        description.bmHeight == height && description.bmPlanes == 1 && description.bmBitsPixel == 32 &&
-        kit::Is32BitDevice(display);
+        ::GetObjectW(bitmap, sizeof(section), &section) != sizeof(section) && size.cx > 0 && size.cy > 0 &&
+        description.bmWidth == size.cx && description.bmHeight == size.cy && description.bmPlanes == 1 &&
+        description.bmBitsPixel == 32 && kit::Is32BitDevice(display);
 }
-
-} // namespace
 
 void ScreenSnapshot::DeselectBitmap()
 {
@@ -51,7 +47,7 @@ ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage, kit:
         // than the copy itself.
         if (snapshot.bitmap && bits != nullptr)
             capture::TouchPages(bits, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    } else if (reusable && IsDisplayBitmap32(reusable.get(), width, height, snapshot.displayDC.get())) {
+    } else if (reusable && IsDisplayBitmap32(reusable.get(), snapshot.displayDC.get(), SIZE{width, height})) {
         snapshot.bitmap = std::move(reusable);
     } else {
         reusable.reset();

@@ -30,6 +30,10 @@ inline void CaptureStepDone(CaptureStep step)
 // section, which the capture overlay works on directly. Both hold the same pixels.
 enum class SnapshotStorage { DeviceBitmap, PixelBuffer };
 
+// Whether `bitmap` is a 32-bit bitmap compatible with `display` (not a DIB section) of exactly `size`, on a
+// 32-bit display: the kind whose bytes a BitBlt between two of them keeps as they are.
+bool IsDisplayBitmap32(HBITMAP bitmap, HDC display, SIZE size);
+
 // `reusable`, a bitmap no longer needed, takes the device bitmap's pixels where it is one of the same
 // kind and size (a 32-bit bitmap compatible with a 32-bit display): memory already in use is written
 // several times faster than fresh pages. It is destroyed otherwise.
