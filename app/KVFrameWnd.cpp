@@ -123,6 +123,10 @@ LRESULT CKVFrameWnd::OnCreate()
         loop->AddMessageFilter(this);
         loop->AddIdleHandler(this);
     }
+    // The children take their places while the frame is still hidden. The first WM_SIZE comes only once
+    // the frame is on the screen, and there every child moved would be erased there and then, one by one,
+    // before the whole frame is painted anyway; that size finds them in place.
+    LayOut();
     return 0;
 }
 
