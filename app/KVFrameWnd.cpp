@@ -12,6 +12,8 @@
 
 #include <windowsx.h>
 
+#include <utility>
+
 // The children know the frame only through what they are handed here.
 CKVFrameWnd::CKVFrameWnd()
     : toolWnd(this), viewerWnd([this](const CImageViewerWnd::ZoomState& state) { OnViewerZoom(state); }),
@@ -123,6 +125,13 @@ LRESULT CKVFrameWnd::OnCreate()
         loop->AddMessageFilter(this);
         loop->AddIdleHandler(this);
     }
+    // The children take their places, and the frame its region, while the frame is still hidden. The
+    // first WM_SIZE comes only once the frame is on the screen: there every child moved would be erased
+    // there and then, one by one, before the whole frame is painted anyway, and Wine takes ten times as
+    // long over a region for a visible frame. That size finds both in place.
+    LayOut();
+    GiveRegion(WindowSize());
+    regionGivenHidden = true;
     return 0;
 }
 
@@ -201,18 +210,25 @@ void CKVFrameWnd::OnSize(UINT sizeType)
     if (sizeType == SIZE_MINIMIZED) return;
     const SIZE size = WindowSize();
     const int maximized = sizeType == SIZE_MAXIMIZED ? 1 : 0;
+    const bool unchanged = size.cx == laidOutSize.cx && size.cy == laidOutSize.cy && maximized == isMaximized;
     // The region goes to the system at every size, also an unchanged one: under Wine setting it puts the
     // window back where the frame has it, and a window manager that does not know the frame is maximized
-    // moves it elsewhere when it comes back from minimised, which Wine then takes for a restore.
-    windowRegion = ::CreateRectRgn(0, 0, size.cx, size.cy);
-    ::SetWindowRgn(hwnd, windowRegion, FALSE);
+    // moves it elsewhere when it comes back from minimised, which Wine then takes for a restore. Only
+    // the first size, of the frame just shown, has the region it was given while hidden.
+    if (!(std::exchange(regionGivenHidden, false) && unchanged)) GiveRegion(size);
     // Back from minimised at the same size and state: the children are in place and the system
     // repaints what it uncovers.
-    if (size.cx == laidOutSize.cx && size.cy == laidOutSize.cy && maximized == isMaximized) return;
+    if (unchanged) return;
     isMaximized = maximized;
 
     Invalidate(true);
     LayOut();
+}
+
+void CKVFrameWnd::GiveRegion(SIZE size)
+{
+    windowRegion = ::CreateRectRgn(0, 0, size.cx, size.cy);
+    ::SetWindowRgn(hwnd, windowRegion, FALSE);
 }
 
 void CKVFrameWnd::LayOut()

@@ -96,6 +96,8 @@ private:
     void OnDpiChanged(UINT newDpi, const RECT& suggested);
     // Places the children for the current size and DPI.
     void LayOut();
+    // Hands the system the frame's region for `size`: the whole window.
+    void GiveRegion(SIZE size);
     void SetWindowIcons();
     UINT Dpi() const;
     void ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames);
@@ -111,6 +113,7 @@ private:
     SIZE laidOutSize{0, 0}; // the window size the children were last placed for
     std::unique_ptr<ImageRecord> currentImage;
     HRGN windowRegion = nullptr; // owned by the system once handed over
+    bool regionGivenHidden = false; // the region came with the creation, before the first WM_SIZE
     CKVToolWnd toolWnd;
     CImageViewerWnd viewerWnd;
     CFavoriteWnd favoriteWnd;

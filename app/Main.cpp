@@ -1,9 +1,7 @@
 // Entry point: initialise, run the one message loop, shut down.
 #include "app/KVFrameWnd.h"
+#include "app/Program.h"
 #include "kit/Module.h"
-
-#include <commctrl.h>
-#include <objbase.h>
 
 namespace {
 
@@ -28,14 +26,8 @@ int Run(int showCommand)
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
-    ::CoInitialize(nullptr);
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    kit::g_module.Init(instance);
-
+    app::StartProgram(instance);
     const int result = Run(showCommand);
-
-    kit::g_module.Term();
-    ::CoUninitialize();
+    app::EndProgram();
     return result;
 }

@@ -2,12 +2,10 @@
 // real display, and prints one table of figures beside a memcpy baseline measured in the same run.
 //
 //   kestrava-bench [--quick] [--runs N] [--moves N] [--favorites N] [--data DIR] [--only NAME]... [--list]
+#include "app/Program.h"
 #include "bench/Scenario.h"
 #include "favorites/FavoriteDB.h"
 #include "kit/Module.h"
-
-#include <commctrl.h>
-#include <objbase.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -142,10 +140,8 @@ int Usage()
 int main(int argc, char** argv)
 {
     using namespace bench;
-    ::CoInitialize(nullptr);
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    kit::g_module.Init(::GetModuleHandleW(nullptr));
+    // As the program starts: the start-up child measures this too.
+    app::StartProgram(::GetModuleHandleW(nullptr));
 
     Options options;
     bool list = false;
@@ -232,7 +228,6 @@ int main(int argc, char** argv)
         kit::g_module.RemoveMessageLoop();
     }
 
-    kit::g_module.Term();
-    ::CoUninitialize();
+    app::EndProgram();
     return result;
 }

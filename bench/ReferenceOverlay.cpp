@@ -50,7 +50,8 @@ HWND ReferenceOverlay::Open(HBITMAP snapshot, const RECT& monitor)
     }
     // Darkened once: the snapshot at alpha 200 over black.
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, 0};
-    ::AlphaBlend(dimmedCanvas.get(), 0, 0, width, height, snapshotCanvas.get(), 0, 0, width, height, blend);
+    // Gdi32's AlphaBlend, as the panel uses it: the benchmark imports the DLLs the program does.
+    ::GdiAlphaBlend(dimmedCanvas.get(), 0, 0, width, height, snapshotCanvas.get(), 0, 0, width, height, blend);
 
     window = ::CreateWindowExW(WS_EX_TOPMOST, kClassName, L"", WS_POPUP, monitor.left, monitor.top, width, height,
         nullptr, nullptr, ::GetModuleHandleW(nullptr), this);

@@ -15,11 +15,16 @@ namespace {
 template <class Ids>
 HIMAGELIST LoadPictures(SIZE size, const Ids& bitmapIds, int resourceOffset, bool complete)
 {
-    kit::UniqueImageList list(::ImageList_Create(size.cx, size.cy, ILC_COLOR24 | ILC_MASK, 0, 4));
+    // Made for all of its pictures at once, so that adding them never grows it.
+    kit::UniqueImageList list(
+        ::ImageList_Create(size.cx, size.cy, ILC_COLOR24 | ILC_MASK, static_cast<int>(bitmapIds.size()), 4));
     if (!list) return nullptr;
     for (int id : bitmapIds) {
-        kit::UniqueBitmap bitmap(
-            ::LoadBitmapW(kit::g_module.ResourceInstance(), MAKEINTRESOURCEW(id + resourceOffset)));
+        // A section, not a bitmap compatible with the display: the list copies the picture and makes its
+        // mask in our own memory, where a display bitmap would go to the display driver (under Wine, the
+        // X server) and back for every one of them.
+        kit::UniqueBitmap bitmap(static_cast<HBITMAP>(::LoadImageW(kit::g_module.ResourceInstance(),
+            MAKEINTRESOURCEW(id + resourceOffset), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
         if (bitmap) {
             ::ImageList_AddMasked(list.get(), bitmap.get(), CLR_NONE);
         } else if (complete) {

@@ -661,7 +661,8 @@ void CFavoriteList::DrawItem(HDC dc, int item)
             kit::UniqueBrush tint(::CreateSolidBrush(kHoverTint));
             ::FillRect(dc, &image, tint.get());
             const BLENDFUNCTION blend{AC_SRC_OVER, 0, kHoverAlpha, 0};
-            ::AlphaBlend(dc, x, y, cx, cy, canvas.get(), 0, 0, cx, cy, blend);
+            // Gdi32's own: AlphaBlend is msimg32's forward to it, one more DLL to load at start-up.
+            ::GdiAlphaBlend(dc, x, y, cx, cy, canvas.get(), 0, 0, cx, cy, blend);
         } else {
             ::BitBlt(dc, x, y, cx, cy, canvas.get(), 0, 0, SRCCOPY);
         }

@@ -156,6 +156,12 @@ bool PictureButton::ProcessPictureButtonMessage(UINT msg, WPARAM wp, LPARAM lp, 
         if (!wp) hovering = false;
         ::InvalidateRect(ButtonWindow(), nullptr, FALSE);
         break;
+    case WM_NCPAINT:
+        // Without a border there is nothing outside the picture: the default handling would make a
+        // window DC only to draw nothing, which for all of the buttons took a good part of the frame's
+        // first showing.
+        if (!Window(ButtonWindow()).HasNonClientArea()) return kit::Handled(result, 0);
+        break;
     case WM_ERASEBKGND:
         // The picture covers the whole button; erasing first would only flicker.
         return kit::Handled(result, 1);

@@ -47,6 +47,13 @@ public:
     }
     DWORD Style() const { return static_cast<DWORD>(::GetWindowLongW(hwnd, GWL_STYLE)); }
     HWND Parent() const { return ::GetParent(hwnd); }
+    // Whether any of the window lies outside its client area: a border, a caption, scroll bars.
+    bool HasNonClientArea() const
+    {
+        const RECT window = WindowRect();
+        const RECT client = ClientRect();
+        return window.right - window.left != client.right || window.bottom - window.top != client.bottom;
+    }
 
     // Centres the window over `reference`, or, without one, on the work area of the nearest monitor.
     void CenterWindow(HWND reference = nullptr) const;

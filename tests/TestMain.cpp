@@ -1,20 +1,18 @@
-// The test executable's entry point: the same initialisation as the application.
-#include "kit/Module.h"
+// The test executable's entry point: the same initialisation as the application, and the bar classes
+// some tests use besides.
+#include "app/Program.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
-#include <objbase.h>
 
 int main(int argc, char** argv)
 {
-    ::CoInitialize(nullptr);
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+    app::StartProgram(::GetModuleHandleW(nullptr));
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
-    kit::g_module.Init(::GetModuleHandleW(nullptr));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    kit::g_module.Term();
-    ::CoUninitialize();
+    app::EndProgram();
     return result;
 }

@@ -2,8 +2,8 @@
 
 #include "kit/ComPtr.h"
 #include "kit/Handles.h"
+#include "kit/LateBound.h"
 
-#include <objbase.h>
 #include <wincodec.h>
 
 #include <cwchar>
@@ -57,12 +57,12 @@ std::wstring FolderOf(const std::wstring& path)
 // COM for the calling thread for as long as the object lives, where nobody has started it yet.
 class ComScope {
 public:
-    ComScope() : result(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ComScope() : result(kit::late::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
     ~ComScope()
     {
-        if (SUCCEEDED(result)) ::CoUninitialize();
+        if (SUCCEEDED(result)) kit::late::CoUninitialize();
     }
 
 private:
@@ -92,11 +92,11 @@ HRESULT ReadPixels(HBITMAP bitmap, std::vector<BYTE>& pixels, UINT& width, UINT&
 HRESULT Encode(const std::vector<BYTE>& pixels, UINT width, UINT height, ImageFileType type, IStream** out)
 {
     kit::ComPtr<IWICImagingFactory> factory;
-    HRESULT hr = ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-        reinterpret_cast<void**>(factory.put()));
+    HRESULT hr = kit::late::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+        IID_IWICImagingFactory, reinterpret_cast<void**>(factory.put()));
     if (FAILED(hr)) return hr;
     kit::ComPtr<IStream> stream;
-    if (FAILED(hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.put()))) return hr;
+    if (FAILED(hr = kit::late::CreateStreamOnHGlobal(nullptr, TRUE, stream.put()))) return hr;
     kit::ComPtr<IWICBitmapEncoder> encoder;
     if (FAILED(hr = factory->CreateEncoder(ContainerFormat(type), nullptr, encoder.put()))) return hr;
     if (FAILED(hr = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache))) return hr;
@@ -130,7 +130,7 @@ HRESULT Encode(const std::vector<BYTE>& pixels, UINT width, UINT height, ImageFi
 HRESULT CopyToFile(IStream* stream, HANDLE file)
 {
     HGLOBAL memory = nullptr;
-    HRESULT hr = ::GetHGlobalFromStream(stream, &memory);
+    HRESULT hr = kit::late::GetHGlobalFromStream(stream, &memory);
     if (FAILED(hr)) return hr;
     STATSTG stat{};
     if (FAILED(hr = stream->Stat(&stat, STATFLAG_NONAME))) return hr;

@@ -1,6 +1,7 @@
 #include "viewer/SaveImageDialog.h"
 
 #include "kit/ComPtr.h"
+#include "kit/LateBound.h"
 #include "kit/Module.h"
 #include "res/resource.h"
 #include "viewer/ImageFile.h"
@@ -51,8 +52,10 @@ std::wstring FolderOfPath(const std::wstring& path)
 // S_OK with the target, S_FALSE when cancelled, an error when the dialog cannot be had.
 HRESULT AskWithItemDialog(HWND owner, const std::wstring& defaultName, SaveTarget& target)
 {
+    // The dialog lives in the thread's apartment, which stays for the rest of the run once entered.
+    kit::EnterThreadApartment();
     kit::ComPtr<IFileSaveDialog> dialog;
-    HRESULT hr = ::CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
+    HRESULT hr = kit::late::CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
         reinterpret_cast<void**>(dialog.put()));
     if (FAILED(hr)) return hr;
     COMDLG_FILTERSPEC filters[kFileTypeCount];
@@ -68,7 +71,7 @@ HRESULT AskWithItemDialog(HWND owner, const std::wstring& defaultName, SaveTarge
     dialog->SetOptions(options | FOS_OVERWRITEPROMPT | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOTESTFILECREATE);
     if (!g_lastFolder.empty()) {
         kit::ComPtr<IShellItem> folder;
-        if (SUCCEEDED(::SHCreateItemFromParsingName(g_lastFolder.c_str(), nullptr, IID_IShellItem,
+        if (SUCCEEDED(kit::late::SHCreateItemFromParsingName(g_lastFolder.c_str(), nullptr, IID_IShellItem,
                 reinterpret_cast<void**>(folder.put())))) {
             dialog->SetFolder(folder.get());
         }
@@ -81,7 +84,7 @@ HRESULT AskWithItemDialog(HWND owner, const std::wstring& defaultName, SaveTarge
     wchar_t* path = nullptr;
     if (FAILED(hr = result->GetDisplayName(SIGDN_FILESYSPATH, &path))) return hr;
     target.path = path;
-    ::CoTaskMemFree(path);
+    kit::late::CoTaskMemFree(path);
     UINT index = 1;
     dialog->GetFileTypeIndex(&index);
     target.type = TypeOfIndex(index);
@@ -109,7 +112,7 @@ bool AskWithOldDialog(HWND owner, const std::wstring& defaultName, SaveTarget& t
     ofn.lpstrInitialDir = g_lastFolder.empty() ? nullptr : g_lastFolder.c_str();
     ofn.lpstrDefExt = L"png";
     ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOTESTFILECREATE;
-    if (!::GetSaveFileNameW(&ofn)) return false;
+    if (!kit::late::GetSaveFileNameW(&ofn)) return false;
     target.path = file.data();
     target.type = TypeOfIndex(ofn.nFilterIndex);
     return true;

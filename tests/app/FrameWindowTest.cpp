@@ -321,3 +321,25 @@ TEST(FrameStartUp, InvalidatesNoWindowButItsOwn)
     frame.DestroyWindow();
     test::PumpMessages();
 }
+
+// The frame's region is its whole window from the moment it is first on the screen, and follows it.
+TEST(FrameStartUp, HasTheRegionOfItsWholeWindowFromTheStart)
+{
+    test::TempWorkDir workDir;
+    CKVFrameWnd frame;
+    ASSERT_NE(nullptr, frame.CreateFrame());
+    const auto expectWholeWindow = [&frame](const char* when) {
+        RECT box{};
+        EXPECT_EQ(SIMPLEREGION, ::GetWindowRgnBox(frame.Handle(), &box)) << when;
+        const RECT window = frame.WindowRect();
+        const RECT whole{0, 0, window.right - window.left, window.bottom - window.top};
+        EXPECT_TRUE(::EqualRect(&box, &whole)) << when;
+    };
+    expectWholeWindow("created");
+    test::PumpMessages(50);
+    expectWholeWindow("shown");
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+    expectWholeWindow("resized");
+    frame.DestroyWindow();
+    test::PumpMessages();
+}

@@ -3,6 +3,7 @@
 
 #include "kit/ComPtr.h"
 #include "kit/Handles.h"
+#include "kit/LateBound.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@ kit::UniqueBitmap MakePattern(int width, int height)
 test::Pixels Decode(const std::wstring& path)
 {
     test::Pixels result;
+    // The code under test enters COM where it needs it; this decoder does too.
+    kit::EnterThreadApartment();
     kit::ComPtr<IWICImagingFactory> factory;
     if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
             reinterpret_cast<void**>(factory.put())))) {
