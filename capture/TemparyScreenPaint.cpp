@@ -40,10 +40,15 @@ void PutDrawnPixels(HWND window)
     ::PeekMessageW(&msg, window, kNeverQueued, kNeverQueued, PM_NOREMOVE);
 }
 
-// Groups `rects` into fewer rectangles, each the bounding box of some of them: any two groups are joined
-// while their box adds at most kUploadSlack pixels to what they cover, so that no group is left lying
-// inside or beside another that grew over it.
-std::vector<RECT> UploadGroups(const RECT* rects, size_t count)
+// Within a group, areas near one another are copied to the window as one rectangle: a copy of its own
+// costs about as much in Wine's drawing code as copying this many more pixels of the back buffer, which
+// show the same as the window already does.
+constexpr LONG kCopySlack = 1L << 12;
+
+// Joins `rects` into fewer rectangles, each the bounding box of some of them: any two boxes are joined
+// while theirs adds at most `slack` pixels to what they cover, so that no box is left lying inside or
+// beside another that grew over it.
+std::vector<RECT> JoinedBoxes(const RECT* rects, size_t count, LONG slack)
 {
     struct Group {
         RECT box;
@@ -59,7 +64,7 @@ std::vector<RECT> UploadGroups(const RECT* rects, size_t count)
             for (size_t j = i + 1; j < groups.size(); ++j) {
                 RECT box{};
                 ::UnionRect(&box, &groups[i].box, &groups[j].box);
-                if (Area(box) - groups[i].covered - groups[j].covered > kUploadSlack) continue;
+                if (Area(box) - groups[i].covered - groups[j].covered > slack) continue;
                 groups[i] = Group{box, std::min(Area(box), groups[i].covered + groups[j].covered)};
                 groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(j));
                 joined = true;
@@ -71,6 +76,11 @@ std::vector<RECT> UploadGroups(const RECT* rects, size_t count)
     boxes.reserve(groups.size());
     for (const Group& group : groups) boxes.push_back(group.box);
     return boxes;
+}
+
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
 } // namespace
@@ -155,6 +165,12 @@ void CTemparyScreenWnd::ComposeArea(const RECT& area, const RECT& selection)
 
 void CTemparyScreenWnd::UpdateChanged()
 {
+    // One reading of the cursor places the new lens and picks what it shows; Window mode has no lens.
+    UpdateChanged(mode == CaptureMode::Region ? CursorClientPos() : POINT{});
+}
+
+void CTemparyScreenWnd::UpdateChanged(POINT cursor)
+{
     if (!screen) return;
     if (!pictureValid || !backBuffer) {
         Redraw();
@@ -163,8 +179,6 @@ void CTemparyScreenWnd::UpdateChanged()
     const RECT client = ClientRect();
     const RECT selection = PaintedSelection();
     const bool magnifier = mode == CaptureMode::Region && PrepareLens();
-    // One reading of the cursor places the new lens and picks what it shows.
-    const POINT cursor = magnifier ? CursorClientPos() : POINT{};
     if (magnifier) PlaceLensAt(cursor);
 
     std::vector<RECT> areas = std::move(pendingAreas);
@@ -206,19 +220,21 @@ void CTemparyScreenWnd::ShowAreas(const std::vector<RECT>& areas)
     // and the picture is the same. What is still invalid gets painted from the same back buffer.
     if (areas.empty() || !::IsWindowVisible(hwnd)) return;
     kit::WindowDC dc(hwnd);
-    const std::vector<RECT> groups = UploadGroups(areas.data(), areas.size());
+    const std::vector<RECT> groups = JoinedBoxes(areas.data(), areas.size(), kUploadSlack);
     std::vector<bool> copied(areas.size(), false);
+    std::vector<RECT> members;
     for (size_t i = 0; i < groups.size(); ++i) {
-        // Only the areas that changed are copied: the rest of the group's box shows the same pixels
-        // already, and the box, which bounds them, is still what goes up.
+        // Only the areas that changed are copied, those close together as one: the rest of the group's
+        // box shows the same pixels already, and the box, which bounds them, is still what goes up.
+        members.clear();
         for (size_t a = 0; a < areas.size(); ++a) {
-            const RECT& area = areas[a];
-            if (copied[a] || area.left < groups[i].left || area.top < groups[i].top || area.right > groups[i].right ||
-                area.bottom > groups[i].bottom)
-                continue;
-            ::BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, backBuffer.get(),
-                area.left, area.top, SRCCOPY);
+            if (copied[a] || !Contains(groups[i], areas[a])) continue;
+            members.push_back(areas[a]);
             copied[a] = true;
+        }
+        for (const RECT& box : JoinedBoxes(members.data(), members.size(), kCopySlack)) {
+            ::BitBlt(dc.get(), box.left, box.top, box.right - box.left, box.bottom - box.top, backBuffer.get(), box.left,
+                box.top, SRCCOPY);
         }
         // Each group goes up on its own rather than as one box spanning them all; the last one goes when
         // the message loop next finds the queue empty.
@@ -252,7 +268,7 @@ void CTemparyScreenWnd::OnPaint()
         if (size != 0 && ::GetRegionData(update.get(), size, data) == size) {
             // The blits are clipped to the update region, so a group's box paints only invalid pixels.
             const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
-            for (const RECT& group : UploadGroups(rects, data->rdh.nCount)) copy(group);
+            for (const RECT& group : JoinedBoxes(rects, data->rdh.nCount, kUploadSlack)) copy(group);
             return;
         }
     }

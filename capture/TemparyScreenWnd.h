@@ -63,8 +63,10 @@ public:
     void Compose();
     // Brings the back buffer to the same picture Compose would give, touching only what changed since the
     // last picture, and copies only that to the window at once. Falls back to Redraw when there is no
-    // picture yet.
+    // picture yet. The lens goes next to the cursor as read now, or as a mouse message gives it (client
+    // coordinates), which spares the read.
     void UpdateChanged();
+    void UpdateChanged(POINT cursor);
     // Mouse moves and wheel steps use UpdateChanged (the default) or Redraw.
     void SetIncrementalRepaint(bool incremental);
 
