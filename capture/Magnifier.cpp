@@ -65,7 +65,12 @@ void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
     kit::SelectObjectGuard selectFont(target, sizeLineFont.get());
     const int previousMode = ::SetBkMode(target, TRANSPARENT);
     const COLORREF previousColor = ::SetTextColor(target, RGB(10, 100, 200));
-    ::DrawTextW(target, line, -1, &text, DT_CENTER | DT_VCENTER);
+    // Measured at the first move rather than while the overlay opens, which should not wait for it.
+    if (!sizeLineMeasured && pictureValid) {
+        sizeLineMeasured = true;
+        sizeLineText.Learn(target, L" 0123456789*(%)");
+    }
+    if (!sizeLineText.Draw(target, line, text)) ::DrawTextW(target, line, -1, &text, DT_CENTER | DT_VCENTER);
     ::SetTextColor(target, previousColor);
     ::SetBkMode(target, previousMode);
 }

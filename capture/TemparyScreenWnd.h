@@ -3,6 +3,7 @@
 // (Region mode) and a tracking help tip.
 #pragma once
 
+#include "capture/CenteredText.h"
 #include "capture/OverlayGeometry.h"
 #include "capture/PixelCanvas.h"
 #include "capture/WindowPicking.h"
@@ -161,6 +162,8 @@ private:
     TTTOOLINFOW helpTipInfo{};
     kit::UniqueFont helpTipFont; // on a monitor whose DPI is not the system's
     kit::UniqueFont sizeLineFont; // on a scaled monitor: the system's message font for its DPI
+    capture::CenteredText sizeLineText; // the size line's characters measured in its font
+    bool sizeLineMeasured = false;      // tried, whether or not it worked
     // The tip's window as the control makes it, text wrapped. Until it first shows, a size larger than
     // it will be, so that the control takes that first position as it is.
     SIZE helpTipSize{480, 240};
