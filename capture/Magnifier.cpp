@@ -71,6 +71,9 @@ void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
         sizeLineText.Learn(target, L" 0123456789*(%)");
     }
     if (!sizeLineText.Draw(target, line, text)) ::DrawTextW(target, line, -1, &text, DT_CENTER | DT_VCENTER);
+    lensCursor = cursor;
+    lensZoom = magnifierZoom;
+    lensSelection = selection;
     ::SetTextColor(target, previousColor);
     ::SetBkMode(target, previousMode);
 }

@@ -204,6 +204,12 @@ void CTemparyScreenWnd::UpdateChanged(POINT cursor)
                  capture::RectDifference(capture::SizeLineRect(pictureLens, dpi), capture::SizeLineRect(newLens, dpi))})
             areas.insert(areas.end(), parts.begin(), parts.end());
     }
+    // A move that changes nothing the picture shows (the timer's move of a resting cursor, a move the
+    // system repeats) draws and sends nothing.
+    const RECT measured = Selection(); // what the size line gives the size of
+    if (areas.empty() && magnifier && ::EqualRect(&lensRect, &pictureLens) && cursor.x == lensCursor.x &&
+        cursor.y == lensCursor.y && magnifierZoom == lensZoom && ::EqualRect(&measured, &lensSelection))
+        return;
 
     ::GdiFlush();
     std::vector<RECT> shown;

@@ -179,6 +179,10 @@ private:
     bool pictureValid = false;
     RECT pictureSelection{};
     RECT pictureLens{};
+    // What the lens and its size line in the back buffer show: the cursor, zoom and selection drawn.
+    POINT lensCursor{};
+    int lensZoom = 0;
+    RECT lensSelection{};
     std::vector<RECT> pendingAreas; // touched outside Compose (the Escape patch)
     bool restoreOwner = true;
 };
