@@ -40,18 +40,13 @@ void PutDrawnPixels(HWND window)
     ::PeekMessageW(&msg, window, kNeverQueued, kNeverQueued, PM_NOREMOVE);
 }
 
-// Within a group, areas near one another are copied to the window as one rectangle: a copy of its own
-// costs about as much in Wine's drawing code as copying this many more pixels of the back buffer, which
-// show the same as the window already does.
-constexpr LONG kCopySlack = 1L << 12;
-
-// Joins `rects` into fewer rectangles, each the bounding box of some of them. Of all pairs of boxes, the
-// one whose joint box adds the fewest pixels to what the two cover is joined first, for as long as that
-// adds at most `slack`; so no box is left lying inside or beside another that grew over it, and a box
-// does not take in a far member that a nearer box would have taken more cheaply (measured on a drag at
-// 1920 x 1080: a tenth fewer pixels sent for as many uploads than joining in the order given, a third
+// Groups `rects` into fewer rectangles, each the bounding box of some of them. Of all pairs of groups, the
+// one whose box adds the fewest pixels to what the two cover is joined first, for as long as that adds at
+// most kUploadSlack; so no group is left lying inside or beside another that grew over it, and a group
+// does not take in a far area that a nearer group would have taken more cheaply (measured on a drag at
+// 1920 x 1080: a tenth fewer pixels sent in as many uploads as when joining in the order given, a third
 // fewer at 3840 x 2160).
-std::vector<RECT> JoinedBoxes(const RECT* rects, size_t count, LONG slack)
+std::vector<RECT> UploadGroups(const RECT* rects, size_t count)
 {
     struct Group {
         RECT box;
@@ -72,7 +67,7 @@ std::vector<RECT> JoinedBoxes(const RECT* rects, size_t count, LONG slack)
                 RECT box{};
                 ::UnionRect(&box, &groups[i].box, &groups[j].box);
                 const LONG added = Area(box) - groups[i].covered - groups[j].covered;
-                if (added > slack || (found && added >= fewest)) continue;
+                if (added > kUploadSlack || (found && added >= fewest)) continue;
                 found = true;
                 fewest = added;
                 first = i;
@@ -88,11 +83,6 @@ std::vector<RECT> JoinedBoxes(const RECT* rects, size_t count, LONG slack)
     boxes.reserve(groups.size());
     for (const Group& group : groups) boxes.push_back(group.box);
     return boxes;
-}
-
-bool Contains(const RECT& outer, const RECT& inner)
-{
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
 } // namespace
@@ -238,21 +228,19 @@ void CTemparyScreenWnd::ShowAreas(const std::vector<RECT>& areas)
     // and the picture is the same. What is still invalid gets painted from the same back buffer.
     if (areas.empty() || !::IsWindowVisible(hwnd)) return;
     kit::WindowDC dc(hwnd);
-    const std::vector<RECT> groups = JoinedBoxes(areas.data(), areas.size(), kUploadSlack);
+    const std::vector<RECT> groups = UploadGroups(areas.data(), areas.size());
     std::vector<bool> copied(areas.size(), false);
-    std::vector<RECT> members;
     for (size_t i = 0; i < groups.size(); ++i) {
-        // Only the areas that changed are copied, those close together as one: the rest of the group's
-        // box shows the same pixels already, and the box, which bounds them, is still what goes up.
-        members.clear();
+        // Only the areas that changed are copied: the rest of the group's box shows the same pixels
+        // already, and the box, which bounds them, is still what goes up.
         for (size_t a = 0; a < areas.size(); ++a) {
-            if (copied[a] || !Contains(groups[i], areas[a])) continue;
-            members.push_back(areas[a]);
+            const RECT& area = areas[a];
+            if (copied[a] || area.left < groups[i].left || area.top < groups[i].top || area.right > groups[i].right ||
+                area.bottom > groups[i].bottom)
+                continue;
+            ::BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, backBuffer.get(),
+                area.left, area.top, SRCCOPY);
             copied[a] = true;
-        }
-        for (const RECT& box : JoinedBoxes(members.data(), members.size(), kCopySlack)) {
-            ::BitBlt(dc.get(), box.left, box.top, box.right - box.left, box.bottom - box.top, backBuffer.get(), box.left,
-                box.top, SRCCOPY);
         }
         // Each group goes up on its own rather than as one box spanning them all; the last one goes when
         // the message loop next finds the queue empty.
@@ -286,7 +274,7 @@ void CTemparyScreenWnd::OnPaint()
         if (size != 0 && ::GetRegionData(update.get(), size, data) == size) {
             // The blits are clipped to the update region, so a group's box paints only invalid pixels.
             const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
-            for (const RECT& group : JoinedBoxes(rects, data->rdh.nCount, kUploadSlack)) copy(group);
+            for (const RECT& group : UploadGroups(rects, data->rdh.nCount)) copy(group);
             return;
         }
     }
