@@ -40,17 +40,19 @@ void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
     const LONG sourceWidth = source.right - source.left;
     const LONG sourceHeight = source.bottom - source.top;
     if (sourceWidth > 0 && sourceWidth == sourceHeight && lensSize.cx == lensSize.cy && lensSize.cx % sourceWidth == 0) {
-        // A whole-number enlargement (400 % and the other usual steps): the blocks are simply copied.
-        lens.Enlarge(screen, POINT{source.left, source.top}, lensSize.cx / sourceWidth);
+        // A whole-number enlargement (400 % and the other usual steps): the blocks are simply copied,
+        // straight into their place in the picture.
+        backBuffer.Enlarge(screen, POINT{source.left, source.top}, lensSize.cx / sourceWidth, lensRect);
+        // The frame of a Rectangle with the default pen and no brush.
+        for (const RECT& edge : capture::FrameEdges(lensRect)) backBuffer.Fill(edge, 0);
     } else {
         lens.Fill(whole, 0);
         ::StretchBlt(lens.get(), 0, 0, lensSize.cx, lensSize.cy, screen.get(), source.left, source.top, sourceWidth,
             sourceHeight, SRCCOPY);
         ::GdiFlush();
+        for (const RECT& edge : capture::FrameEdges(whole)) lens.Fill(edge, 0);
+        backBuffer.Place(lens, POINT{lensRect.left, lensRect.top});
     }
-    // The frame of a Rectangle with the default pen and no brush.
-    for (const RECT& edge : capture::FrameEdges(whole)) lens.Fill(edge, 0);
-    backBuffer.Place(lens, POINT{lensRect.left, lensRect.top});
 
     const RECT selection = Selection();
     wchar_t line[64] = L"";
@@ -63,7 +65,15 @@ void CTemparyScreenWnd::DrawMagnifierAt(POINT cursor)
     kit::SelectObjectGuard selectFont(target, sizeLineFont.get());
     const int previousMode = ::SetBkMode(target, TRANSPARENT);
     const COLORREF previousColor = ::SetTextColor(target, RGB(10, 100, 200));
-    ::DrawTextW(target, line, -1, &text, DT_CENTER | DT_VCENTER);
+    // Measured at the first move rather than while the overlay opens, which should not wait for it.
+    if (!sizeLineMeasured && pictureValid) {
+        sizeLineMeasured = true;
+        sizeLineText.Learn(target, L" 0123456789*(%)");
+    }
+    if (!sizeLineText.Draw(target, line, text)) ::DrawTextW(target, line, -1, &text, DT_CENTER | DT_VCENTER);
+    lensCursor = cursor;
+    lensZoom = magnifierZoom;
+    lensSelection = selection;
     ::SetTextColor(target, previousColor);
     ::SetBkMode(target, previousMode);
 }

@@ -236,27 +236,35 @@ void PixelCanvas::Place(const PixelCanvas& source, POINT at)
         std::memcpy(Row(y) + rc.left, source.Row(y - at.y) + (rc.left - at.x), bytes);
 }
 
-void PixelCanvas::Enlarge(const PixelCanvas& source, POINT from, int factor)
+void PixelCanvas::Enlarge(const PixelCanvas& source, POINT from, int factor) { Enlarge(source, from, factor, Bounds()); }
+
+void PixelCanvas::Enlarge(const PixelCanvas& source, POINT from, int factor, const RECT& area)
 {
-    if (!bits || factor < 1) return;
-    const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
-    for (int y = 0; y < height; ++y) {
-        uint32_t* row = Row(y);
+    RECT rc = area;
+    if (!bits || factor < 1 || !Clip(rc, width, height)) return;
+    const size_t rowBytes = static_cast<size_t>(rc.right - rc.left) * sizeof(uint32_t);
+    for (LONG y = rc.top; y < rc.bottom; ++y) {
+        uint32_t* const row = Row(y) + rc.left;
+        uint32_t* const end = row + (rc.right - rc.left);
         // Each source row makes `factor` rows alike: the first is built, the others copied from it.
-        if (y % factor != 0) {
-            std::memcpy(row, Row(y - 1), rowBytes);
+        if (y > rc.top && (y - area.top) % factor != 0) {
+            std::memcpy(row, Row(y - 1) + rc.left, rowBytes);
             continue;
         }
-        const LONG sy = from.y + y / factor;
+        const LONG sy = from.y + (y - area.top) / factor;
         if (!source.bits || sy < 0 || sy >= source.height) {
-            std::fill(row, row + width, 0u);
+            std::fill(row, end, 0u);
             continue;
         }
         const uint32_t* line = source.Row(sy);
-        int x = 0;
-        for (LONG sx = from.x; x < width; ++sx) {
+        // Where the area starts left of the canvas, its first block shows in part.
+        const LONG skipped = rc.left - area.left;
+        LONG sx = from.x + skipped / factor;
+        LONG repeat = factor - skipped % factor;
+        for (uint32_t* out = row; out < end; ++sx, repeat = factor) {
             const uint32_t value = sx >= 0 && sx < source.width ? line[sx] : 0u;
-            for (int copy = 0; copy < factor && x < width; ++copy) row[x++] = value;
+            const LONG count = std::min<LONG>(repeat, static_cast<LONG>(end - out));
+            out = std::fill_n(out, count, value);
         }
     }
 }

@@ -58,10 +58,12 @@ public:
     void DimFrom(const PixelCanvas& source, const RECT& area);
     // Puts all of `source` with its top-left corner at `at`, clipped to this canvas: BitBlt with SRCCOPY.
     void Place(const PixelCanvas& source, POINT at);
-    // Fills this canvas with `source` enlarged `factor` times from the square of it at `from`, every
-    // source pixel becoming a factor x factor block, black where the square leaves `source`: what
-    // StretchBlt gives for a whole-number enlargement in the default stretch mode.
+    // Fills `area` of this canvas (clipped to it) with `source` enlarged `factor` times from the square
+    // of it at `from`, every source pixel becoming a factor x factor block with the first at the area's
+    // top-left corner, black where the square leaves `source`: what StretchBlt gives for a whole-number
+    // enlargement in the default stretch mode. The whole canvas when no area is given.
     void Enlarge(const PixelCanvas& source, POINT from, int factor);
+    void Enlarge(const PixelCanvas& source, POINT from, int factor, const RECT& area);
     // Sets every pixel of `area` (clipped to the canvas) to `value`.
     void Fill(const RECT& area, uint32_t value);
 

@@ -188,7 +188,9 @@ void CTemparyScreenWnd::OnMouseMove(POINT p)
         selectionEnd = POINT{rc.right, rc.bottom};
     }
     if (incrementalRepaint) {
-        UpdateChanged();
+        // The move's own point is where the cursor was when it moved: reading it again would cost a trip
+        // to the window server on every move.
+        UpdateChanged(p);
     } else {
         Redraw();
     }

@@ -3,6 +3,7 @@
 // (Region mode) and a tracking help tip.
 #pragma once
 
+#include "capture/CenteredText.h"
 #include "capture/OverlayGeometry.h"
 #include "capture/PixelCanvas.h"
 #include "capture/WindowPicking.h"
@@ -63,8 +64,10 @@ public:
     void Compose();
     // Brings the back buffer to the same picture Compose would give, touching only what changed since the
     // last picture, and copies only that to the window at once. Falls back to Redraw when there is no
-    // picture yet.
+    // picture yet. The lens goes next to the cursor as read now, or as a mouse message gives it (client
+    // coordinates), which spares the read.
     void UpdateChanged();
+    void UpdateChanged(POINT cursor);
     // Mouse moves and wheel steps use UpdateChanged (the default) or Redraw.
     void SetIncrementalRepaint(bool incremental);
 
@@ -159,6 +162,8 @@ private:
     TTTOOLINFOW helpTipInfo{};
     kit::UniqueFont helpTipFont; // on a monitor whose DPI is not the system's
     kit::UniqueFont sizeLineFont; // on a scaled monitor: the system's message font for its DPI
+    capture::CenteredText sizeLineText; // the size line's characters measured in its font
+    bool sizeLineMeasured = false;      // tried, whether or not it worked
     // The tip's window as the control makes it, text wrapped. Until it first shows, a size larger than
     // it will be, so that the control takes that first position as it is.
     SIZE helpTipSize{480, 240};
@@ -174,6 +179,10 @@ private:
     bool pictureValid = false;
     RECT pictureSelection{};
     RECT pictureLens{};
+    // What the lens and its size line in the back buffer show: the cursor, zoom and selection drawn.
+    POINT lensCursor{};
+    int lensZoom = 0;
+    RECT lensSelection{};
     std::vector<RECT> pendingAreas; // touched outside Compose (the Escape patch)
     bool restoreOwner = true;
 };

@@ -181,6 +181,38 @@ TEST(PixelCanvas, EnlargingMakesBlocksOfTheSourceAndBlackBeyondIt)
     }
 }
 
+// Put straight into a larger picture, the enlargement fills just its area, its first block at the
+// area's corner also where the area starts beyond the picture's edges and only part of it shows.
+TEST(PixelCanvas, EnlargingIntoAnAreaKeepsTheBlocksOfTheWholeAreaAndTouchesNothingElse)
+{
+    PixelCanvas source;
+    ASSERT_TRUE(source.Create(10, 6));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) source.Row(y)[x] = Probe(x * 6 + y + 1);
+    const RECT areas[] = {{5, 4, 25, 24}, {-7, -5, 13, 15}, {-3, 20, 17, 40}, {22, -2, 42, 18}, {40, 40, 60, 60}};
+    for (int factor : {1, 3, 4}) {
+        for (const RECT& area : areas) {
+            PixelCanvas picture;
+            ASSERT_TRUE(picture.Create(30, 28));
+            picture.Fill(picture.Bounds(), 0x11223344u);
+            const POINT from{-1, 2};
+            picture.Enlarge(source, from, factor, area);
+            for (int y = 0; y < 28; ++y)
+                for (int x = 0; x < 30; ++x) {
+                    const POINT p{x, y};
+                    uint32_t expected = 0x11223344u;
+                    if (::PtInRect(&area, p)) {
+                        const int sx = from.x + (x - area.left) / factor;
+                        const int sy = from.y + (y - area.top) / factor;
+                        expected = sx >= 0 && sx < 10 && sy >= 0 && sy < 6 ? source.Row(sy)[sx] : 0u;
+                    }
+                    ASSERT_EQ(expected, picture.Row(y)[x]) << "factor " << factor << " area " << area.left << ","
+                                                           << area.top << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 // A top-down 32-bit DIB section is kept as it is; a bottom-up one and a device bitmap are copied, and in
 // every case row 0 of the canvas is the top row of the picture.
 TEST(PixelCanvas, TakesATopDownSectionAsItIsAndCopiesOtherBitmaps)
