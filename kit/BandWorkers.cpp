@@ -34,13 +34,25 @@ void BandWorkers::AwaitHelpersOut()
     helpersOut.Await([this] { return inside.load() == 0; }, spinTicks);
 }
 
+uint32_t BandWorkers::NextGeneration() const
+{
+    const uint32_t next = generation.load() + 1;
+    return next != 0 ? next : 1; // 0 stands for no piece
+}
+
 void BandWorkers::OpenPiece()
 {
-    uint32_t next = generation.load() + 1;
-    if (next == 0) next = 1; // 0 stands for no piece
+    const uint32_t next = NextGeneration();
     // The piece's state is written before these, and a helper reads it only after seeing them.
     open = next;
     generation = next;
+}
+
+void BandWorkers::WakeAll()
+{
+    // A count with no piece open: each helper that sees it joins nothing and polls again.
+    generation = NextGeneration();
+    for (size_t i = 0; i < helperCount; ++i) helpers[i].pieceReady.Notify();
 }
 
 void BandWorkers::WakeSleeping(int most)

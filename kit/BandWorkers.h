@@ -42,6 +42,9 @@ public:
     // can pass on each part of the result while the rest is still being made. Together the calls of
     // made() cover every band once. Returns when the last of them has returned.
     void RunInOrder(int bands, const std::function<void(int)>& work, const std::function<void(int, int)>& made);
+    // Wakes the sleeping helpers, so that they poll for the next piece from now on: for a caller that
+    // knows pieces are about to come, to spare the first of them the wake-up.
+    void WakeAll();
 
 private:
     struct Helper {
@@ -54,6 +57,7 @@ private:
     bool MakeNextBand();
     // Waits until no helper is inside a piece any more, so that the next piece's state can be written.
     void AwaitHelpersOut();
+    uint32_t NextGeneration() const;
     // Offers the piece whose state has just been written to the helpers.
     void OpenPiece();
     // Wakes up to `most` sleeping helpers, within what the ordered piece still wants.

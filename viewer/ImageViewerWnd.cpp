@@ -314,6 +314,15 @@ bool CImageViewerWnd::PrepareSourcePixels(const BITMAP& description)
     return sourceCurrent;
 }
 
+kit::BandWorkers& CImageViewerWnd::StretchWorkers()
+{
+    if (!stretchWorkers) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        stretchWorkers = std::make_unique<kit::BandWorkers>(std::max(0, std::min(cores - 1, kStretchHelpers)));
+    }
+    return *stretchWorkers;
+}
+
 bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description, HDC window)
 {
     // The stretch gives GDI's bytes only in the mode a new context starts with.
@@ -321,13 +330,9 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
     // The background may just have been filled by GDI.
     ::GdiFlush();
     const viewer::PixelView target{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};
-    if (!stretchWorkers) {
-        const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        stretchWorkers = std::make_unique<kit::BandWorkers>(std::max(0, std::min(cores - 1, kStretchHelpers)));
-    }
     if (window == nullptr) {
         viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
-            plan.sourceSize, stretchWorkers.get());
+            plan.sourceSize, &StretchWorkers());
         return true;
     }
     // Each band of rows goes to the window as soon as it is made, across the whole width and, at the
@@ -337,7 +342,7 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
     const int last = plan.destination.bottom;
     int shown = 0;
     viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
-        plan.sourceSize, stretchWorkers.get(), [&](int, int bottom) {
+        plan.sourceSize, &StretchWorkers(), [&](int, int bottom) {
             if (bottom == last) bottom = height;
             ::BitBlt(window, 0, shown, width, bottom - shown, backBuffer.get(), 0, shown, SRCCOPY);
             shown = bottom;
@@ -382,10 +387,14 @@ void CImageViewerWnd::OnLButtonDown(POINT pt)
     ::SetCapture(hwnd);
     if (IsPannable()) {
         ::SetCursor(closedHandCursor.get());
-        // The pixels the pan steps stretch from, copied now rather than at the first step.
+        // The pixels the pan steps stretch from, copied now rather than at the first step; and the
+        // helpers that stretch them woken now, so that they are polling when the first step comes.
         BITMAP description{};
-        if (image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
-            PrepareSourcePixels(description);
+        if (image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description) &&
+            PrepareSourcePixels(description)) {
+            const viewer::RenderPlan plan = viewer::PlanRender(
+                ClientSize(), SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent, image->scrollPos);
+            if (!viewer::IsOneToOne(plan)) StretchWorkers().WakeAll();
         }
     }
 }

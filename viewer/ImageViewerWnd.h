@@ -108,6 +108,8 @@ private:
     // The plain stretch of `plan` done in memory, where it gives GDI's bytes; false where GDI must do it.
     // Copies the back buffer to `window` band by band, where given.
     bool StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description, HDC window);
+    // The threads for the bands of large plain stretches, started with the first use.
+    kit::BandWorkers& StretchWorkers();
 
     kit::MemoryCanvas backBuffer;
     SIZE backBufferSize{0, 0};
@@ -118,8 +120,7 @@ private:
     uint32_t* sourcePixels = nullptr; // owned by sourceCopy
     SIZE sourceCopySize{0, 0};
     bool sourceCurrent = false; // whether sourceCopy holds the current record's pixels
-    // Threads for the bands of large plain stretches, started with the first one.
-    std::unique_ptr<kit::BandWorkers> stretchWorkers;
+    std::unique_ptr<kit::BandWorkers> stretchWorkers; // made by StretchWorkers()
     ZoomHandler onZoom;
     kit::UniqueCursor openHandCursor;
     kit::UniqueCursor closedHandCursor;
