@@ -63,6 +63,9 @@ bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp,
         return kit::Handled(result);
     case WM_ERASEBKGND:
         return kit::Handled(result, OnEraseBackground(reinterpret_cast<HDC>(wp)));
+    case WM_SETCURSOR:
+        closedHandShown = false; // the frame, which the default asks, may choose another cursor
+        break;                   // declines: the default handling follows
     }
     return false;
 }
@@ -386,7 +389,7 @@ void CImageViewerWnd::OnLButtonDown(POINT pt)
     dragging = 1;
     ::SetCapture(hwnd);
     if (IsPannable()) {
-        ::SetCursor(closedHandCursor.get());
+        ShowClosedHand();
         // The pixels the pan steps stretch from, copied now rather than at the first step; and the
         // helpers that stretch them woken now, so that they are polling when the first step comes.
         BITMAP description{};
@@ -402,6 +405,7 @@ void CImageViewerWnd::OnLButtonDown(POINT pt)
 void CImageViewerWnd::OnLButtonUp()
 {
     dragging = 0;
+    closedHandShown = false; // the next move shows the hover cursor
     ::ReleaseCapture();
     Render(false);
     Invalidate(false);
@@ -410,7 +414,7 @@ void CImageViewerWnd::OnLButtonUp()
 void CImageViewerWnd::OnMouseMove(POINT pt)
 {
     if (dragging && image != nullptr) {
-        if (IsPannable()) ::SetCursor(closedHandCursor.get());
+        if (IsPannable()) ShowClosedHand();
         const SIZE client = ClientSize();
         if (scaledSize.cy > client.cy || scaledSize.cx > client.cx) {
             // Grasping the picture: dragging right moves it right, so the pan position decreases.
@@ -440,8 +444,19 @@ void CImageViewerWnd::OnMouseWheel(WPARAM wp, POINT screenPoint)
     SetHoverCursor();
 }
 
+void CImageViewerWnd::ShowClosedHand()
+{
+    // Setting the cursor, or asking which it is, is a round trip to the Wine server, on every step of a
+    // drag. It changes only where this window sets another or is sent WM_SETCURSOR, which the system
+    // does not send while this window has the mouse captured.
+    if (closedHandShown) return;
+    ::SetCursor(closedHandCursor.get());
+    closedHandShown = true;
+}
+
 void CImageViewerWnd::SetHoverCursor()
 {
+    closedHandShown = false;
     if (IsPannable()) {
         ::SetCursor(openHandCursor.get());
     } else {

@@ -92,6 +92,8 @@ private:
     // The cursor of a mouse that moves without dragging: the open hand over a pannable image, otherwise
     // whatever the frame chooses.
     void SetHoverCursor();
+    // The closed hand of a drag, set unless it is the cursor already.
+    void ShowClosedHand();
     SIZE ClientSize() const;
     // The back buffer at the client size: a DIB section where the window's pixels are 32-bit, so
     // that the plain stretch can write it directly; a compatible bitmap otherwise.
@@ -128,6 +130,7 @@ private:
     SIZE scaledSize{0, 0};
     POINT lastMousePos{0, 0};
     BOOL dragging = 0;
+    bool closedHandShown = false; // whether the cursor is the closed hand since this window set it
     bool qualityPending = false;
     // The plain stretch of a pan or wheel step is to be rendered by the next paint.
     bool fastRenderPending = false;
