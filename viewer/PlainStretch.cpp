@@ -92,8 +92,9 @@ void StretchRows(const StretchJob& job, int begin, int end)
 // A band of fewer pixels is not worth a thread of its own.
 constexpr int kPixelsPerBand = 128 * 1024;
 // Bands that are shown as they are made are smaller: the first is shown sooner, and the last is made
-// while little else is left to do.
+// while little else is left to do. The first is smaller still, as nothing can be shown before it.
 constexpr int kPixelsPerShownBand = 96 * 1024;
+constexpr int kPixelsInFirstShownBand = 16 * 1024;
 
 } // namespace
 
@@ -118,8 +119,11 @@ void StretchPlain(const PixelView& target, const RECT& destination, const uint32
     const int64_t pixels = static_cast<int64_t>(width) * height;
     if (made) {
         const int rowsPerBand = std::max(1, kPixelsPerShownBand / width);
-        const int bands = (height + rowsPerBand - 1) / rowsPerBand;
-        const auto firstRow = [rowsPerBand, height](int band) { return std::min(height, band * rowsPerBand); };
+        const int rowsInFirst = std::min(height, std::max(1, kPixelsInFirstShownBand / width));
+        const int bands = 1 + (height - rowsInFirst + rowsPerBand - 1) / rowsPerBand;
+        const auto firstRow = [rowsPerBand, rowsInFirst, height](int band) {
+            return band == 0 ? 0 : std::min(height, rowsInFirst + (band - 1) * rowsPerBand);
+        };
         const auto makeBand = [&job, &firstRow](int band) { StretchRows(job, firstRow(band), firstRow(band + 1)); };
         const auto report = [&made, &firstRow, &destination](int begin, int end) {
             made(destination.top + firstRow(begin), destination.top + firstRow(end));
