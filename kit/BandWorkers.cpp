@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace kit {
 
@@ -101,13 +102,26 @@ bool BandWorkers::MakeNextBand()
 
 void BandWorkers::RunInOrder(int bands, const std::function<void(int)>& bandWork, const std::function<void(int, int)>& made)
 {
+    StartOrdered(bands, bandWork);
+    FinishInOrder(made);
+}
+
+void BandWorkers::StartInOrder(int bands, std::function<void(int)> bandWork)
+{
+    // Kept here, as it is only read while no helper is inside.
+    AwaitHelpersOut();
+    startedWork = std::move(bandWork);
+    StartOrdered(bands, startedWork);
+}
+
+void BandWorkers::StartOrdered(int bands, const std::function<void(int)>& bandWork)
+{
     if (bands <= 0) return;
     const int wanted = static_cast<int>(std::min(helperCount, static_cast<size_t>(bands - 1)));
-    if (wanted == 0) {
-        for (int band = 0; band < bands; ++band) {
-            bandWork(band);
-            made(band, band + 1);
-        }
+    startedBands = bands;
+    startedAlone = wanted == 0;
+    if (startedAlone) {
+        work = &bandWork;
         return;
     }
     AwaitHelpersOut();
@@ -123,7 +137,20 @@ void BandWorkers::RunInOrder(int bands, const std::function<void(int)>& bandWork
     leftToWake = wanted;
     OpenPiece();
     WakeSleeping(1);
+}
 
+void BandWorkers::FinishInOrder(const std::function<void(int, int)>& made)
+{
+    const int bands = startedBands;
+    if (bands <= 0) return;
+    startedBands = 0;
+    if (startedAlone) {
+        for (int band = 0; band < bands; ++band) {
+            (*work)(band);
+            made(band, band + 1);
+        }
+        return;
+    }
     for (int band = 0; band < bands;) {
         // The caller makes bands of its own rather than wait, so that late helpers delay nothing.
         while (!bandsMade[static_cast<size_t>(band)]) {

@@ -42,6 +42,13 @@ public:
     // can pass on each part of the result while the rest is still being made. Together the calls of
     // made() cover every band once. Returns when the last of them has returned.
     void RunInOrder(int bands, const std::function<void(int)>& work, const std::function<void(int, int)>& made);
+    // RunInOrder in two halves: StartInOrder hands the bands to the helpers and returns at once, so that
+    // the caller can do other work while they are made, and FinishInOrder does the rest. What `work`
+    // refers to must live until FinishInOrder has returned, and no other piece may come in between.
+    void StartInOrder(int bands, std::function<void(int)> work);
+    void FinishInOrder(const std::function<void(int, int)>& made);
+    // Whether a piece of StartInOrder waits for its FinishInOrder.
+    bool Started() const { return startedBands > 0; }
     // Wakes the sleeping helpers, so that they poll for the next piece from now on: for a caller that
     // knows pieces are about to come, to spare the first of them the wake-up.
     void WakeAll();
@@ -55,6 +62,8 @@ private:
     void Serve(size_t index);
     // Takes the next band of the ordered piece and makes it; false once every band has been taken.
     bool MakeNextBand();
+    // StartInOrder with the caller's own `work`, which must live until FinishInOrder has returned.
+    void StartOrdered(int bands, const std::function<void(int)>& work);
     // Waits until no helper is inside a piece any more, so that the next piece's state can be written.
     void AwaitHelpersOut();
     uint32_t NextGeneration() const;
@@ -80,6 +89,9 @@ private:
 
     // The piece, written by the caller while no helper is inside.
     const std::function<void(int)>* work = nullptr; // the caller's
+    std::function<void(int)> startedWork; // the work of StartInOrder
+    int startedBands = 0;       // of the ordered piece that FinishInOrder is to complete
+    bool startedAlone = false;  // which the caller makes on its own
     bool ordered = false;
     int runBands = 0;
     std::atomic<int> unfinished{0}; // bands of a Run piece the helpers have not made yet

@@ -103,6 +103,42 @@ TEST(BandWorkers, InOrderMakeEveryBandOnceAndPassEachOnOnceItIsMade)
     }
 }
 
+// A piece started and finished later: the helpers make its bands meanwhile, so that with time enough
+// between the two halves every band is made before the finish; the caller alone makes them in the
+// finish. Either way made() hears of every band, in order.
+TEST(BandWorkers, AStartedPieceIsMadeByTheHelpersUntilItIsFinished)
+{
+    for (int helpers : {0, 3}) {
+        for (int spin : kSpins) {
+            kit::BandWorkers workers(helpers, spin);
+            for (int piece = 0; piece < 20; ++piece) {
+                std::vector<std::atomic<bool>> done(12);
+                workers.StartInOrder(12, [&](int band) { done[static_cast<size_t>(band)] = true; });
+                EXPECT_TRUE(workers.Started());
+                ::Sleep(10);
+                int madeBefore = 0;
+                for (const std::atomic<bool>& band : done) madeBefore += band.load();
+                int passed = 0, calls = 0;
+                workers.FinishInOrder([&](int begin, int end) {
+                    EXPECT_EQ(passed, begin);
+                    passed = end;
+                    ++calls;
+                });
+                EXPECT_FALSE(workers.Started());
+                EXPECT_EQ(12, passed);
+                const auto where = [&] { return testing::Message() << helpers << " helpers, spin " << spin << ", piece " << piece; };
+                if (helpers == 0) {
+                    EXPECT_EQ(0, madeBefore) << where();
+                    EXPECT_EQ(12, calls) << where();
+                } else {
+                    EXPECT_EQ(12, madeBefore) << where();
+                    EXPECT_EQ(1, calls) << where();
+                }
+            }
+        }
+    }
+}
+
 // A helper late for a piece, still polling or not yet woken when the caller has made every band
 // itself, must not take a band of the next piece with the state of the last: each piece's bands are
 // all told apart from the pieces before.
