@@ -206,6 +206,12 @@ void CImageViewerWnd::Render(bool fast)
 bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
 {
     const SIZE client = ClientSize();
+    // A stretch begun before the paint goes on only for the same picture in the same back buffer;
+    // any other is finished before anything else writes the back buffer or replaces it.
+    if (shownStretch.Running() && !(fast && image != nullptr && backBuffer && backBufferSize.cx == client.cx &&
+                                      backBufferSize.cy == client.cy)) {
+        shownStretch.Finish(nullptr);
+    }
     if (image == nullptr) return false;
 
     // Contexts and bitmaps are made compatible with the window: with the paint's context where
@@ -227,6 +233,7 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
         plan = viewer::PlanRender(
             client, SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent, image->scrollPos);
     }
+    if (shownStretch.Running() && !(hasBitmap && SamePlan(plan, shownPlan))) shownStretch.Finish(nullptr);
     const RECT& dst = plan.destination;
     const SIZE bitmapSize{description.bmWidth, description.bmHeight};
     const bool sourceInside = hasBitmap && viewer::SourceInsideBitmap(plan, bitmapSize);
@@ -273,7 +280,9 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
 void CImageViewerWnd::RenderFastAndPaint()
 {
     // Rendered while painting, at once, so that the window shows each band of the picture while the
-    // next ones are still being made.
+    // next ones are still being made. The plain stretch starts first, on the helpers: the round trips
+    // to the Wine server that invalidating and getting the paint's context cost go to stretching.
+    StartShownStretch();
     fastRenderPending = true;
     Invalidate(false);
     ::UpdateWindow(hwnd);
@@ -282,6 +291,37 @@ void CImageViewerWnd::RenderFastAndPaint()
         fastRenderPending = false;
         Render(true);
     }
+    shownStretch.Finish(nullptr); // where no rendering took it over
+}
+
+bool CImageViewerWnd::SamePlan(const viewer::RenderPlan& a, const viewer::RenderPlan& b)
+{
+    return ::EqualRect(&a.destination, &b.destination) && a.sourceOrigin.x == b.sourceOrigin.x &&
+        a.sourceOrigin.y == b.sourceOrigin.y && a.sourceSize.cx == b.sourceSize.cx && a.sourceSize.cy == b.sourceSize.cy;
+}
+
+void CImageViewerWnd::StartShownStretch()
+{
+    // Only where the paint will stretch in memory into the back buffer it finds: the conditions of
+    // RenderAndShow and StretchPlainInMemory.
+    const SIZE client = ClientSize();
+    if (image == nullptr || !image->bitmap || !backBuffer || backBufferSize.cx != client.cx ||
+        backBufferSize.cy != client.cy || defaultStretchMode != BLACKONWHITE) {
+        return;
+    }
+    BITMAP description{};
+    if (!::GetObjectW(image->bitmap.get(), sizeof(description), &description)) return;
+    const SIZE bitmapSize{description.bmWidth, description.bmHeight};
+    const viewer::RenderPlan plan = viewer::PlanRender(client, bitmapSize, image->zoomPercent, image->scrollPos);
+    if (!viewer::SourceInsideBitmap(plan, bitmapSize) || viewer::IsOneToOne(plan) || !PrepareSourcePixels(description)) {
+        return;
+    }
+    // What GDI may still have to write to the back buffer is written before the helpers start.
+    ::GdiFlush();
+    const viewer::PixelView target{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};
+    shownPlan = plan;
+    shownStretch.Start(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin, plan.sourceSize,
+        &StretchWorkers());
 }
 
 void CImageViewerWnd::CreateBackBuffer(HDC windowDC, SIZE client)
@@ -334,8 +374,12 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
     ::GdiFlush();
     const viewer::PixelView target{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};
     if (window == nullptr) {
-        viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
-            plan.sourceSize, &StretchWorkers());
+        if (shownStretch.Running()) {
+            shownStretch.Finish(nullptr);
+        } else {
+            viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
+                plan.sourceSize, &StretchWorkers());
+        }
         return true;
     }
     // Each band of rows goes to the window as soon as it is made, across the whole width and, at the
@@ -344,12 +388,16 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
     const int height = backBufferSize.cy;
     const int last = plan.destination.bottom;
     int shown = 0;
-    viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
-        plan.sourceSize, &StretchWorkers(), [&](int, int bottom) {
-            if (bottom == last) bottom = height;
-            ::BitBlt(window, 0, shown, width, bottom - shown, backBuffer.get(), 0, shown, SRCCOPY);
-            shown = bottom;
-        });
+    // Begun by RenderFastAndPaint for this plan, or begun now.
+    if (!shownStretch.Running()) {
+        shownStretch.Start(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
+            plan.sourceSize, &StretchWorkers());
+    }
+    shownStretch.Finish([&](int, int bottom) {
+        if (bottom == last) bottom = height;
+        ::BitBlt(window, 0, shown, width, bottom - shown, backBuffer.get(), 0, shown, SRCCOPY);
+        shown = bottom;
+    });
     return true;
 }
 
@@ -467,6 +515,7 @@ void CImageViewerWnd::SetHoverCursor()
 void CImageViewerWnd::OnDestroy()
 {
     CancelQualityTimer();
+    shownStretch.Finish(nullptr);
     stretchWorkers.reset();
     closedHandCursor.reset();
     openHandCursor.reset();

@@ -6,6 +6,7 @@
 
 #include "kit/Handles.h"
 #include "kit/WindowImpl.h"
+#include "viewer/PlainStretch.h"
 #include "viewer/ViewerGeometry.h"
 
 #include <cstdint>
@@ -112,6 +113,10 @@ private:
     bool StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description, HDC window);
     // The threads for the bands of large plain stretches, started with the first use.
     kit::BandWorkers& StretchWorkers();
+    // Starts the plain stretch of a pan or wheel step before its paint, where the paint will make it in
+    // memory; the paint finishes it and shows its bands.
+    void StartShownStretch();
+    static bool SamePlan(const viewer::RenderPlan& a, const viewer::RenderPlan& b);
 
     kit::MemoryCanvas backBuffer;
     SIZE backBufferSize{0, 0};
@@ -123,6 +128,10 @@ private:
     SIZE sourceCopySize{0, 0};
     bool sourceCurrent = false; // whether sourceCopy holds the current record's pixels
     std::unique_ptr<kit::BandWorkers> stretchWorkers; // made by StretchWorkers()
+    // The plain stretch begun by StartShownStretch for `shownPlan`, finished by the rendering that
+    // follows. Declared after the buffers and the workers it uses, so that it ends before them.
+    viewer::ShownStretch shownStretch;
+    viewer::RenderPlan shownPlan;
     ZoomHandler onZoom;
     kit::UniqueCursor openHandCursor;
     kit::UniqueCursor closedHandCursor;
