@@ -259,6 +259,7 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
     if (fast && sourceInside && !viewer::IsOneToOne(plan) && StretchPlainInMemory(plan, description, window)) {
         return window != nullptr;
     }
+    shownStretch.Finish(nullptr); // GDI draws the picture: nothing else may write the back buffer meanwhile
 
     kit::UniqueDC source(::CreateCompatibleDC(windowDC));
     kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
