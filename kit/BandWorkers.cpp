@@ -2,62 +2,92 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace kit {
 
-BandWorkers::BandWorkers(int count)
+BandWorkers::BandWorkers(int count, int spinMicroseconds) : spinTicks(WakeSignal::TicksIn(std::max(0, spinMicroseconds)))
 {
-    finished.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    bandMade.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    const LONG most = count > 0 ? count : 1;
-    orderedStart.reset(::CreateSemaphoreW(nullptr, 0, most, nullptr));
-    if (!finished || !bandMade || !orderedStart) return; // the caller makes every band
-    // Made before any thread starts, so that the vector never moves under a running helper.
-    helpers.resize(static_cast<size_t>(count > 0 ? count : 0));
-    size_t made = 0;
-    for (; made < helpers.size(); ++made) {
-        helpers[made].start.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-        if (!helpers[made].start) break;
-    }
-    helpers.resize(made);
-    size_t started = 0;
+    if (!bandMade || !finished || !helpersOut || count <= 0) return; // the caller makes every band
+    // Made before any thread starts, so that no helper ever moves under a running thread.
+    helpers.reset(new Helper[static_cast<size_t>(count)]);
+    size_t usable = 0;
+    while (usable < static_cast<size_t>(count) && helpers[usable].pieceReady) ++usable;
     try {
-        for (; started < helpers.size(); ++started) helpers[started].thread = std::thread(&BandWorkers::Serve, this, started);
+        for (; helperCount < usable; ++helperCount) {
+            helpers[helperCount].thread = std::thread(&BandWorkers::Serve, this, helperCount);
+        }
     } catch (const std::system_error&) {
-        // No more threads to be had: those started serve, and the caller makes the other bands. Only
-        // helpers no thread refers to are dropped.
-        helpers.erase(helpers.begin() + static_cast<std::ptrdiff_t>(started), helpers.end());
+        // No more threads to be had: those started serve, and the caller makes the other bands.
     }
 }
 
 BandWorkers::~BandWorkers()
 {
     stopping = true;
-    for (Helper& helper : helpers) ::SetEvent(helper.start.get());
+    for (size_t i = 0; i < helperCount; ++i) helpers[i].pieceReady.Notify();
     // The events are closed with their owners, once no thread waits on them any more.
-    for (Helper& helper : helpers) helper.thread.join();
+    for (size_t i = 0; i < helperCount; ++i) helpers[i].thread.join();
 }
 
-void BandWorkers::AwaitHelpers()
+void BandWorkers::AwaitHelpersOut()
 {
-    if (!helpersOut) return;
-    ::WaitForSingleObject(finished.get(), INFINITE);
-    helpersOut = false;
+    helpersOut.Await([this] { return inside.load() == 0; }, spinTicks);
+}
+
+uint32_t BandWorkers::NextGeneration() const
+{
+    const uint32_t next = generation.load() + 1;
+    return next != 0 ? next : 1; // 0 stands for no piece
+}
+
+void BandWorkers::OpenPiece()
+{
+    const uint32_t next = NextGeneration();
+    // The piece's state is written before these, and a helper reads it only after seeing them.
+    open = next;
+    generation = next;
+}
+
+void BandWorkers::WakeAll()
+{
+    // A count with no piece open: each helper that sees it joins nothing and polls again.
+    generation = NextGeneration();
+    for (size_t i = 0; i < helperCount; ++i) helpers[i].pieceReady.Notify();
+}
+
+void BandWorkers::WakeSleeping(int most)
+{
+    for (size_t i = 0; i < helperCount && most > 0; ++i) {
+        if (!helpers[i].pieceReady.Blocked()) continue;
+        if (leftToWake-- <= 0) return;
+        if (helpers[i].pieceReady.Notify()) {
+            --most;
+        } else {
+            ++leftToWake; // woken by another meanwhile
+        }
+    }
 }
 
 void BandWorkers::Run(int bands, const std::function<void(int)>& bandWork)
 {
     if (bands > Width()) bands = Width();
     if (bands <= 0) return;
-    AwaitHelpers();
+    if (bands == 1) {
+        bandWork(0);
+        return;
+    }
+    AwaitHelpersOut();
     work = &bandWork;
+    ordered = false;
+    runBands = bands;
     unfinished = bands - 1;
-    // Setting an event orders the writes above before the helper's reads.
-    for (int band = 1; band < bands; ++band) ::SetEvent(helpers[static_cast<size_t>(band) - 1].start.get());
+    OpenPiece();
+    // Polling helpers see the piece by themselves; only sleeping ones cost a call.
+    for (int band = 1; band < bands; ++band) helpers[static_cast<size_t>(band) - 1].pieceReady.Notify();
     bandWork(0);
-    // The helper that returns last sets the event, once per piece.
-    if (bands > 1) ::WaitForSingleObject(finished.get(), INFINITE);
-    work = nullptr;
+    finished.Await([this] { return unfinished.load() == 0; }, spinTicks);
+    open = 0;
 }
 
 bool BandWorkers::MakeNextBand()
@@ -65,69 +95,100 @@ bool BandWorkers::MakeNextBand()
     const int band = nextBand++;
     if (band >= orderedBands) return false;
     (*work)(band);
-    // Both sides write before they read (made, then awaited; awaited, then made), so that either the
-    // helper sees the caller waiting or the caller sees the band made.
     bandsMade[static_cast<size_t>(band)] = true;
-    if (awaited == band) ::SetEvent(bandMade.get());
+    bandMade.Notify();
     return true;
 }
 
 void BandWorkers::RunInOrder(int bands, const std::function<void(int)>& bandWork, const std::function<void(int, int)>& made)
 {
+    StartOrdered(bands, bandWork);
+    FinishInOrder(made);
+}
+
+void BandWorkers::StartInOrder(int bands, std::function<void(int)> bandWork)
+{
+    // Kept here, as it is only read while no helper is inside.
+    AwaitHelpersOut();
+    startedWork = std::move(bandWork);
+    StartOrdered(bands, startedWork);
+}
+
+void BandWorkers::StartOrdered(int bands, const std::function<void(int)>& bandWork)
+{
     if (bands <= 0) return;
-    AwaitHelpers();
+    const int wanted = static_cast<int>(std::min(helperCount, static_cast<size_t>(bands - 1)));
+    startedBands = bands;
+    startedAlone = wanted == 0;
+    if (startedAlone) {
+        work = &bandWork;
+        return;
+    }
+    AwaitHelpersOut();
     if (bandsMadeSize < bands) {
         bandsMade.reset(new std::atomic<bool>[static_cast<size_t>(bands)]);
         bandsMadeSize = bands;
     }
     for (int band = 0; band < bands; ++band) bandsMade[static_cast<size_t>(band)] = false;
+    work = &bandWork;
+    ordered = true;
     orderedBands = bands;
     nextBand = 0;
-    awaited = -1;
-    work = &bandWork;
-    const int woken = static_cast<int>(std::min(helpers.size(), static_cast<size_t>(bands - 1)));
-    unfinished = woken;
-    helpersOut = woken > 0;
-    // The caller wakes one helper, and each helper that wakes wakes up to two more: waking a thread
-    // can take long where the system must first bring a sleeping core back, and meanwhile the caller
-    // is better off making and passing on bands. Releasing the semaphore orders the writes above
-    // before the helpers' reads.
-    leftToWake = woken - 1;
-    if (woken > 0) ::ReleaseSemaphore(orderedStart.get(), 1, nullptr);
+    leftToWake = wanted;
+    OpenPiece();
+    WakeSleeping(1);
+}
 
+void BandWorkers::FinishInOrder(const std::function<void(int, int)>& made)
+{
+    const int bands = startedBands;
+    if (bands <= 0) return;
+    startedBands = 0;
+    if (startedAlone) {
+        for (int band = 0; band < bands; ++band) {
+            (*work)(band);
+            made(band, band + 1);
+        }
+        return;
+    }
     for (int band = 0; band < bands;) {
         // The caller makes bands of its own rather than wait, so that late helpers delay nothing.
         while (!bandsMade[static_cast<size_t>(band)]) {
             if (MakeNextBand()) continue;
-            awaited = band;
-            if (!bandsMade[static_cast<size_t>(band)]) ::WaitForSingleObject(bandMade.get(), INFINITE);
+            bandMade.Await([this, band] { return bandsMade[static_cast<size_t>(band)].load(); }, spinTicks);
         }
-        awaited = -1;
         // The bands made meanwhile go with it: one call of made() costs less than several.
         int end = band + 1;
         while (end < bands && bandsMade[static_cast<size_t>(end)]) ++end;
         made(band, end);
         band = end;
     }
-    // Every band is taken and made: a helper that has not returned yet calls no work any more, and the
-    // next piece waits for it.
+    // Every band is taken and made: a helper still inside calls no work any more, and the next piece
+    // waits for it to leave.
+    open = 0;
 }
 
 void BandWorkers::Serve(size_t index)
 {
-    const HANDLE starts[] = {helpers[index].start.get(), orderedStart.get()};
+    WakeSignal& pieceReady = helpers[index].pieceReady;
     const int band = static_cast<int>(index) + 1;
+    uint32_t seen = 0;
     for (;;) {
-        const DWORD woken = ::WaitForMultipleObjects(2, starts, FALSE, INFINITE);
+        pieceReady.Await([this, &seen] { return stopping.load() || generation.load() != seen; }, spinTicks);
         if (stopping) return;
-        if (woken == WAIT_OBJECT_0 + 1) {
-            for (int i = 0; i < 2 && leftToWake-- > 0; ++i) ::ReleaseSemaphore(orderedStart.get(), 1, nullptr);
-            while (MakeNextBand()) {
+        seen = generation.load();
+        ++inside;
+        if (open.load() == seen) {
+            if (ordered) {
+                WakeSleeping(2);
+                while (MakeNextBand()) {
+                }
+            } else if (band < runBands) {
+                (*work)(band);
+                if (--unfinished == 0) finished.Notify();
             }
-        } else {
-            (*work)(band);
         }
-        if (--unfinished == 0) ::SetEvent(finished.get());
+        if (--inside == 0) helpersOut.Notify();
     }
 }
 

@@ -63,6 +63,9 @@ bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp,
         return kit::Handled(result);
     case WM_ERASEBKGND:
         return kit::Handled(result, OnEraseBackground(reinterpret_cast<HDC>(wp)));
+    case WM_SETCURSOR:
+        closedHandShown = false; // the frame, which the default asks, may choose another cursor
+        break;                   // declines: the default handling follows
     }
     return false;
 }
@@ -203,6 +206,12 @@ void CImageViewerWnd::Render(bool fast)
 bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
 {
     const SIZE client = ClientSize();
+    // A stretch begun before the paint goes on only for the same picture in the same back buffer;
+    // any other is finished before anything else writes the back buffer or replaces it.
+    if (shownStretch.Running() && !(fast && image != nullptr && backBuffer && backBufferSize.cx == client.cx &&
+                                      backBufferSize.cy == client.cy)) {
+        shownStretch.Finish(nullptr);
+    }
     if (image == nullptr) return false;
 
     // Contexts and bitmaps are made compatible with the window: with the paint's context where
@@ -224,6 +233,7 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
         plan = viewer::PlanRender(
             client, SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent, image->scrollPos);
     }
+    if (shownStretch.Running() && !(hasBitmap && SamePlan(plan, shownPlan))) shownStretch.Finish(nullptr);
     const RECT& dst = plan.destination;
     const SIZE bitmapSize{description.bmWidth, description.bmHeight};
     const bool sourceInside = hasBitmap && viewer::SourceInsideBitmap(plan, bitmapSize);
@@ -249,6 +259,7 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
     if (fast && sourceInside && !viewer::IsOneToOne(plan) && StretchPlainInMemory(plan, description, window)) {
         return window != nullptr;
     }
+    shownStretch.Finish(nullptr); // GDI draws the picture: nothing else may write the back buffer meanwhile
 
     kit::UniqueDC source(::CreateCompatibleDC(windowDC));
     kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
@@ -270,7 +281,9 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
 void CImageViewerWnd::RenderFastAndPaint()
 {
     // Rendered while painting, at once, so that the window shows each band of the picture while the
-    // next ones are still being made.
+    // next ones are still being made. The plain stretch starts first, on the helpers: the round trips
+    // to the Wine server that invalidating and getting the paint's context cost go to stretching.
+    StartShownStretch();
     fastRenderPending = true;
     Invalidate(false);
     ::UpdateWindow(hwnd);
@@ -279,6 +292,37 @@ void CImageViewerWnd::RenderFastAndPaint()
         fastRenderPending = false;
         Render(true);
     }
+    shownStretch.Finish(nullptr); // where no rendering took it over
+}
+
+bool CImageViewerWnd::SamePlan(const viewer::RenderPlan& a, const viewer::RenderPlan& b)
+{
+    return ::EqualRect(&a.destination, &b.destination) && a.sourceOrigin.x == b.sourceOrigin.x &&
+        a.sourceOrigin.y == b.sourceOrigin.y && a.sourceSize.cx == b.sourceSize.cx && a.sourceSize.cy == b.sourceSize.cy;
+}
+
+void CImageViewerWnd::StartShownStretch()
+{
+    // Only where the paint will stretch in memory into the back buffer it finds: the conditions of
+    // RenderAndShow and StretchPlainInMemory.
+    const SIZE client = ClientSize();
+    if (image == nullptr || !image->bitmap || !backBuffer || backBufferSize.cx != client.cx ||
+        backBufferSize.cy != client.cy || defaultStretchMode != BLACKONWHITE) {
+        return;
+    }
+    BITMAP description{};
+    if (!::GetObjectW(image->bitmap.get(), sizeof(description), &description)) return;
+    const SIZE bitmapSize{description.bmWidth, description.bmHeight};
+    const viewer::RenderPlan plan = viewer::PlanRender(client, bitmapSize, image->zoomPercent, image->scrollPos);
+    if (!viewer::SourceInsideBitmap(plan, bitmapSize) || viewer::IsOneToOne(plan) || !PrepareSourcePixels(description)) {
+        return;
+    }
+    // What GDI may still have to write to the back buffer is written before the helpers start.
+    ::GdiFlush();
+    const viewer::PixelView target{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};
+    shownPlan = plan;
+    shownStretch.Start(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin, plan.sourceSize,
+        &StretchWorkers());
 }
 
 void CImageViewerWnd::CreateBackBuffer(HDC windowDC, SIZE client)
@@ -314,6 +358,15 @@ bool CImageViewerWnd::PrepareSourcePixels(const BITMAP& description)
     return sourceCurrent;
 }
 
+kit::BandWorkers& CImageViewerWnd::StretchWorkers()
+{
+    if (!stretchWorkers) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        stretchWorkers = std::make_unique<kit::BandWorkers>(std::max(0, std::min(cores - 1, kStretchHelpers)));
+    }
+    return *stretchWorkers;
+}
+
 bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description, HDC window)
 {
     // The stretch gives GDI's bytes only in the mode a new context starts with.
@@ -321,13 +374,13 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
     // The background may just have been filled by GDI.
     ::GdiFlush();
     const viewer::PixelView target{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};
-    if (!stretchWorkers) {
-        const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        stretchWorkers = std::make_unique<kit::BandWorkers>(std::max(0, std::min(cores - 1, kStretchHelpers)));
-    }
     if (window == nullptr) {
-        viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
-            plan.sourceSize, stretchWorkers.get());
+        if (shownStretch.Running()) {
+            shownStretch.Finish(nullptr);
+        } else {
+            viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
+                plan.sourceSize, &StretchWorkers());
+        }
         return true;
     }
     // Each band of rows goes to the window as soon as it is made, across the whole width and, at the
@@ -336,12 +389,16 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
     const int height = backBufferSize.cy;
     const int last = plan.destination.bottom;
     int shown = 0;
-    viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
-        plan.sourceSize, stretchWorkers.get(), [&](int, int bottom) {
-            if (bottom == last) bottom = height;
-            ::BitBlt(window, 0, shown, width, bottom - shown, backBuffer.get(), 0, shown, SRCCOPY);
-            shown = bottom;
-        });
+    // Begun by RenderFastAndPaint for this plan, or begun now.
+    if (!shownStretch.Running()) {
+        shownStretch.Start(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
+            plan.sourceSize, &StretchWorkers());
+    }
+    shownStretch.Finish([&](int, int bottom) {
+        if (bottom == last) bottom = height;
+        ::BitBlt(window, 0, shown, width, bottom - shown, backBuffer.get(), 0, shown, SRCCOPY);
+        shown = bottom;
+    });
     return true;
 }
 
@@ -381,11 +438,15 @@ void CImageViewerWnd::OnLButtonDown(POINT pt)
     dragging = 1;
     ::SetCapture(hwnd);
     if (IsPannable()) {
-        ::SetCursor(closedHandCursor.get());
-        // The pixels the pan steps stretch from, copied now rather than at the first step.
+        ShowClosedHand();
+        // The pixels the pan steps stretch from, copied now rather than at the first step; and the
+        // helpers that stretch them woken now, so that they are polling when the first step comes.
         BITMAP description{};
-        if (image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
-            PrepareSourcePixels(description);
+        if (image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description) &&
+            PrepareSourcePixels(description)) {
+            const viewer::RenderPlan plan = viewer::PlanRender(
+                ClientSize(), SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent, image->scrollPos);
+            if (!viewer::IsOneToOne(plan)) StretchWorkers().WakeAll();
         }
     }
 }
@@ -393,6 +454,7 @@ void CImageViewerWnd::OnLButtonDown(POINT pt)
 void CImageViewerWnd::OnLButtonUp()
 {
     dragging = 0;
+    closedHandShown = false; // the next move shows the hover cursor
     ::ReleaseCapture();
     Render(false);
     Invalidate(false);
@@ -401,7 +463,7 @@ void CImageViewerWnd::OnLButtonUp()
 void CImageViewerWnd::OnMouseMove(POINT pt)
 {
     if (dragging && image != nullptr) {
-        if (IsPannable()) ::SetCursor(closedHandCursor.get());
+        if (IsPannable()) ShowClosedHand();
         const SIZE client = ClientSize();
         if (scaledSize.cy > client.cy || scaledSize.cx > client.cx) {
             // Grasping the picture: dragging right moves it right, so the pan position decreases.
@@ -431,8 +493,19 @@ void CImageViewerWnd::OnMouseWheel(WPARAM wp, POINT screenPoint)
     SetHoverCursor();
 }
 
+void CImageViewerWnd::ShowClosedHand()
+{
+    // Setting the cursor, or asking which it is, is a round trip to the Wine server, on every step of a
+    // drag. It changes only where this window sets another or is sent WM_SETCURSOR, which the system
+    // does not send while this window has the mouse captured.
+    if (closedHandShown) return;
+    ::SetCursor(closedHandCursor.get());
+    closedHandShown = true;
+}
+
 void CImageViewerWnd::SetHoverCursor()
 {
+    closedHandShown = false;
     if (IsPannable()) {
         ::SetCursor(openHandCursor.get());
     } else {
@@ -443,6 +516,7 @@ void CImageViewerWnd::SetHoverCursor()
 void CImageViewerWnd::OnDestroy()
 {
     CancelQualityTimer();
+    shownStretch.Finish(nullptr);
     stretchWorkers.reset();
     closedHandCursor.reset();
     openHandCursor.reset();

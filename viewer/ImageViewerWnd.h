@@ -6,6 +6,7 @@
 
 #include "kit/Handles.h"
 #include "kit/WindowImpl.h"
+#include "viewer/PlainStretch.h"
 #include "viewer/ViewerGeometry.h"
 
 #include <cstdint>
@@ -92,6 +93,8 @@ private:
     // The cursor of a mouse that moves without dragging: the open hand over a pannable image, otherwise
     // whatever the frame chooses.
     void SetHoverCursor();
+    // The closed hand of a drag, set unless it is the cursor already.
+    void ShowClosedHand();
     SIZE ClientSize() const;
     // The back buffer at the client size: a DIB section where the window's pixels are 32-bit, so
     // that the plain stretch can write it directly; a compatible bitmap otherwise.
@@ -108,6 +111,12 @@ private:
     // The plain stretch of `plan` done in memory, where it gives GDI's bytes; false where GDI must do it.
     // Copies the back buffer to `window` band by band, where given.
     bool StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description, HDC window);
+    // The threads for the bands of large plain stretches, started with the first use.
+    kit::BandWorkers& StretchWorkers();
+    // Starts the plain stretch of a pan or wheel step before its paint, where the paint will make it in
+    // memory; the paint finishes it and shows its bands.
+    void StartShownStretch();
+    static bool SamePlan(const viewer::RenderPlan& a, const viewer::RenderPlan& b);
 
     kit::MemoryCanvas backBuffer;
     SIZE backBufferSize{0, 0};
@@ -118,8 +127,11 @@ private:
     uint32_t* sourcePixels = nullptr; // owned by sourceCopy
     SIZE sourceCopySize{0, 0};
     bool sourceCurrent = false; // whether sourceCopy holds the current record's pixels
-    // Threads for the bands of large plain stretches, started with the first one.
-    std::unique_ptr<kit::BandWorkers> stretchWorkers;
+    std::unique_ptr<kit::BandWorkers> stretchWorkers; // made by StretchWorkers()
+    // The plain stretch begun by StartShownStretch for `shownPlan`, finished by the rendering that
+    // follows. Declared after the buffers and the workers it uses, so that it ends before them.
+    viewer::ShownStretch shownStretch;
+    viewer::RenderPlan shownPlan;
     ZoomHandler onZoom;
     kit::UniqueCursor openHandCursor;
     kit::UniqueCursor closedHandCursor;
@@ -127,6 +139,7 @@ private:
     SIZE scaledSize{0, 0};
     POINT lastMousePos{0, 0};
     BOOL dragging = 0;
+    bool closedHandShown = false; // whether the cursor is the closed hand since this window set it
     bool qualityPending = false;
     // The plain stretch of a pan or wheel step is to be rendered by the next paint.
     bool fastRenderPending = false;

@@ -35,7 +35,7 @@ namespace {
 
 // One stretch, shared by the bands that work on it.
 struct StretchJob {
-    const PixelView* target;
+    PixelView target;
     RECT destination;
     const uint32_t* sourceStart; // the source pixel at the origin
     int sourceStride;
@@ -56,7 +56,7 @@ void StretchRows(const StretchJob& job, int begin, int end)
     uint32_t* previousRow = nullptr;
     for (int y = begin; y < end; ++y) {
         const StretchRun& run = job.rows[static_cast<size_t>(y)];
-        uint32_t* out = job.target->pixels + static_cast<ptrdiff_t>(job.destination.top + y) * job.target->stride +
+        uint32_t* out = job.target.pixels + static_cast<ptrdiff_t>(job.destination.top + y) * job.target.stride +
             job.destination.left;
         if (previousRun != nullptr && run.first == previousRun->first && run.count == previousRun->count) {
             // The same source rows as the row above: the same pixels.
@@ -92,16 +92,15 @@ void StretchRows(const StretchJob& job, int begin, int end)
 // A band of fewer pixels is not worth a thread of its own.
 constexpr int kPixelsPerBand = 128 * 1024;
 // Bands that are shown as they are made are smaller: the first is shown sooner, and the last is made
-// while little else is left to do.
+// while little else is left to do. The first is smaller still, as nothing can be shown before it.
 constexpr int kPixelsPerShownBand = 96 * 1024;
+constexpr int kPixelsInFirstShownBand = 16 * 1024;
 
-} // namespace
-
-void StretchPlain(const PixelView& target, const RECT& destination, const uint32_t* source, int sourceStride,
-    POINT sourceOrigin, SIZE sourceSize, kit::BandWorkers* workers, const RowsMade& made)
+// The job's runs and rows, for the stretch of `sourceSize` pixels at `sourceOrigin` onto `destination`.
+void PrepareJob(StretchJob& job, const PixelView& target, const RECT& destination, const uint32_t* source,
+    int sourceStride, POINT sourceOrigin, SIZE sourceSize)
 {
-    StretchJob job;
-    job.target = &target;
+    job.target = target;
     job.destination = destination;
     job.sourceStart = source + static_cast<ptrdiff_t>(sourceOrigin.y) * sourceStride + sourceOrigin.x;
     job.sourceStride = sourceStride;
@@ -109,31 +108,88 @@ void StretchPlain(const PixelView& target, const RECT& destination, const uint32
     const int width = destination.right - destination.left;
     const int height = destination.bottom - destination.top;
     job.columns = StretchRuns(sourceSize.cx, width);
+    job.columnFirst.clear();
     job.columnFirst.reserve(job.columns.size());
     for (const StretchRun& column : job.columns) job.columnFirst.push_back(column.first);
     job.rows = StretchRuns(sourceSize.cy, height);
+}
 
-    // Every destination pixel depends on the source alone, so bands of rows can be made at once on
-    // several cores; the result is the same however the rows are split.
-    const int64_t pixels = static_cast<int64_t>(width) * height;
-    if (made) {
-        const int rowsPerBand = std::max(1, kPixelsPerShownBand / width);
-        const int bands = (height + rowsPerBand - 1) / rowsPerBand;
-        const auto firstRow = [rowsPerBand, height](int band) { return std::min(height, band * rowsPerBand); };
-        const auto makeBand = [&job, &firstRow](int band) { StretchRows(job, firstRow(band), firstRow(band + 1)); };
-        const auto report = [&made, &firstRow, &destination](int begin, int end) {
-            made(destination.top + firstRow(begin), destination.top + firstRow(end));
-        };
-        if (workers == nullptr) {
-            for (int band = 0; band < bands; ++band) {
-                makeBand(band);
-                report(band, band + 1);
-            }
-        } else {
-            workers->RunInOrder(bands, makeBand, report);
+} // namespace
+
+// The bands of rows a shown stretch is made and shown in.
+struct ShownStretch::Bands {
+    StretchJob job;
+    int height = 0;
+    int rowsPerBand = 1;
+    int rowsInFirst = 1;
+    int count = 0;
+    std::function<void(int)> make;
+
+    void Lay(int width)
+    {
+        height = job.destination.bottom - job.destination.top;
+        rowsPerBand = std::max(1, kPixelsPerShownBand / width);
+        rowsInFirst = std::min(height, std::max(1, kPixelsInFirstShownBand / width));
+        count = 1 + (height - rowsInFirst + rowsPerBand - 1) / rowsPerBand;
+    }
+    int FirstRow(int band) const { return band == 0 ? 0 : std::min(height, rowsInFirst + (band - 1) * rowsPerBand); }
+};
+
+ShownStretch::ShownStretch() = default;
+
+ShownStretch::~ShownStretch() { Finish(nullptr); }
+
+void ShownStretch::Start(const PixelView& target, const RECT& destination, const uint32_t* source, int sourceStride,
+    POINT sourceOrigin, SIZE sourceSize, kit::BandWorkers* helpers)
+{
+    Finish(nullptr);
+    if (!bands) {
+        bands = std::make_unique<Bands>();
+        Bands* layout = bands.get();
+        layout->make = [layout](int band) { StretchRows(layout->job, layout->FirstRow(band), layout->FirstRow(band + 1)); };
+    }
+    PrepareJob(bands->job, target, destination, source, sourceStride, sourceOrigin, sourceSize);
+    bands->Lay(destination.right - destination.left);
+    workers = helpers;
+    running = true;
+    if (workers != nullptr) workers->StartInOrder(bands->count, bands->make);
+}
+
+void ShownStretch::Finish(const RowsMade& made)
+{
+    if (!running) return;
+    running = false;
+    const Bands& layout = *bands;
+    const int top = layout.job.destination.top;
+    const auto report = [&made, &layout, top](int begin, int end) {
+        if (made) made(top + layout.FirstRow(begin), top + layout.FirstRow(end));
+    };
+    if (workers == nullptr) {
+        for (int band = 0; band < layout.count; ++band) {
+            layout.make(band);
+            report(band, band + 1);
         }
         return;
     }
+    workers->FinishInOrder(report);
+}
+
+void StretchPlain(const PixelView& target, const RECT& destination, const uint32_t* source, int sourceStride,
+    POINT sourceOrigin, SIZE sourceSize, kit::BandWorkers* workers, const RowsMade& made)
+{
+    if (made) {
+        ShownStretch shown;
+        shown.Start(target, destination, source, sourceStride, sourceOrigin, sourceSize, workers);
+        shown.Finish(made);
+        return;
+    }
+    StretchJob job;
+    PrepareJob(job, target, destination, source, sourceStride, sourceOrigin, sourceSize);
+    const int width = destination.right - destination.left;
+    const int height = destination.bottom - destination.top;
+    // Every destination pixel depends on the source alone, so bands of rows can be made at once on
+    // several cores; the result is the same however the rows are split.
+    const int64_t pixels = static_cast<int64_t>(width) * height;
     int bands = workers != nullptr ? workers->Width() : 1;
     bands = static_cast<int>(std::min<int64_t>(bands, std::max<int64_t>(1, pixels / kPixelsPerBand)));
     bands = std::min(bands, height);

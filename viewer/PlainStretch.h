@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kit {
@@ -50,5 +51,30 @@ using RowsMade = std::function<void(int top, int bottom)>;
 // bands of rows handed to it as soon as each and those above it are done.
 void StretchPlain(const PixelView& target, const RECT& destination, const uint32_t* source, int sourceStride,
     POINT sourceOrigin, SIZE sourceSize, kit::BandWorkers* workers = nullptr, const RowsMade& made = nullptr);
+
+// StretchPlain with `made`, in two halves: Start hands the bands to `workers` (where given) and returns
+// at once, so that the caller can do other work, such as getting the context to show the rows on,
+// while they are made; Finish makes what is left, telling `made` (where given) of the rows as
+// StretchPlain does. The pixels must stay where they are until Finish has returned, and `workers` run
+// no other piece in between. A new Start, and the destructor, finish the stretch before.
+class ShownStretch {
+public:
+    ShownStretch();
+    ShownStretch(const ShownStretch&) = delete;
+    ShownStretch& operator=(const ShownStretch&) = delete;
+    ~ShownStretch();
+
+    void Start(const PixelView& target, const RECT& destination, const uint32_t* source, int sourceStride,
+        POINT sourceOrigin, SIZE sourceSize, kit::BandWorkers* workers);
+    void Finish(const RowsMade& made);
+    // Between Start and Finish.
+    bool Running() const { return running; }
+
+private:
+    struct Bands;
+    std::unique_ptr<Bands> bands; // kept from one stretch to the next
+    kit::BandWorkers* workers = nullptr; // not owned
+    bool running = false;
+};
 
 } // namespace viewer

@@ -339,6 +339,37 @@ TEST_F(ImageViewer, APanStepShowsItsPictureOnTheWindowAtOnce)
     }
 }
 
+// The closed hand shows on every step of a drag, also where something else chose another cursor in
+// between: the frame through WM_SETCURSOR, or a wheel step, which shows the hover cursor.
+TEST_F(ImageViewer, EveryStepOfADragShowsTheClosedHand)
+{
+    ShowImage(1000, 700);
+    for (int i = 0; i < 20; ++i) frame.ToolWnd().Button(3).SendMessage(BM_CLICK);
+    test::PumpMessages(50);
+    ASSERT_TRUE(Viewer().IsPannable());
+    Mouse(WM_MOUSEMOVE, 400, 200);
+    const HCURSOR openHand = ::GetCursor();
+    Mouse(WM_LBUTTONDOWN, 400, 200, MK_LBUTTON);
+    const HCURSOR closedHand = ::GetCursor();
+    ASSERT_NE(openHand, closedHand);
+    const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    ASSERT_NE(arrow, closedHand);
+
+    Mouse(WM_MOUSEMOVE, 390, 195, MK_LBUTTON);
+    EXPECT_EQ(closedHand, ::GetCursor());
+    Viewer().SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(Viewer().Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ASSERT_EQ(arrow, ::GetCursor()) << "the frame chooses the arrow";
+    Mouse(WM_MOUSEMOVE, 380, 190, MK_LBUTTON);
+    EXPECT_EQ(closedHand, ::GetCursor()) << "after WM_SETCURSOR";
+    frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(0, 0));
+    ASSERT_EQ(openHand, ::GetCursor()) << "a wheel step shows the hover cursor";
+    Mouse(WM_MOUSEMOVE, 370, 185, MK_LBUTTON);
+    EXPECT_EQ(closedHand, ::GetCursor()) << "after a wheel step";
+    Mouse(WM_LBUTTONUP, 370, 185);
+    Mouse(WM_MOUSEMOVE, 360, 180);
+    EXPECT_EQ(openHand, ::GetCursor()) << "hovering after the drag";
+}
+
 TEST(HandCursors, AreThirtyTwoSquareMonochromeWithTheHotSpotAtTheFingers)
 {
     for (int id : {IDC_HAND_OPEN, IDC_HAND_CLOSED}) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -156,15 +157,17 @@ TEST(PlainStretch, GivesTheBytesOfStretchBltForTheViewersRenderings)
 }
 
 // Shown as they are made: every row of the destination is reported once, in order from the top, and
-// holds its final bytes when it is reported; the picture is the one made without reporting.
+// holds its final bytes when it is reported; the picture is the one made without reporting. The same
+// where the stretch starts on the helpers well before it is finished and shown.
 TEST(PlainStretch, ReportsEachBandOfRowsOnceItIsMade)
 {
     Source source(1000, 700, 5);
     const SIZE bitmap{source.width, source.height};
     const SIZE client{997, 913};
     kit::BandWorkers workers(3);
+    enum class How { Alone, OnHelpers, StartedEarly };
     for (int zoom : {45, 105, 250}) {
-        for (kit::BandWorkers* helpers : {static_cast<kit::BandWorkers*>(nullptr), &workers}) {
+        for (How how : {How::Alone, How::OnHelpers, How::StartedEarly}) {
             const viewer::RenderPlan plan = viewer::PlanRender(client, bitmap, zoom, POINT{21, 13});
             ASSERT_TRUE(viewer::SourceInsideBitmap(plan, bitmap));
             std::vector<uint32_t> expected(static_cast<size_t>(client.cx) * client.cy, kUntouched);
@@ -172,29 +175,71 @@ TEST(PlainStretch, ReportsEachBandOfRowsOnceItIsMade)
                 source.pixels.data(), source.width, plan.sourceOrigin, plan.sourceSize);
 
             std::vector<uint32_t> shown(expected.size(), kUntouched);
+            const viewer::PixelView target{shown.data(), client.cx, client.cy, client.cx};
             int reported = plan.destination.top;
             int wrongRows = 0, calls = 0;
-            viewer::StretchPlain(viewer::PixelView{shown.data(), client.cx, client.cy, client.cx}, plan.destination,
-                source.pixels.data(), source.width, plan.sourceOrigin, plan.sourceSize, helpers,
-                [&](int top, int bottom) {
-                    ++calls;
-                    if (top != reported || bottom <= top) ++wrongRows;
-                    for (int y = top; y < bottom; ++y) {
-                        const size_t row = static_cast<size_t>(y) * client.cx;
-                        wrongRows += !std::equal(expected.begin() + row, expected.begin() + row + client.cx, shown.begin() + row);
-                    }
-                    reported = bottom;
-                });
-            const char* how = helpers != nullptr ? " on helpers" : " alone";
-            EXPECT_EQ(0, wrongRows) << zoom << "%" << how;
-            EXPECT_EQ(plan.destination.bottom, reported) << zoom << "%" << how;
+            const viewer::RowsMade made = [&](int top, int bottom) {
+                ++calls;
+                if (top != reported || bottom <= top) ++wrongRows;
+                for (int y = top; y < bottom; ++y) {
+                    const size_t row = static_cast<size_t>(y) * client.cx;
+                    wrongRows += !std::equal(expected.begin() + row, expected.begin() + row + client.cx, shown.begin() + row);
+                }
+                reported = bottom;
+            };
+            if (how == How::StartedEarly) {
+                viewer::ShownStretch stretch;
+                stretch.Start(target, plan.destination, source.pixels.data(), source.width, plan.sourceOrigin,
+                    plan.sourceSize, &workers);
+                EXPECT_TRUE(stretch.Running());
+                ::Sleep(20);
+                stretch.Finish(made);
+                EXPECT_FALSE(stretch.Running());
+            } else {
+                viewer::StretchPlain(target, plan.destination, source.pixels.data(), source.width, plan.sourceOrigin,
+                    plan.sourceSize, how == How::OnHelpers ? &workers : nullptr, made);
+            }
+            const char* name = how == How::Alone ? " alone" : how == How::OnHelpers ? " on helpers" : " started early";
+            EXPECT_EQ(0, wrongRows) << zoom << "%" << name;
+            EXPECT_EQ(plan.destination.bottom, reported) << zoom << "%" << name;
             // Alone, each band is reported by itself; helpers may finish several before they are told.
-            if (helpers == nullptr) {
+            if (how == How::Alone) {
                 EXPECT_GT(calls, 1) << zoom << "%";
             }
-            EXPECT_EQ(0, Differences(expected, shown)) << zoom << "%" << how;
+            EXPECT_EQ(0, Differences(expected, shown)) << zoom << "%" << name;
         }
     }
+}
+
+// A stretch that is started again, or goes out of scope, before it is finished is finished first:
+// its destination holds the whole picture, and the helpers are free for the next one.
+TEST(PlainStretch, AStretchStartedAgainOrDroppedIsFinishedFirst)
+{
+    Source source(800, 600, 9);
+    const SIZE bitmap{source.width, source.height};
+    const SIZE client{640, 480};
+    kit::BandWorkers workers(3);
+    const viewer::RenderPlan first = viewer::PlanRender(client, bitmap, 120, POINT{0, 0});
+    const viewer::RenderPlan second = viewer::PlanRender(client, bitmap, 120, POINT{50, 40});
+    auto alone = [&](const viewer::RenderPlan& plan) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(client.cx) * client.cy, kUntouched);
+        viewer::StretchPlain(viewer::PixelView{pixels.data(), client.cx, client.cy, client.cx}, plan.destination,
+            source.pixels.data(), source.width, plan.sourceOrigin, plan.sourceSize);
+        return pixels;
+    };
+    std::vector<uint32_t> a(static_cast<size_t>(client.cx) * client.cy, kUntouched), b = a;
+    {
+        viewer::ShownStretch stretch;
+        stretch.Start(viewer::PixelView{a.data(), client.cx, client.cy, client.cx}, first.destination,
+            source.pixels.data(), source.width, first.sourceOrigin, first.sourceSize, &workers);
+        stretch.Start(viewer::PixelView{b.data(), client.cx, client.cy, client.cx}, second.destination,
+            source.pixels.data(), source.width, second.sourceOrigin, second.sourceSize, &workers);
+        EXPECT_EQ(0, Differences(alone(first), a)) << "started again";
+    }
+    EXPECT_EQ(0, Differences(alone(second), b)) << "dropped";
+    std::atomic<int> calls{0};
+    workers.Run(4, [&](int) { ++calls; });
+    EXPECT_EQ(4, calls.load());
 }
 
 } // namespace
