@@ -23,7 +23,7 @@ HCURSOR LoadHandCursor(int id)
 }
 
 // Enough for the pan step of a large window; more cores gain little once memory is the limit.
-constexpr int kStretchHelpers = 7;
+constexpr int kStretchHelpers = 3;
 
 } // namespace
 
