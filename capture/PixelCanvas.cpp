@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace capture {
@@ -87,7 +86,7 @@ constexpr int kMostBands = 4;
 int BandCount(long pixels)
 {
     if (pixels < 2 * kPixelsPerBand) return 1;
-    static const long cores = std::max<long>(static_cast<long>(std::thread::hardware_concurrency()), 1);
+    static const long cores = kit::UsableCores();
     return static_cast<int>(std::min<long>({pixels / kPixelsPerBand, kMostBands, cores}));
 }
 

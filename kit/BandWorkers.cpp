@@ -1,10 +1,19 @@
 #include "kit/BandWorkers.h"
 
 #include <algorithm>
+#include <bitset>
 #include <system_error>
 #include <utility>
 
 namespace kit {
+
+int UsableCores()
+{
+    DWORD_PTR process = 0, system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+        return static_cast<int>(std::bitset<sizeof(DWORD_PTR) * 8>(process).count());
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+}
 
 BandWorkers::BandWorkers(int count, int spinMicroseconds) : spinTicks(WakeSignal::TicksIn(std::max(0, spinMicroseconds)))
 {

@@ -19,6 +19,10 @@
 
 namespace kit {
 
+// The cores this process may run on: those of its affinity mask, which the user or a job may have
+// narrowed, else all the machine has; at least 1.
+int UsableCores();
+
 class BandWorkers {
 public:
     // How long a helper keeps polling for the next piece, and the caller for a band, before sleeping:

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -361,8 +360,7 @@ bool CImageViewerWnd::PrepareSourcePixels(const BITMAP& description)
 kit::BandWorkers& CImageViewerWnd::StretchWorkers()
 {
     if (!stretchWorkers) {
-        const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        stretchWorkers = std::make_unique<kit::BandWorkers>(std::max(0, std::min(cores - 1, kStretchHelpers)));
+        stretchWorkers = std::make_unique<kit::BandWorkers>(std::max(0, std::min(kit::UsableCores() - 1, kStretchHelpers)));
     }
     return *stretchWorkers;
 }

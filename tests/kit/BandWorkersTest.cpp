@@ -1,4 +1,5 @@
 #include "kit/BandWorkers.h"
+#include "kit/Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,25 @@ TEST(BandWorkers, WithoutHelpersTheCallerMakesTheOneBand)
     int calls = 0;
     workers.Run(3, [&](int band) { calls += band + 1; });
     EXPECT_EQ(1, calls);
+}
+
+// A process kept to fewer cores (by the user, or by the job it runs in) gets no more helpers than those.
+TEST(BandWorkers, UsableCoresFollowTheProcessAffinity)
+{
+    DWORD_PTR process = 0, system = 0;
+    ASSERT_TRUE(::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system));
+    kit::ScopeExit restore([process] { ::SetProcessAffinityMask(::GetCurrentProcess(), process); });
+    const DWORD_PTR first = process & (~process + 1); // the lowest core allowed
+    const DWORD_PTR others = process & ~first;
+    const DWORD_PTR firstTwo = first | (others & (~others + 1));
+    struct Case {
+        DWORD_PTR mask;
+        int cores;
+    };
+    for (const Case& c : {Case{first, 1}, Case{firstTwo, firstTwo == first ? 1 : 2}}) {
+        if (!::SetProcessAffinityMask(::GetCurrentProcess(), c.mask)) GTEST_SKIP() << "the affinity cannot be narrowed here";
+        EXPECT_EQ(c.cores, kit::UsableCores()) << c.mask;
+    }
 }
 
 } // namespace
