@@ -58,8 +58,17 @@ void SetUpPictureButton(kit::PictureButton& button, const wchar_t* toolTip, SIZE
     std::initializer_list<int> bitmapIds, kit::ButtonImages images)
 {
     if (toolTip != nullptr) button.SetToolTipText(toolTip);
-    button.SetImageList(LoadButtonPictures(size, bitmapIds));
-    button.SetPictureSource([size, ids = std::vector<int>(bitmapIds)](int scalePercent) {
+    std::vector<int> ids(bitmapIds);
+    // The pictures for the scale the button will most likely be drawn at, so that they are loaded once;
+    // a window on a monitor of another density gets its own at its first draw.
+    const int likely = kit::PictureScaleForDpi(kit::SystemDpi());
+    HIMAGELIST list = likely != 100 ? LoadButtonPictures(size, ids, likely) : nullptr;
+    if (list != nullptr) {
+        button.SetImageList(list, likely);
+    } else {
+        button.SetImageList(LoadButtonPictures(size, bitmapIds));
+    }
+    button.SetPictureSource([size, ids = std::move(ids)](int scalePercent) {
         return LoadButtonPictures(size, ids, scalePercent);
     });
     button.SetImages(images.normal, images.pushed, images.hover, images.disabled);

@@ -14,9 +14,10 @@ constexpr COLORREF kBackground = RGB(245, 245, 245);
 
 PictureButton::~PictureButton() { DestroyToolTip(); }
 
-void PictureButton::SetImageList(HIMAGELIST list)
+void PictureButton::SetImageList(HIMAGELIST list, int scalePercent)
 {
     imageList.reset(list);
+    pictureScale = scalePercent;
     if (HWND button = ButtonWindow()) ::InvalidateRect(button, nullptr, FALSE);
 }
 

@@ -31,11 +31,11 @@ public:
     PictureButton& operator=(const PictureButton&) = delete;
     virtual ~PictureButton();
 
-    // Takes ownership of the list; it is destroyed with the button.
-    void SetImageList(HIMAGELIST list);
+    // Takes ownership of the list, made for a picture scale in percent; it is destroyed with the button.
+    void SetImageList(HIMAGELIST list, int scalePercent = 100);
     // Makes the button's image list for a picture scale in percent (see PictureScaleForDpi). The button
     // asks for a new list whenever the DPI it is drawn at calls for another scale, and draws its picture
-    // in the middle of the button. The list set with SetImageList counts as the 100 % one.
+    // in the middle of the button. The list set with SetImageList counts as the one of its scale.
     using PictureSource = std::function<HIMAGELIST(int scalePercent)>;
     void SetPictureSource(PictureSource source);
     HIMAGELIST ImageList() const { return imageList.get(); }
