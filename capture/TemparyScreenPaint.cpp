@@ -85,6 +85,11 @@ std::vector<RECT> UploadGroups(const RECT* rects, size_t count)
     return boxes;
 }
 
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
 } // namespace
 
 void CTemparyScreenWnd::SetScreenImage(HBITMAP bitmap)
@@ -235,9 +240,7 @@ void CTemparyScreenWnd::ShowAreas(const std::vector<RECT>& areas)
         // already, and the box, which bounds them, is still what goes up.
         for (size_t a = 0; a < areas.size(); ++a) {
             const RECT& area = areas[a];
-            if (copied[a] || area.left < groups[i].left || area.top < groups[i].top || area.right > groups[i].right ||
-                area.bottom > groups[i].bottom)
-                continue;
+            if (copied[a] || !Contains(groups[i], area)) continue;
             ::BitBlt(dc.get(), area.left, area.top, area.right - area.left, area.bottom - area.top, backBuffer.get(),
                 area.left, area.top, SRCCOPY);
             copied[a] = true;

@@ -318,10 +318,19 @@ void CImageViewerWnd::StartShownStretch()
     }
     // What GDI may still have to write to the back buffer is written before the helpers start.
     ::GdiFlush();
-    const viewer::PixelView target{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};
+    StartStretch(plan, description);
+}
+
+void CImageViewerWnd::StartStretch(const viewer::RenderPlan& plan, const BITMAP& description)
+{
     shownPlan = plan;
-    shownStretch.Start(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin, plan.sourceSize,
-        &StretchWorkers());
+    shownStretch.Start(BackBufferView(), plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
+        plan.sourceSize, &StretchWorkers());
+}
+
+viewer::PixelView CImageViewerWnd::BackBufferView() const
+{
+    return viewer::PixelView{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};
 }
 
 void CImageViewerWnd::CreateBackBuffer(HDC windowDC, SIZE client)
@@ -371,12 +380,11 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
     if (defaultStretchMode != BLACKONWHITE || !PrepareSourcePixels(description)) return false;
     // The background may just have been filled by GDI.
     ::GdiFlush();
-    const viewer::PixelView target{backBuffer.pixels(), backBufferSize.cx, backBufferSize.cy, backBufferSize.cx};
     if (window == nullptr) {
         if (shownStretch.Running()) {
             shownStretch.Finish(nullptr);
         } else {
-            viewer::StretchPlain(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
+            viewer::StretchPlain(BackBufferView(), plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
                 plan.sourceSize, &StretchWorkers());
         }
         return true;
@@ -388,10 +396,7 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
     const int last = plan.destination.bottom;
     int shown = 0;
     // Begun by RenderFastAndPaint for this plan, or begun now.
-    if (!shownStretch.Running()) {
-        shownStretch.Start(target, plan.destination, sourcePixels, description.bmWidth, plan.sourceOrigin,
-            plan.sourceSize, &StretchWorkers());
-    }
+    if (!shownStretch.Running()) StartStretch(plan, description);
     shownStretch.Finish([&](int, int bottom) {
         if (bottom == last) bottom = height;
         ::BitBlt(window, 0, shown, width, bottom - shown, backBuffer.get(), 0, shown, SRCCOPY);

@@ -116,6 +116,10 @@ private:
     // Starts the plain stretch of a pan or wheel step before its paint, where the paint will make it in
     // memory; the paint finishes it and shows its bands.
     void StartShownStretch();
+    // Starts the plain stretch of `plan` into the back buffer on the helpers, as `shownStretch`.
+    void StartStretch(const viewer::RenderPlan& plan, const BITMAP& description);
+    // The back buffer's pixels, for the plain stretch to write.
+    viewer::PixelView BackBufferView() const;
     static bool SamePlan(const viewer::RenderPlan& a, const viewer::RenderPlan& b);
 
     kit::MemoryCanvas backBuffer;
