@@ -37,6 +37,22 @@ bool IsSelectionEmpty(const RECT& selection)
     return !(selection.right - selection.left > 0 && selection.bottom - selection.top > 0);
 }
 
+RECT RegionSelection(POINT start, POINT end, SIZE area)
+{
+    RECT selection = NormalizeSelection(start, end);
+    if (IsSelectionEmpty(selection)) return selection;
+    if (selection.right == area.cx - 1) selection.right = area.cx;
+    if (selection.bottom == area.cy - 1) selection.bottom = area.cy;
+    return ClipToArea(selection, area);
+}
+
+RECT ClipToArea(const RECT& rc, SIZE area)
+{
+    RECT clipped{std::max(rc.left, 0L), std::max(rc.top, 0L), std::min(rc.right, area.cx), std::min(rc.bottom, area.cy)};
+    if (IsEmpty(clipped)) return RECT{};
+    return clipped;
+}
+
 RECT PlaceLens(POINT cursor, SIZE lens, SIZE windowSize, int gap)
 {
     const LONG left = cursor.x + lens.cx > windowSize.cx ? cursor.x - gap - lens.cx : cursor.x + gap;

@@ -31,6 +31,15 @@ MagnifierMetrics MagnifierMetricsForDpi(UINT dpi);
 RECT NormalizeSelection(POINT start, POINT end);
 // A selection counts only when it is at least one pixel wide and high.
 bool IsSelectionEmpty(const RECT& selection);
+// The rectangle a region drag between `start` and `end` captures from a snapshot `area` large. The pointer
+// cannot pass the last pixel of a monitor, so an edge dragged onto the last column or row takes that
+// column or row in and reaches the monitor's edge; the first column and row are in already, as the drag's
+// corner. Elsewhere it is the spanned rectangle, and one without width or height stays empty. What lies
+// beyond the monitor (a drag that left it while the mouse was held) is cut off.
+RECT RegionSelection(POINT start, POINT end, SIZE area);
+// A window's rectangle as far as it lies on the snapshot `area` large: a window partly off the monitor
+// is captured without the part that is not on the screen.
+RECT ClipToArea(const RECT& rc, SIZE area);
 
 // Where the lens goes for a cursor in client coordinates over a window `windowSize` large: 30 pixels
 // right of and below the cursor, flipped to the left (above) once cursor + lens would pass the edge.

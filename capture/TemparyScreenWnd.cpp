@@ -181,11 +181,7 @@ void CTemparyScreenWnd::OnMouseMove(POINT p)
     if (mode == CaptureMode::Region) {
         if (dragging) selectionEnd = p;
     } else {
-        const WindowItem* item = FindItemAt(windowList, capture::ClientToScreenPoint(p, ClientOrigin()));
-        if (item == nullptr) return; // the previous highlight stays
-        const RECT rc = capture::ScreenToClientRect(item->rectangle, ClientOrigin());
-        selectionStart = POINT{rc.left, rc.top};
-        selectionEnd = POINT{rc.right, rc.bottom};
+        PickWindowAt(p);
     }
     if (incrementalRepaint) {
         // The move's own point is where the cursor was when it moved: reading it again would cost a trip
@@ -194,6 +190,25 @@ void CTemparyScreenWnd::OnMouseMove(POINT p)
     } else {
         Redraw();
     }
+}
+
+RECT CTemparyScreenWnd::Selection() const
+{
+    if (mode == CaptureMode::Region) return capture::RegionSelection(selectionStart, selectionEnd, SnapshotSize());
+    return capture::NormalizeSelection(selectionStart, selectionEnd);
+}
+
+void CTemparyScreenWnd::PickWindowAt(POINT p)
+{
+    // Where nothing can be picked (the bare desktop under an X window manager) nothing is highlighted, so
+    // that a click there cannot take a window the pointer has left.
+    const WindowItem* item = FindItemAt(windowList, capture::ClientToScreenPoint(p, ClientOrigin()));
+    RECT rc{};
+    if (item != nullptr) rc = capture::ScreenToClientRect(item->rectangle, ClientOrigin());
+    // Only what is on the monitor is captured, and so only that is highlighted.
+    if (screen) rc = capture::ClipToArea(rc, SnapshotSize());
+    selectionStart = POINT{rc.left, rc.top};
+    selectionEnd = POINT{rc.right, rc.bottom};
 }
 
 void CTemparyScreenWnd::UpdateHelpTip(POINT p)
@@ -274,6 +289,18 @@ void CTemparyScreenWnd::FinishCapture(POINT p)
             escapePressed = 0;
             return;
         }
+    } else {
+        // What is under the pointer at the release, whatever the last move showed; a release over
+        // nothing pickable captures nothing and leaves the overlay open for another try or Escape.
+        PickWindowAt(p);
+        if (capture::IsSelectionEmpty(Selection())) {
+            if (incrementalRepaint) {
+                UpdateChanged(p);
+            } else {
+                Redraw();
+            }
+            return;
+        }
     }
     const RECT selection = Selection();
     if (!capture::IsSelectionEmpty(selection) && screen) {
@@ -284,7 +311,7 @@ void CTemparyScreenWnd::FinishCapture(POINT p)
         kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(windowDC.get(), width, height));
         {
             kit::SelectObjectGuard select(memory.get(), bitmap.get());
-            // Only the part that lies on the snapshot is copied; the rest keeps the new bitmap's black.
+            // The selection lies on the snapshot (Selection clips it); the intersection only guards the copy.
             const RECT bounds = screen.Bounds();
             RECT source{};
             if (::IntersectRect(&source, &selection, &bounds)) {

@@ -88,7 +88,9 @@ public:
     HDC BackBuffer() const { return backBuffer.get(); }
     HBITMAP BackBufferBitmap() const { return backBuffer.bitmapHandle(); }
     HBITMAP ScreenBitmap() const { return screen.bitmapHandle(); }
-    RECT Selection() const { return capture::NormalizeSelection(selectionStart, selectionEnd); }
+    // What a release now would capture: the dragged region (Region mode) or the highlighted window as
+    // far as it lies on the monitor (Window mode).
+    RECT Selection() const;
     bool IsDragging() const { return dragging != 0; }
     bool IsEscapePressed() const { return escapePressed != 0; }
     RECT LensRect() const { return lensRect; }
@@ -106,6 +108,9 @@ private:
     LRESULT OnCreate();
     void OnPaint();
     void OnMouseMove(POINT p);
+    // Window mode: highlights the window under `p` (client coordinates), or nothing when there is none.
+    void PickWindowAt(POINT p);
+    SIZE SnapshotSize() const { return SIZE{screen.Width(), screen.Height()}; }
     void UpdateHelpTip(POINT p);
     // Places the help tip for the cursor at `p` (client coordinates) beside it.
     void MoveHelpTip(POINT p);

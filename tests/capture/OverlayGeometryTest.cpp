@@ -42,6 +42,47 @@ TEST(OverlayGeometry, SelectionIsTheSameWhicheverWayItIsDragged)
     }
 }
 
+// The pointer stops on a monitor's last pixel: a drag onto the last column or row takes it in, in
+// whichever direction it was dragged, while the first column and row are in as the drag's corner.
+TEST(OverlayGeometry, RegionDraggedOntoTheLastColumnOrRowReachesTheMonitorsEdge)
+{
+    const SIZE monitor{1920, 1080};
+    const struct {
+        POINT a, b;
+        RECT expected;
+    } cases[] = {
+        {{1700, 900}, {1919, 1079}, {1700, 900, 1920, 1080}},   // bottom-right corner
+        {{1700, 900}, {1919, 1000}, {1700, 900, 1920, 1000}},   // right edge only
+        {{1700, 900}, {1800, 1079}, {1700, 900, 1800, 1080}},   // bottom edge only
+        {{0, 0}, {300, 200}, {0, 0, 300, 200}},                 // top-left: the corner is in already
+        {{1700, 900}, {1918, 1078}, {1700, 900, 1918, 1078}},   // one short of the edges: as dragged
+        {{0, 0}, {1919, 1079}, {0, 0, 1920, 1080}},             // the whole monitor
+        {{1919, 500}, {1919, 600}, {1919, 500, 1919, 600}},     // along the last column: still no width
+        {{1919, 1079}, {1919, 1079}, {1919, 1079, 1919, 1079}}, // a click on the last pixel: nothing
+        {{1800, 900}, {2500, 1300}, {1800, 900, 1920, 1080}},   // past the monitor while held: cut off
+        {{100, 100}, {-300, -40}, {0, 0, 100, 100}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& pair : {std::make_pair(c.a, c.b), std::make_pair(c.b, c.a)}) {
+            const RECT selection = RegionSelection(pair.first, pair.second, monitor);
+            EXPECT_TRUE(RectIs(selection, c.expected))
+                << "from (" << pair.first.x << ", " << pair.first.y << ") to (" << pair.second.x << ", "
+                << pair.second.y << ")";
+        }
+    }
+    // A second monitor of another size: its own last column and row.
+    EXPECT_TRUE(RectIs(RegionSelection({1000, 800}, {1279, 1023}, SIZE{1280, 1024}), RECT{1000, 800, 1280, 1024}));
+}
+
+TEST(OverlayGeometry, WindowRectangleIsCutToTheMonitor)
+{
+    const SIZE monitor{1920, 1080};
+    EXPECT_TRUE(RectIs(ClipToArea({300, 900, 900, 1400}, monitor), RECT{300, 900, 900, 1080}));   // below the edge
+    EXPECT_TRUE(RectIs(ClipToArea({-8, -8, 1928, 1040}, monitor), RECT{0, 0, 1920, 1040}));     // maximised borders
+    EXPECT_TRUE(RectIs(ClipToArea({10, 20, 30, 40}, monitor), RECT{10, 20, 30, 40}));
+    EXPECT_TRUE(IsSelectionEmpty(ClipToArea({1920, 0, 2500, 400}, monitor)));                    // on another monitor
+}
+
 TEST(OverlayGeometry, LensStandsBesideTheCursorAndFlipsNearTheFarEdges)
 {
     const SIZE monitor{1920, 1080};

@@ -524,12 +524,17 @@ TEST_F(Overlay, WindowModePicksTheControlUnderTheMouseAndCapturesItsFullRectangl
     const RECT expected{buttonRect.left - rc.left, buttonRect.top - rc.top, buttonRect.right - rc.left,
         buttonRect.bottom - rc.top};
     EXPECT_TRUE(Same(expected, overlay.Selection()));
-    // Off every listed window the highlight stays.
-    Move(overlay, -5, -5);
-    EXPECT_TRUE(Same(expected, overlay.Selection()));
     EXPECT_EQ(0u, BackBuffer(overlay).At(expected.left, expected.top)); // its frame
+    // Off every listed window nothing is highlighted, and a release there captures nothing.
+    Move(overlay, -5, -5);
+    EXPECT_TRUE(capture::IsSelectionEmpty(overlay.Selection()));
+    EXPECT_NE(0u, BackBuffer(overlay).At(expected.left, expected.top));
+    ::SendMessageW(overlay.Handle(), WM_LBUTTONUP, 0, At(-5, -5));
+    EXPECT_TRUE(::IsWindow(overlay.Handle()));
+    EXPECT_EQ(nullptr, frame.CurrentImage());
 
-    Move(overlay, inButton.x, inButton.y, WM_LBUTTONUP);
+    // The release takes what is under it, even without a move there first.
+    ::SendMessageW(overlay.Handle(), WM_LBUTTONUP, 0, At(inButton.x, inButton.y));
     EXPECT_FALSE(::IsWindow(overlay.Handle()));
     ASSERT_NE(nullptr, frame.CurrentImage());
     const test::Pixels image = test::ReadBitmap(frame.CurrentImage()->bitmap.get());
@@ -540,7 +545,7 @@ TEST_F(Overlay, WindowModePicksTheControlUnderTheMouseAndCapturesItsFullRectangl
     ::DestroyWindow(dialog);
 }
 
-TEST_F(Overlay, WindowRectangleBeyondTheMonitorKeepsItsSizeWithBlackOutside)
+TEST_F(Overlay, WindowPartlyOffTheMonitorIsCapturedAsFarAsItIsOnIt)
 {
     const RECT rc{0, 0, 400, 300};
     CTemparyScreenWnd& overlay = Open(CaptureMode::Window, rc);
@@ -552,13 +557,10 @@ TEST_F(Overlay, WindowRectangleBeyondTheMonitorKeepsItsSizeWithBlackOutside)
     Move(overlay, 360, 260, WM_LBUTTONUP);
     ASSERT_NE(nullptr, frame.CurrentImage());
     const test::Pixels image = test::ReadBitmap(frame.CurrentImage()->bitmap.get());
-    ASSERT_EQ(100, image.width);
-    ASSERT_EQ(80, image.height);
+    ASSERT_EQ(50, image.width);
+    ASSERT_EQ(50, image.height);
     EXPECT_EQ(Pattern(350, 250), image.At(0, 0));
     EXPECT_EQ(Pattern(399, 299), image.At(49, 49));
-    EXPECT_EQ(0u, image.At(50, 10));
-    EXPECT_EQ(0u, image.At(10, 50));
-    EXPECT_EQ(0u, image.At(99, 79));
     ::DestroyWindow(wide);
 }
 
@@ -584,7 +586,7 @@ TEST_F(Overlay, ASecondCaptureClosesTheOpenOverlayAndKeepsTheFrameMinimised)
     EXPECT_TRUE(::EqualRect(&shown, &monitor));
     EXPECT_EQ(::GetForegroundWindow(), second->Handle());
 
-    ::SendMessageW(second->Handle(), WM_LBUTTONUP, 0, At(5, 5)); // nothing highlighted: closes, captures nothing
+    ::DestroyWindow(second->Handle()); // as Escape does; closing restores the frame
     EXPECT_FALSE(::IsWindow(second->Handle()));
     EXPECT_FALSE(::IsIconic(frame.Handle()));
 }
