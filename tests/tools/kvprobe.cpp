@@ -7,6 +7,7 @@
 //   kvprobe settext HWND HEX           WM_SETTEXT with the UTF-16LE text given as hex digits (any
 //                                      character, whatever the console's code page)
 //   kvprobe workarea                   prints the primary monitor's work area
+//   kvprobe monitors                   one line per monitor: "left top right bottom"
 //   kvprobe controls CLASS             the first visible top-level window of CLASS (a dialog: "#32770"), one
 //                                      line per child: "HWND id class left top right bottom enabled checked"
 //                                      then a tab and the text (a combo box's selected item; checked is -1
@@ -145,6 +146,12 @@ BOOL CALLBACK PrintControl(HWND child, LPARAM)
     return TRUE;
 }
 
+BOOL CALLBACK PrintMonitor(HMONITOR, HDC, LPRECT rc, LPARAM)
+{
+    std::wprintf(L"%ld %ld %ld %ld\n", rc->left, rc->top, rc->right, rc->bottom);
+    return TRUE;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -226,6 +233,10 @@ int wmain(int argc, wchar_t** argv)
         RECT work{};
         ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         std::wprintf(L"%ld %ld %ld %ld\n", work.left, work.top, work.right, work.bottom);
+        return 0;
+    }
+    if (command == L"monitors") {
+        ::EnumDisplayMonitors(nullptr, nullptr, &PrintMonitor, 0);
         return 0;
     }
     return 2;
