@@ -20,6 +20,43 @@ DwmGetWindowAttributeFn DwmAttributeReader()
     return reader;
 }
 
+bool RunsUnderWine()
+{
+    static const bool wine = [] {
+        HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
+// Under Wine with an X window manager, a top-level window with a caption or a sizing border is framed
+// by the window manager, not by Wine: Wine shows only the part inside the Win32 frame (for such a window
+// its client area) as the X window, and the window manager draws its own title bar and borders around
+// that, of its own sizes. GetWindowRect still reports the Win32 frame. Measured with openbox for a
+// 600 x 400 WS_OVERLAPPEDWINDOW at (200, 150): GetWindowRect (200, 150)-(800, 550), Wine's X window
+// (204, 173)-(796, 546), the window manager's frame 1, 1, 20 and 5 pixels around it, so (203, 153)-(797,
+// 551) on the screen: the window rectangle took 3 pixels of what lay behind on the left, right and top.
+// Without a sizing border (WS_CAPTION | WS_SYSMENU) it was 2 pixels on every side. The window manager's
+// frame is an X window a Windows program cannot look at (DWM's frame bounds answer E_NOTIMPL, and Wine
+// has no AF_UNIX sockets to ask the X server), so the window is taken as Wine shows it, as X tools take
+// a window without its window manager's frame. Wine clips a window's device context to the part it
+// shows; in its own virtual desktop, or for a window without a frame, that is the whole window rectangle.
+bool WineShownBounds(HWND window, RECT& bounds)
+{
+    RECT windowRect{};
+    if (!::GetWindowRect(window, &windowRect)) return false;
+    HDC dc = ::GetWindowDC(window);
+    if (dc == nullptr) return false;
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    RECT box{};
+    // The system region of a window DC is in screen coordinates.
+    const bool got = region != nullptr && ::GetRandomRgn(dc, region, SYSRGN) == 1 && ::GetRgnBox(region, &box) != ERROR;
+    if (region != nullptr) ::DeleteObject(region);
+    ::ReleaseDC(window, dc);
+    if (!got || !::IntersectRect(&bounds, &box, &windowRect)) return false;
+    return true;
+}
+
 void Append(WindowList& list, HWND window, const RECT& rc)
 {
     if (rc.right - rc.left <= 0 || rc.bottom - rc.top <= 0) return;
@@ -49,13 +86,17 @@ CompositorAnswer AskCompositor(HWND window)
 {
     CompositorAnswer answer;
     const DwmGetWindowAttributeFn read = DwmAttributeReader();
-    if (read == nullptr) return answer;
+    if (read == nullptr) {
+        if (RunsUnderWine()) answer.hasBounds = WineShownBounds(window, answer.visibleBounds);
+        return answer;
+    }
     DWORD cloaked = 0;
     answer.cloaked = SUCCEEDED(read(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked != 0;
     // The extended frame bounds are physical pixels whatever the process's DPI awareness, while
     // GetWindowRect and the snapshot are scaled for a DPI-unaware process on a scaled monitor. The
     // application is meant to run per-monitor DPI aware, where all three are physical pixels and agree.
     answer.hasBounds = SUCCEEDED(read(window, DWMWA_EXTENDED_FRAME_BOUNDS, &answer.visibleBounds, sizeof(RECT)));
+    if (!answer.hasBounds && RunsUnderWine()) answer.hasBounds = WineShownBounds(window, answer.visibleBounds);
     return answer;
 }
 

@@ -24,7 +24,9 @@ struct CompositorAnswer {
 // Asks the compositor about a top-level window; a stand-in answers in tests.
 using CompositorQuery = CompositorAnswer (*)(HWND window);
 
-// The system's compositor (DWM), when present: the extended frame bounds and the cloaked state.
+// The system's compositor (DWM), when present: the extended frame bounds and the cloaked state. Under
+// Wine, which has none, the bounds are the part of the window Wine shows, without the frame an X window
+// manager draws around it.
 CompositorAnswer AskCompositor(HWND window);
 
 // The first item whose rectangle contains `screenPoint` (left and top inclusive), or null.

@@ -154,4 +154,37 @@ TEST(WindowPicking, TopLevelWindowsAreListedWithTheBoundsTheCompositorShows)
     ::DestroyWindow(below);
 }
 
+// Under Wine an X window manager draws the title bar and borders of a window with a caption, around the
+// part Wine shows; the window rectangle still holds the Win32 frame, which is not on the screen. The
+// window is listed as Wine shows it; one without a frame with its whole rectangle.
+TEST(WindowPicking, UnderWineAFramedWindowIsListedAsWineShowsIt)
+{
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr || ::GetProcAddress(ntdll, "wine_get_version") == nullptr) GTEST_SKIP() << "not under Wine";
+    const struct {
+        DWORD style;
+        bool framedByTheWindowManager;
+    } cases[] = {{WS_OVERLAPPEDWINDOW, true}, {WS_CAPTION | WS_SYSMENU, true}, {WS_POPUP | WS_BORDER, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND window = ::CreateWindowExW(0, L"STATIC", L"framed", c.style | WS_VISIBLE, 200, 150, 600, 400, nullptr,
+            nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(nullptr, window);
+        RECT windowRect{};
+        ::GetWindowRect(window, &windowRect);
+        RECT client{};
+        ::GetClientRect(window, &client);
+        ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        const CompositorAnswer answer = AskCompositor(window);
+        EXPECT_FALSE(answer.cloaked);
+        ASSERT_TRUE(answer.hasBounds);
+        const RECT& expected = c.framedByTheWindowManager ? client : windowRect;
+        EXPECT_TRUE(::EqualRect(&expected, &answer.visibleBounds))
+            << answer.visibleBounds.left << "," << answer.visibleBounds.top << "," << answer.visibleBounds.right << ","
+            << answer.visibleBounds.bottom << " instead of " << expected.left << "," << expected.top << ","
+            << expected.right << "," << expected.bottom;
+        ::DestroyWindow(window);
+    }
+}
+
 } // namespace
