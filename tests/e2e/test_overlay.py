@@ -359,6 +359,84 @@ class OverlayEndToEnd(unittest.TestCase):
                 left, top = min(start[0], end[0]), min(start[1], end[1])
                 self.assert_current_image(self.screen.crop(left, top, left + 300, top + 225), (left, top))
 
+    def assert_exactly_this_image(self, rows, what):
+        """The viewer shows exactly `rows` and nothing of the capture around them: on every side the viewer's
+        plain background."""
+        shown = Screen()
+        area = self.viewer_area()
+        at = shown.find(rows, area)
+        if at is None:
+            shown.save_png(os.path.join(BUILD, "e2e-unexpected-viewer.png"))
+        self.assertIsNotNone(at, f"{what}: the viewer does not show the expected image (e2e-unexpected-viewer.png)")
+        x, y = at
+        width, height = len(rows[0]) // 3, len(rows)
+        plain = shown.pixel(area[0], area[1])
+        if plain != shown.pixel(area[2] - 1, area[3] - 1):
+            shown.save_png(os.path.join(BUILD, "e2e-unexpected-viewer.png"))
+        self.assertEqual(plain, shown.pixel(area[2] - 1, area[3] - 1),
+                         f"{what}: the viewer {area} shows the image {width} x {height} at {at} on its background")
+        for side, (px, py) in (("left", (x - 1, y)), ("right", (x + width, y)), ("top", (x, y - 1)),
+                               ("bottom", (x, y + height)), ("bottom-right", (x + width - 1, y + height))):
+            self.assertEqual(plain, shown.pixel(px, py), f"{what}: more was captured on the {side}")
+
+    def test_window_mode_captures_what_is_under_the_pointer_and_nothing_over_the_bare_desktop(self):
+        """Hovering a control, then moving onto the bare desktop (the pattern window leaves the last row
+        free) takes the highlight away; a click there captures nothing and leaves the overlay open."""
+        before = self.capture_something()
+        area = self.viewer_area()
+        out = probe("children", "KvPattern")
+        button = next(line.split() for line in out.splitlines() if line.split()[1] == "Button")
+        left, top, right, bottom = (int(v) for v in button[2:6])
+        self.open_overlay(HOTKEY_WINDOW)
+        xdotool("mousemove", left + 20, top + 10)
+        time.sleep(0.2)
+        xdotool("mousemove", left + 21, top + 11)
+        self.assertTrue(wait_for(lambda: Screen().pixel(left, top) == (0, 0, 0), 3), "the control is highlighted")
+        desktop = (left + 30, self.screen.height - 1)
+        xdotool("mousemove", *desktop)
+        self.assertTrue(wait_for(lambda: near(dimmed(self.screen.pixel(left, top)), Screen().pixel(left, top)), 3),
+                        "no highlight over the bare desktop")
+        shot = Screen()
+        self.assertTrue(near(dimmed(self.screen.pixel(left + 30, top + 30)), shot.pixel(left + 30, top + 30)))
+        xdotool("click", 1)
+        time.sleep(0.5)
+        self.assertTrue(self.overlay_open(), "a click over nothing pickable leaves the overlay open")
+        self.assertTrue(window_info("CKVFrameWnd")[5], "the frame stays minimised")
+        xdotool("key", "Escape")
+        self.wait_closed_and_restored()
+        self.assert_same_picture(before, area)
+
+    def test_window_mode_takes_a_framed_window_as_it_shows_and_only_its_part_on_the_monitor(self):
+        """A captioned window of another program, reaching below the screen's bottom edge: the capture is
+        what Wine shows of it (the window manager draws the frame around that) as far as it is on the
+        screen, with nothing from behind it and no black band for the part below the edge."""
+        framed = subprocess.Popen([WINE, exe("kvpattern.exe"), "framed", "500", "700", "600", "500"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (framed.kill(), framed.wait(10)))
+        window = kvtest.find_win_window(cls="KvFramed", timeout=20)
+        # The window manager keeps a new window on the screen; the user drags it half below the edge by
+        # its title bar.
+        kvtest.drag(800, window.rect[1] + 14, 800, window.rect[1] + 14 + 250, steps=10, delay=0.05)
+        window = wait_for(lambda: (lambda w: w.rect[3] > self.screen.height + 100 and w)(
+            kvtest.find_win_window(cls="KvFramed")), 10)
+        self.assertTrue(window, "the window dragged to reach below the screen")
+        x, y, width, height = wait_for(lambda: (lambda g: g[2] > 0 and g)(kvtest.x_geometry(window.xid)), 10)
+        self.assertLess(window.rect[0], x, "the window rectangle holds a frame Wine does not show")
+        screen = Screen()
+        screen.save_png(os.path.join(BUILD, "overlay-framed-window.png"))
+        self.assertEqual(pattern(0, 0), screen.pixel(x, y), "the client's pattern from its corner")
+        # The client shows the pattern from its own corner.
+        shown = [b"".join(bytes(pattern(i, j)) for i in range(width)) for j in range(self.screen.height - y)]
+        # By the button: the hotkey is pressed with the pattern window active, which would cover this one.
+        self.open_overlay(HOTKEY_WINDOW, "button")
+        xdotool("mousemove", x + 100, y + 80)
+        time.sleep(0.2)
+        xdotool("mousemove", x + 101, y + 81)
+        time.sleep(0.3)
+        xdotool("click", 1)
+        self.wait_closed_and_restored()
+        self.assert_exactly_this_image(shown, "the framed window")
+
     def test_window_mode_picks_a_control_of_another_window_and_captures_its_full_rectangle(self):
         out = probe("children", "KvPattern")
         button = next(line.split() for line in out.splitlines() if line.split()[1] == "Button")

@@ -4,9 +4,13 @@
 // every other window while it has the focus.
 //
 //   kvpattern            runs until closed
+//   kvpattern framed LEFT TOP WIDTH HEIGHT
+//                        instead a captioned, sizable window ("Framed", class KvFramed) with that window
+//                        rectangle and the pattern in its client area, counted from the client's corner
 // The pattern's pixel (x, y) is RGB((x * 7) & 255, (y * 3) & 255, ((x / 64 + y / 64) & 1) ? 200 : 40).
 #include <windows.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -41,16 +45,24 @@ LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+    const int argc = __argc;
+    wchar_t** argv = __wargv;
+    const bool framed = argc == 6 && ::lstrcmpW(argv[1], L"framed") == 0;
     WNDCLASSW wc{};
     wc.lpfnWndProc = &Proc;
     wc.hInstance = instance;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"KvPattern";
+    wc.lpszClassName = framed ? L"KvFramed" : L"KvPattern";
     ::RegisterClassW(&wc);
-    HWND window = ::CreateWindowExW(0, L"KvPattern", L"Pattern", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-        ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN) - 1, nullptr, nullptr, instance, nullptr);
-    ::CreateWindowExW(0, L"BUTTON", L"Target", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 600, 300, 140, 50, window,
-        nullptr, instance, nullptr);
+    if (framed) {
+        ::CreateWindowExW(0, L"KvFramed", L"Framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, _wtoi(argv[2]), _wtoi(argv[3]),
+            _wtoi(argv[4]), _wtoi(argv[5]), nullptr, nullptr, instance, nullptr);
+    } else {
+        HWND window = ::CreateWindowExW(0, L"KvPattern", L"Pattern", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+            ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN) - 1, nullptr, nullptr, instance, nullptr);
+        ::CreateWindowExW(0, L"BUTTON", L"Target", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 600, 300, 140, 50, window,
+            nullptr, instance, nullptr);
+    }
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);
