@@ -86,9 +86,9 @@ public:
 
     // Bitmap-level operations on favorites, in favorites/FavoriteStore.cpp.
     enum class ImageLoad { Loaded, Empty, Damaged };
-    // Encodes both bitmaps and inserts the favorite with the local time. The new row id; -1 on a
-    // database error (the reason appended to lastError) or when a blob cannot be made; -2 without an
-    // image. Never raises.
+    // Encodes both bitmaps and inserts the favorite with the local time, opening the file first when
+    // it could not be opened before. The new row id; -1 on a database error (the reason appended to
+    // lastError) or when a blob cannot be made; -2 without an image. Never raises.
     int64_t SaveFavorite(HBITMAP image, HBITMAP preview, const std::wstring& name);
     // Appends every favorite, newest first, with its preview to the store. Raises when the listing
     // cannot be prepared.

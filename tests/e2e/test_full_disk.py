@@ -84,12 +84,21 @@ class FullDisk(kvtest.TestCase):
         self.assertIn("SQLITE_FULL", message, "the reason is given")
         kv.dismiss_message_box()
         kvtest.wait_until(frame_visible, 20, "the main frame visible")
-        self.assertEqual([], [n for n in os.listdir(disk) if n.startswith("imagedata.db")],
-                         "no file without its tables, no journal")
+        def db_files():
+            return [n for n in os.listdir(disk) if n.startswith("imagedata.db")]
+        self.assertEqual([], db_files(), "no file without its tables, no journal")
 
-        # The user makes room and keeps a capture in the same session: the file is made then.
-        os.remove(filler)
+        # Adding a favorite meanwhile gives the same reason, not that of the missing tables.
         kv.capture_full_screen()
+        kv.name_favorite("still full")
+        message = " ".join(kv.wait_message_box(timeout=20))
+        self.assertIn("The favorite could not be saved.", message)
+        self.assertIn("SQLITE_FULL", message)
+        kv.dismiss_message_box()
+        self.assertEqual([], db_files())
+
+        # The user makes room and keeps the capture in the same session: the file is made then.
+        os.remove(filler)
         kv.name_favorite("once there is room")
         kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, "the favorite button disabled once saved")
         self.assertTrue(kv.no_dialog(), "no message this time")
