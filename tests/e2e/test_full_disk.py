@@ -145,12 +145,27 @@ class FullDisk(kvtest.TestCase):
         kv.dismiss_message_box()
         self.assertTrue(kv.favorite_enabled(), "the capture is still unsaved")
 
-        # The newest favorite, first in the strip, by its menu.
+        # The newest favorite, first in the strip, by its menu. A new name needs room for the whole row
+        # once more (SQLite writes it anew), so renaming says why it cannot be done and changes nothing.
         x, y = lst[0] + SPACING // 2, lst[1] + 75
-        kvtest.mouse_move(x + 3, y + 3)
-        kvtest.click(x, y, button=3)
-        kvtest.wait_until(lambda: visible("#32768"), 10, "the context menu")
-        kvtest.key("d")
+
+        def menu_command(letter):
+            kvtest.mouse_move(x + 3, y + 3)
+            kvtest.click(x, y, button=3)
+            kvtest.wait_until(lambda: visible("#32768"), 10, "the context menu")
+            kvtest.key(letter)
+        menu_command("r")
+        kvtest.wait_until(lambda: kv.top_window(kv.DIALOG_CLASS), 10, "the name dialog")
+        time.sleep(0.3)
+        kvtest.type_text("renamed")
+        kvtest.key("Return")
+        message = " ".join(kv.wait_message_box(timeout=20))
+        self.assertIn("The favorite could not be renamed.", message)
+        self.assertIn("SQLITE_FULL", message)
+        kv.dismiss_message_box()
+        self.assertEqual("favorite 2", sqlite(db, "SELECT name FROM tbl_favorite WHERE id = 3;"))
+
+        menu_command("d")
         kvtest.wait_until(lambda: "Delete favorite" in " ".join(kv.dialog_texts()), 10, "the question")
         time.sleep(0.3)
         kvtest.key("y")
