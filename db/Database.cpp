@@ -146,7 +146,7 @@ void CDatabase::RemoveUnfinishedFile()
 {
     Close();
     const std::string journal = std::string(kFileName) + "-journal";
-    // The journal first: a journal left without its file would be played back into the next new one.
+    // The journal first: should it stay (held by another process), the file stays with it.
     ::DeleteFileA(journal.c_str());
     if (::GetFileAttributesA(journal.c_str()) == INVALID_FILE_ATTRIBUTES) ::DeleteFileA(kFileName);
     // Never creating the file: where it is gone, the open fails and the statements after it fail too.
