@@ -119,7 +119,12 @@ LRESULT CKVFrameWnd::OnCreate()
 
     CenterWindow();
     // The application works without the file, but the user must know that nothing will be kept.
-    if (!databaseOpen) ShowDatabaseUnavailableNotice(hwnd, openError);
+    if (!databaseOpen) {
+        if (g_favoriteDB.OpenFailedForFullDisk())
+            ShowDiskFullNotice(hwnd, openError);
+        else
+            ShowDatabaseUnavailableNotice(hwnd, openError);
+    }
 
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) {
         loop->AddMessageFilter(this);

@@ -119,15 +119,41 @@ void CDatabase::Close()
 
 bool CDatabase::Open()
 {
+    const bool existed = ::GetFileAttributesA(kFileName) != INVALID_FILE_ATTRIBUTES;
+    open = false;
+    openFailedForFullDisk = false;
     try {
         OpenFile();
         CreateFavoriteTable();
         CreateHotkeyTable();
+        open = true;
         return true;
     } catch (const CSQLite3Exception& e) {
         lastError += e.message;
+        // SQLite reports a write that found no room as SQLITE_FULL; a file that could not even be
+        // created for want of room (the journal) comes as an I/O or open error with the system's code.
+        const int systemError = connection != nullptr ? sqlite3_system_errno(connection) : 0;
+        openFailedForFullDisk =
+            e.resultCode == SQLITE_FULL || systemError == ERROR_DISK_FULL || systemError == ERROR_HANDLE_DISK_FULL;
+        // Made by this call and holding nothing yet: left behind, it would be a file without its
+        // tables or layout, or with no pages at all. Not when another process holds it: then it is theirs.
+        if (!existed && e.resultCode != SQLITE_BUSY && e.resultCode != SQLITE_LOCKED) RemoveUnfinishedFile();
         return false;
     }
+}
+
+void CDatabase::RemoveUnfinishedFile()
+{
+    Close();
+    const std::string journal = std::string(kFileName) + "-journal";
+    // The journal first: should it stay (held by another process), the file stays with it.
+    ::DeleteFileA(journal.c_str());
+    if (::GetFileAttributesA(journal.c_str()) == INVALID_FILE_ATTRIBUTES) ::DeleteFileA(kFileName);
+    // Never creating the file: where it is gone, the open fails and the statements after it fail too.
+    sqlite3* withoutFile = nullptr;
+    sqlite3_open_v2(kFileName, &withoutFile, SQLITE_OPEN_READWRITE, nullptr);
+    file.reset(withoutFile);
+    connection = withoutFile;
 }
 
 void CDatabase::OpenFile()

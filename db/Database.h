@@ -37,8 +37,13 @@ public:
     CDatabase& operator=(const CDatabase&) = delete;
 
     // Opens the file and creates both tables when missing. False on failure, with the reason
-    // appended to lastError; the steps after the failing one are not run.
+    // appended to lastError; the steps after the failing one are not run. A file this call made
+    // and could not finish (a full disk) is removed again, so that the next Open makes it whole.
     bool Open();
+    // Whether the last Open succeeded.
+    bool IsOpen() const { return open; }
+    // Whether the last Open failed because the disk is full.
+    bool OpenFailedForFullDisk() const { return openFailedForFullDisk; }
     void OpenFile();
     // Lets go of the file; the next Open opens it again. A statement still open keeps the connection
     // until it is finalized.
@@ -64,8 +69,13 @@ protected:
 private:
     // Gives a new, empty file the page size and auto-vacuum that suit large blobs.
     void ConfigureNewFile();
+    // Removes the file Open made and could not finish, and keeps a connection without a file, on
+    // which the statements that follow fail as after any failed open.
+    void RemoveUnfinishedFile();
 
     kit::UniqueConnection file;
     char* execErrorText = nullptr;  // owned, allocated by SQLite; freed by the destructor
     bool newFile = false;
+    bool open = false;
+    bool openFailedForFullDisk = false;
 };

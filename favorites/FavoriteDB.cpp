@@ -149,18 +149,18 @@ int64_t CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstring
 
 bool CFavoriteDB::DeleteFavorite(int64_t id)
 {
-    WriteTransaction transaction(connection);
-    // Prepared as the reads are: such a statement is prepared again when another connection changed
-    // the schema since, where one from sqlite3_prepare fails once.
-    Statement statement = PrepareRead(connection, kDeleteFavorite);
-    sqlite3_bind_int64(statement.get(), 1, id);
-    StepWriteOnce(std::move(statement));
-    const bool deleted = sqlite3_changes(connection) > 0;
-    if (deleted) {
-        const int result = sqlite3_exec(connection, kGiveBackFreePages, nullptr, nullptr, nullptr);
-        if (result != SQLITE_OK) throw Exception(result);
+    bool deleted = false;
+    {
+        WriteTransaction transaction(connection);
+        // Prepared as the reads are: such a statement is prepared again when another connection changed
+        // the schema since, where one from sqlite3_prepare fails once.
+        Statement statement = PrepareRead(connection, kDeleteFavorite);
+        sqlite3_bind_int64(statement.get(), 1, id);
+        StepWriteOnce(std::move(statement));
+        deleted = sqlite3_changes(connection) > 0;
+        transaction.Commit();
     }
-    transaction.Commit();
+    if (deleted) GiveBackFreePages();
     return deleted;
 }
 
@@ -170,7 +170,25 @@ bool CFavoriteDB::RenameFavorite(int64_t id, const std::wstring& name)
     BindText(statement.get(), 1, name);
     sqlite3_bind_int64(statement.get(), 2, id);
     StepWriteOnce(std::move(statement));
-    return sqlite3_changes(connection) > 0;
+    const bool renamed = sqlite3_changes(connection) > 0;
+    // The new name makes the row another size, so SQLite writes the whole row anew, image and all,
+    // at the end of the file, and frees the pages of the old one.
+    if (renamed) GiveBackFreePages();
+    return renamed;
+}
+
+void CFavoriteDB::GiveBackFreePages()
+{
+    // A transaction of its own, after the change that freed the pages is committed: in the same one,
+    // its journal had to keep every page given back, an image's worth of room on the disk, and a full
+    // disk (which the user tries to clear by deleting) refused the delete itself. Failing here changes
+    // nothing the user asked for: the pages stay free inside the file, where the next favorite takes
+    // them, and the next delete or rename tries again. Neither does it wait for another process's
+    // lock on the file.
+    NoBusyWait noWait(connection);
+    if (sqlite3_exec(connection, kGiveBackFreePages, nullptr, nullptr, nullptr) != SQLITE_OK &&
+        !sqlite3_get_autocommit(connection))
+        sqlite3_exec(connection, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
 namespace {

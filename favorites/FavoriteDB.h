@@ -68,12 +68,16 @@ public:
     // The one favorite with this id, as the listing hands it over. False when there is no such row or
     // a step fails; a failing prepare raises.
     bool SelectFavorite(int64_t id, const RowHandler& handler);
-    // Removes the favorite's row in one transaction and hands the freed pages back to the file system
-    // where the file keeps the map for it (incremental auto-vacuum); a file made without it keeps them
-    // for the rows to come. False when there was no such row. Raises on failure, with nothing removed.
+    // Removes the favorite's row in one transaction, then hands the freed pages back to the file system
+    // (GiveBackFreePages). False when there was no such row. Raises on failure, with nothing removed.
     bool DeleteFavorite(int64_t id);
-    // Gives the favorite a new name. False when there was no such row. Raises on failure.
+    // Gives the favorite a new name, then hands back the pages its old row took (GiveBackFreePages).
+    // False when there was no such row. Raises on failure, with nothing changed.
     bool RenameFavorite(int64_t id, const std::wstring& name);
+    // Hands the file's free pages back to the file system, in a transaction of its own, where the file
+    // keeps the map for it (incremental auto-vacuum); a file made without it keeps them for the rows to
+    // come. Never raises: when it fails (a full disk, the file held), the pages stay for the next rows.
+    void GiveBackFreePages();
     // The full image bytes of the favorite; empty when there is no such row or the value is empty.
     std::vector<unsigned char> SelectFavoriteImage(int id);
     // Hands the full image bytes of the favorite, as the statement holds them, to the handler; false
@@ -82,9 +86,9 @@ public:
 
     // Bitmap-level operations on favorites, in favorites/FavoriteStore.cpp.
     enum class ImageLoad { Loaded, Empty, Damaged };
-    // Encodes both bitmaps and inserts the favorite with the local time. The new row id; -1 on a
-    // database error (the reason appended to lastError) or when a blob cannot be made; -2 without an
-    // image. Never raises.
+    // Encodes both bitmaps and inserts the favorite with the local time, opening the file first when
+    // it could not be opened before. The new row id; -1 on a database error (the reason appended to
+    // lastError) or when a blob cannot be made; -2 without an image. Never raises.
     int64_t SaveFavorite(HBITMAP image, HBITMAP preview, const std::wstring& name);
     // Appends every favorite, newest first, with its preview to the store. Raises when the listing
     // cannot be prepared.

@@ -43,3 +43,10 @@ void ShowDatabaseUnavailableNotice(HWND owner, const std::wstring& reason)
     ShowNotice(owner, L"The database imagedata.db could not be opened, so favorites and hotkey settings cannot "
                       L"be kept.\n\n" + reason);
 }
+
+void ShowDiskFullNotice(HWND owner, const std::wstring& reason)
+{
+    ShowNotice(owner, L"The disk that holds imagedata.db is full, so favorites and hotkey settings cannot be kept.\n\n"
+                      L"Free some space on that disk: favorites added then are kept, and hotkey settings from the "
+                      L"next start on.\n\n" + reason);
+}

@@ -15,3 +15,5 @@ void ShowFavoriteNotDeletedNotice(HWND owner, const std::wstring& reason);
 void ShowFavoriteNotRenamedNotice(HWND owner, const std::wstring& reason);
 // Favorites and hotkey settings cannot be kept this run, with the reason.
 void ShowDatabaseUnavailableNotice(HWND owner, const std::wstring& reason);
+// The same when the reason is a full disk, with what the user can do about it.
+void ShowDiskFullNotice(HWND owner, const std::wstring& reason);

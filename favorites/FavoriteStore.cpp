@@ -263,6 +263,9 @@ int64_t CFavoriteDB::SaveFavorite(HBITMAP image, HBITMAP preview, const std::wst
 
     BITMAP description{};
     ::GetObjectW(image, sizeof(description), &description);
+    // The file could not be opened at start-up (a full disk, the file held): tried again now, since
+    // the user may have made room meanwhile; otherwise the reason is that of the open once more.
+    if (!IsOpen() && !Open()) return -1;
     int64_t result = -1;
     try {
         result = InsertFavorite(name, time, imageBlob.data(), static_cast<int>(imageBlob.size()), previewBlob.data(),

@@ -570,6 +570,32 @@ TEST_F(FavoriteDBTest, RenamingChangesOnlyTheName)
     EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(first)), (std::vector<unsigned char>{1, 2, 3}));
 }
 
+TEST_F(FavoriteDBTest, RenamingLeavesTheFileAsLargeAsBefore)
+{
+    // Several pages of image: a new name makes the row another size, and SQLite writes all of it anew.
+    std::vector<unsigned char> image(1500000);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<unsigned char>(i * 13 + i / 509);
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    const int64_t older = Insert(db, L"older", L"2020-1-1 00:00:00", image);
+    const int64_t id = Insert(db, L"short", L"2020-1-2 00:00:00", image);
+    Insert(db, L"newer", L"2020-1-3 00:00:00", image);
+    RawDb raw;
+    const int pagesBefore = PragmaValue(raw, "PRAGMA page_count;");
+    ASSERT_EQ(PragmaValue(raw, "PRAGMA freelist_count;"), 0);
+    for (const wchar_t* name : {L"a much longer name than before", L"s", L"s"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        EXPECT_TRUE(db.RenameFavorite(id, name));
+        EXPECT_LE(PragmaValue(raw, "PRAGMA page_count;"), pagesBefore + 1) << "no image's worth of pages kept";
+        EXPECT_EQ(PragmaValue(raw, "PRAGMA freelist_count;"), 0);
+    }
+    EXPECT_EQ(raw.Column("PRAGMA integrity_check;"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite ORDER BY id;"),
+              (std::vector<std::string>{"older", "s", "newer"}));
+    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(id)), image);
+    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(older)), image);
+}
+
 TEST_F(FavoriteDBTest, AFailingDeleteOrRenameRaisesAndChangesNothing)
 {
     CFavoriteDB db;

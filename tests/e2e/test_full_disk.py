@@ -1,0 +1,191 @@
+"""A full disk under the real kestrava.exe, with real X input: the working folder is a small tmpfs of its
+own, filled by another program as the user's disk would be. At the first start the user is told that the
+disk is full and no unfinished file is left behind; with favorites stored, one can still be deleted to
+make room. The file is checked with the sqlite3 tool.
+
+Mounting needs root, as the test runs on the development machine and in CI; every mount is undone when
+the test ends, whatever happened.
+"""
+
+import errno
+import os
+import sqlite3
+import subprocess
+import time
+
+import kvtest
+import kvfixtures as kv
+from test_manage_favorites import sqlite, visible
+
+SPACING = 193  # one favorite in the strip at 96 DPI
+FULL_IMAGE = (1920, 1080)  # the test screen, so a capture stores as much as one seeded favorite
+
+
+def small_disk(test, size):
+    """An empty tmpfs of `size` (mount's notation, "16m") on a folder of the test's own."""
+    if os.geteuid() != 0:
+        test.skipTest("mounting a tmpfs needs root")
+    path = os.path.join(kvtest.BUILD_DIR, "e2e-work", kvtest.TEST_NAME, test._testMethodName + "-disk")
+    unmount(path)  # left by a run that was killed
+    path = kvtest.fresh_dir(kvtest.TEST_NAME, test._testMethodName + "-disk")
+    subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=755", "tmpfs", path], check=True)
+    test.addCleanup(unmount, path)
+    return path
+
+
+def unmount(path):
+    for _ in range(50):
+        if not os.path.ismount(path):
+            return
+        if subprocess.run(["umount", path], capture_output=True).returncode == 0:
+            return
+        time.sleep(0.1)  # a process of the test still ending there
+    subprocess.run(["umount", "-l", path], capture_output=True)
+
+
+def fill(disk, leave=0):
+    """Another program's file takes all the room but `leave` bytes. The filler's path."""
+    path = os.path.join(disk, "filler")
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
+    try:
+        for chunk in (1 << 20, 4096):
+            try:
+                while True:
+                    os.write(fd, b"\0" * chunk)
+            except OSError as e:
+                if e.errno != errno.ENOSPC:
+                    raise
+    finally:
+        os.close(fd)
+    if leave:
+        os.truncate(path, os.path.getsize(path) - leave)
+    return path
+
+
+def free_bytes(disk):
+    st = os.statvfs(disk)
+    return st.f_bavail * st.f_frsize
+
+
+def frame_visible():
+    return (kv.top_window(kvtest.FRAME_CLASS) or (0,) * 6)[5]
+
+
+class FullDisk(kvtest.TestCase):
+    def test_first_start_on_a_full_disk_says_so_leaves_no_file_and_works_once_there_is_room(self):
+        disk = small_disk(self, "16m")
+        db = os.path.join(disk, "imagedata.db")
+        filler = fill(disk)
+        self.assertLess(free_bytes(disk), 4096)
+        app = self.start_app(cwd=disk, frame_class=None)
+        message = " ".join(kv.wait_message_box(timeout=20))
+        kvtest.screenshot(os.path.join(self.work, "notice.png"))
+        self.assertIn("The disk that holds imagedata.db is full", message)
+        self.assertIn("SQLITE_FULL", message, "the reason is given")
+        kv.dismiss_message_box()
+        kvtest.wait_until(frame_visible, 20, "the main frame visible")
+        def db_files():
+            return [n for n in os.listdir(disk) if n.startswith("imagedata.db")]
+        self.assertEqual([], db_files(), "no file without its tables, no journal")
+
+        # Adding a favorite meanwhile gives the same reason, not that of the missing tables.
+        kv.capture_full_screen()
+        kv.name_favorite("still full")
+        message = " ".join(kv.wait_message_box(timeout=20))
+        self.assertIn("The favorite could not be saved.", message)
+        self.assertIn("SQLITE_FULL", message)
+        kv.dismiss_message_box()
+        self.assertEqual([], db_files())
+
+        # The user makes room and keeps the capture in the same session: the file is made then.
+        os.remove(filler)
+        kv.name_favorite("once there is room")
+        kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, "the favorite button disabled once saved")
+        self.assertTrue(kv.no_dialog(), "no message this time")
+        self.assertEqual("once there is room", sqlite(db, "SELECT name FROM tbl_favorite;"))
+        kv.close_app(app, self)
+
+        # The next start opens it as any file this version made: its layout and its tables.
+        app = self.start_app(cwd=disk, frame_class=None)
+        kvtest.wait_until(frame_visible, 20, "the main frame visible")
+        time.sleep(1.0)
+        self.assertTrue(kv.no_dialog(), "no notice at the next start")
+        self.assertEqual("65536|2", sqlite(db, "SELECT * FROM pragma_page_size, pragma_auto_vacuum;"))
+        self.assertEqual("idx_favorite_order\ntbl_favorite\ntbl_hotkey",
+                         sqlite(db, "SELECT name FROM sqlite_master ORDER BY name;"))
+        self.assertEqual("ok", sqlite(db, "PRAGMA integrity_check;"))
+        kv.close_app(app, self)
+
+    def test_a_favorite_can_be_deleted_on_a_full_disk_and_the_room_taken_again(self):
+        disk = small_disk(self, "48m")
+        db = os.path.join(disk, "imagedata.db")
+        # The file as this version makes it, with three favorites of a full screen each beside.
+        app = self.start_app(cwd=disk, frame_class=None)
+        kvtest.wait_until(frame_visible, 20, "the main frame visible")
+        kv.close_app(app, self)
+        width, height = FULL_IMAGE
+        rows = [(f"favorite {i}", f"2020-5-{i + 1} 10:00:00", kv.blob(width, height, (40 * i, 90, 200, 0)),
+                 kv.blob(150, 150, (40 * i, 90, 200, 0)), width, height) for i in range(3)]
+        with sqlite3.connect(db) as raw:
+            raw.executemany("INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) "
+                            "VALUES(?, ?, ?, ?, ?, ?)", rows)
+        raw.close()
+
+        app = self.start_app(cwd=disk, frame_class=None)
+        kvtest.wait_until(frame_visible, 20, "the main frame visible")
+        lst = kv.child("CFavoriteList")
+        # Another program takes the disk: 1 MB is left, less than a capture takes (8 MB) but room for the
+        # journal of a delete, a few of the file's 64 KB pages whatever the favorite's size.
+        fill(disk, leave=1 << 20)
+        kv.capture_full_screen()
+        kv.name_favorite("no room")
+        message = " ".join(kv.wait_message_box(timeout=20))
+        self.assertIn("The favorite could not be saved.", message)
+        self.assertIn("SQLITE_FULL", message)
+        kv.dismiss_message_box()
+        self.assertTrue(kv.favorite_enabled(), "the capture is still unsaved")
+
+        # The newest favorite, first in the strip, by its menu. A new name needs room for the whole row
+        # once more (SQLite writes it anew), so renaming says why it cannot be done and changes nothing.
+        x, y = lst[0] + SPACING // 2, lst[1] + 75
+
+        def menu_command(letter):
+            kvtest.mouse_move(x + 3, y + 3)
+            kvtest.click(x, y, button=3)
+            kvtest.wait_until(lambda: visible("#32768"), 10, "the context menu")
+            kvtest.key(letter)
+        menu_command("r")
+        kvtest.wait_until(lambda: kv.top_window(kv.DIALOG_CLASS), 10, "the name dialog")
+        time.sleep(0.3)
+        kvtest.type_text("renamed")
+        kvtest.key("Return")
+        message = " ".join(kv.wait_message_box(timeout=20))
+        self.assertIn("The favorite could not be renamed.", message)
+        self.assertIn("SQLITE_FULL", message)
+        kv.dismiss_message_box()
+        self.assertEqual("favorite 2", sqlite(db, "SELECT name FROM tbl_favorite WHERE id = 3;"))
+
+        menu_command("d")
+        kvtest.wait_until(lambda: "Delete favorite" in " ".join(kv.dialog_texts()), 10, "the question")
+        time.sleep(0.3)
+        kvtest.key("y")
+        kvtest.wait_until(lambda: sqlite(db, "SELECT count(*) FROM tbl_favorite;") == "2", 20, "the row deleted")
+        time.sleep(0.5)
+        kvtest.screenshot(os.path.join(self.work, "deleted.png"))
+        self.assertTrue(kv.no_dialog(), "the delete needs no notice")
+        self.assertEqual("favorite 0\nfavorite 1", sqlite(db, "SELECT name FROM tbl_favorite ORDER BY id;"))
+        self.assertEqual("ok", sqlite(db, "PRAGMA integrity_check;"))
+        self.assertEqual("0", sqlite(db, "PRAGMA freelist_count;"), "its pages given back to the disk")
+
+        # The room it gave is enough for the capture now.
+        kv.name_favorite("after the delete")
+        kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, "the favorite button disabled once saved")
+        self.assertTrue(kv.no_dialog(), "saved without a notice")
+        self.assertEqual("favorite 0\nfavorite 1\nafter the delete",
+                         sqlite(db, "SELECT name FROM tbl_favorite ORDER BY id;"))
+        self.assertEqual("ok", sqlite(db, "PRAGMA integrity_check;"))
+        kv.close_app(app, self)
+
+
+if __name__ == "__main__":
+    kvtest.main()
