@@ -7,6 +7,7 @@
 
 #include "db/Statement.h"
 #include "favorites/BlobLayout.h"
+#include "favorites/FavoriteName.h"
 
 using db::BindText;
 using db::ColumnText;
@@ -121,9 +122,31 @@ constexpr size_t kSqlBufferSize = 255;
 
 bool CFavoriteDB::Open()
 {
-    if (!CDatabase::Open()) return false;
+    heldAtOpen = false;
+    if (!CDatabase::Open()) {
+        // The failing step's code is still the connection's latest: another process's lock outlasted
+        // the wait for it.
+        heldAtOpen = connection != nullptr && sqlite3_errcode(connection) == SQLITE_BUSY;
+        return false;
+    }
     // An existing file is not written just for speed: it is left as it is.
     if (IsNewFile()) CreateOrderIndex();
+    return true;
+}
+
+bool CFavoriteDB::FinishOpenWhenFree()
+{
+    if (!heldAtOpen) return true;
+    NoBusyWait noWait(connection);
+    try {
+        CreateFavoriteTable();
+        CreateHotkeyTable();
+    } catch (const CSQLite3Exception& e) {
+        if (e.resultCode == SQLITE_BUSY) return false;
+        // Not a lock after all: what follows fails on the file and says why.
+        lastError += e.message;
+    }
+    heldAtOpen = false;
     return true;
 }
 
@@ -137,7 +160,8 @@ int64_t CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstring
                                     int imageLength, const void* preview, int previewLength, int imagecx, int imagecy)
 {
     Statement statement = PrepareWrite(connection, kInsertFavorite);
-    BindText(statement.get(), 1, name);
+    const std::wstring storedName = WithLoneSurrogatesReplaced(name);
+    BindText(statement.get(), 1, storedName);
     BindText(statement.get(), 2, time);
     sqlite3_bind_blob(statement.get(), 3, image, imageLength, SQLITE_STATIC);
     sqlite3_bind_blob(statement.get(), 4, preview, previewLength, SQLITE_STATIC);
@@ -167,7 +191,8 @@ bool CFavoriteDB::DeleteFavorite(int64_t id)
 bool CFavoriteDB::RenameFavorite(int64_t id, const std::wstring& name)
 {
     Statement statement = PrepareRead(connection, kRenameFavorite); // as in DeleteFavorite
-    BindText(statement.get(), 1, name);
+    const std::wstring storedName = WithLoneSurrogatesReplaced(name);
+    BindText(statement.get(), 1, storedName);
     sqlite3_bind_int64(statement.get(), 2, id);
     StepWriteOnce(std::move(statement));
     return sqlite3_changes(connection) > 0;
@@ -213,6 +238,21 @@ int HandOverWithEnd(sqlite3_stmt* end, FavoriteRow& row, const CFavoriteDB::RowH
     return SQLITE_ROW;
 }
 
+// A row of kSelectFavoriteById: the front part, the sizes and the preview.
+FavoriteRow ReadWholeRow(sqlite3_stmt* s)
+{
+    FavoriteRow row = ReadFrontRow(s);
+    row.imagecx = sqlite3_column_int(s, 9);
+    row.imagecy = sqlite3_column_int(s, 10);
+    auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, 11));
+    const int length = sqlite3_column_bytes(s, 11);
+    if (bytes != nullptr && length > 0) {
+        row.previewBytes = bytes;
+        row.previewLength = length;
+    }
+    return row;
+}
+
 } // namespace
 
 void CFavoriteDB::SelectFavorites(const RowHandler& handler, const CountHandler& countHandler)
@@ -229,10 +269,19 @@ void CFavoriteDB::SelectFavorites(const RowHandler& handler, const CountHandler&
     }
 }
 
-void CFavoriteDB::SelectFavoriteIds(const IdHandler& handler)
+bool CFavoriteDB::SelectFavoriteIds(const IdHandler& handler)
 {
-    Statement ordered = PrepareRead(connection, kSelectOrderedIds);
-    while (sqlite3_step(ordered.get()) == SQLITE_ROW) handler(sqlite3_column_int64(ordered.get(), 0));
+    NoBusyWait noWait(connection);
+    Statement ordered;
+    try {
+        ordered = PrepareRead(connection, kSelectOrderedIds);
+    } catch (const CSQLite3Exception& e) {
+        if (e.resultCode == SQLITE_BUSY) return false;
+        throw;
+    }
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(ordered.get())) == SQLITE_ROW) handler(sqlite3_column_int64(ordered.get(), 0));
+    return stepped != SQLITE_BUSY;
 }
 
 bool CFavoriteDB::SelectFavoriteRows(const std::vector<int64_t>& ids, const EndHandler& handler)
@@ -256,18 +305,26 @@ bool CFavoriteDB::SelectFavoriteRows(const std::vector<int64_t>& ids, const EndH
             handler(i, nullptr);
             continue;
         }
-        FavoriteRow row = ReadFrontRow(s);
-        row.imagecx = sqlite3_column_int(s, 9);
-        row.imagecy = sqlite3_column_int(s, 10);
-        auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, 11));
-        const int length = sqlite3_column_bytes(s, 11);
-        if (bytes != nullptr && length > 0) {
-            row.previewBytes = bytes;
-            row.previewLength = length;
-        }
+        const FavoriteRow row = ReadWholeRow(s);
         handler(i, &row);
     }
     return true;
+}
+
+int CFavoriteDB::SelectWholeFavorite(int64_t id, const RowHandler& handler)
+{
+    Statement byId;
+    try {
+        byId = PrepareRead(connection, kSelectFavoriteById);
+    } catch (const CSQLite3Exception& e) {
+        if (e.resultCode == SQLITE_BUSY) return SQLITE_BUSY;
+        throw;
+    }
+    sqlite3_bind_int64(byId.get(), 1, id);
+    const int stepped = sqlite3_step(byId.get());
+    if (stepped == SQLITE_ROW) handler(ReadWholeRow(byId.get()));
+    if (stepped == SQLITE_ROW || stepped == SQLITE_DONE || stepped == SQLITE_BUSY) return stepped;
+    throw Exception(stepped);
 }
 
 int64_t CFavoriteDB::CountFavoritesListedBefore(const FavoriteOrderKey& key)
