@@ -120,13 +120,37 @@ constexpr size_t kSqlBufferSize = 255;
 
 }  // namespace
 
+namespace {
+
+// Whether another process has the file open without sharing it (as a backup or synchronising program
+// may), which makes SQLite's open fail as if the file were missing.
+bool OpenedElsewhereWithoutSharing()
+{
+    const std::string narrow = CDatabase::kFileName;
+    const std::wstring name(narrow.begin(), narrow.end());
+    HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return false;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+} // namespace
+
 bool CFavoriteDB::Open()
 {
     heldAtOpen = false;
+    reopenWhenFree = false;
     if (!CDatabase::Open()) {
         // The failing step's code is still the connection's latest: another process's lock outlasted
-        // the wait for it.
-        heldAtOpen = connection != nullptr && sqlite3_errcode(connection) == SQLITE_BUSY;
+        // the wait for it, or another process has the file open and shares it with no one, in which
+        // case the connection is of no use and the file is opened again once it is free.
+        const int code = connection != nullptr ? sqlite3_errcode(connection) : SQLITE_CANTOPEN;
+        reopenWhenFree = code == SQLITE_CANTOPEN && OpenedElsewhereWithoutSharing();
+        heldAtOpen = code == SQLITE_BUSY || reopenWhenFree;
         return false;
     }
     // An existing file is not written just for speed: it is left as it is.
@@ -137,6 +161,12 @@ bool CFavoriteDB::Open()
 bool CFavoriteDB::FinishOpenWhenFree()
 {
     if (!heldAtOpen) return true;
+    if (reopenWhenFree) {
+        if (OpenedElsewhereWithoutSharing()) return false;
+        // Open says again whether the file is held (by a lock now); any other failure is recorded
+        // in lastError, and what follows fails on the file and says why.
+        return Open() || !heldAtOpen;
+    }
     NoBusyWait noWait(connection);
     try {
         CreateFavoriteTable();

@@ -42,11 +42,12 @@ public:
     // Opens the file as CDatabase::Open does; a file this version made also gets the index that keeps
     // the listing order. False on failure, with the reason appended to lastError.
     bool Open();
-    // Open failed because another process held the file locked beyond the wait for it, and the file
-    // has not been found free since (FinishOpenWhenFree).
+    // Open failed because another process held the file (locked beyond the wait for it, or open
+    // without sharing it), and the file has not been found free since (FinishOpenWhenFree).
     bool HeldAtOpen() const { return heldAtOpen; }
-    // After an Open that found the file held: makes the tables Open could not, without waiting. False
-    // while the file is still held; true once that is done, or when there was nothing to do.
+    // After an Open that found the file held: opens it again or makes the tables Open could not,
+    // without waiting for a lock. False while the file is still held; true once that is done, or when
+    // there was nothing to do.
     bool FinishOpenWhenFree();
     // The index that keeps the listing order, so that the panel can list ids without sorting the rows.
     // Failures are ignored: only speed depends on it.
@@ -131,6 +132,7 @@ public:
 
 private:
     bool heldAtOpen = false;
+    bool reopenWhenFree = false; // held open without sharing: the connection is of no use
 };
 
 extern CFavoriteDB g_favoriteDB; // the one database object

@@ -254,6 +254,11 @@ void FavoriteStore::Clear()
 int64_t CFavoriteDB::SaveFavorite(HBITMAP image, HBITMAP preview, const std::wstring& name)
 {
     if (image == nullptr) return -2;
+    if (!FinishOpenWhenFree()) {
+        // Still held since start-up: said as for a lock that outlasts the wait.
+        lastError += CSQLite3Exception(SQLITE_BUSY).message;
+        return -1;
+    }
 
     kit::WindowDC screen(nullptr);
     const std::vector<uint8_t> imageBlob = EncodeBitmapBlob(screen.get(), image);

@@ -14,6 +14,7 @@ import kvtest
 import kvfixtures as kv
 
 HOLDER = os.path.join(kvtest.BUILD_DIR, "ClipboardHolder.exe")
+FILE_HOLDER = os.path.join(kvtest.BUILD_DIR, "FileHolder.exe")
 LVM_GETITEMCOUNT = 0x1004
 GREY = (245, 245, 245)  # the square of a favorite not read yet
 
@@ -26,16 +27,31 @@ def sqlite_tool(path, sql):
     return out.stdout.strip()
 
 
-def hold(db_path):
+class Lock:
     """Another process's exclusive lock on the file: no reader or writer gets in until it rolls back."""
-    other = sqlite3.connect(db_path, isolation_level=None, timeout=1)
-    other.execute("BEGIN EXCLUSIVE")
-    return other
+
+    def __init__(self, db_path):
+        self.other = sqlite3.connect(db_path, isolation_level=None, timeout=1)
+        self.other.execute("BEGIN EXCLUSIVE")
+
+    def release(self):
+        self.other.execute("ROLLBACK")
+        self.other.close()
 
 
-def release(other):
-    other.execute("ROLLBACK")
-    other.close()
+class OpenWithoutSharing:
+    """A Windows program that has the file open and shares it with no one, as a backup program may."""
+
+    def __init__(self, test, work):
+        self.release_file = os.path.join(work, "release")
+        self.proc = subprocess.Popen(kvtest.wine_command(FILE_HOLDER, "imagedata.db", "release"), cwd=work,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        test.addCleanup(lambda: self.proc.poll() is None and self.proc.kill())
+        test.assertIn(b"held", self.proc.stdout.readline(), "the other program has the file open")
+
+    def release(self):
+        open(self.release_file, "w").close()
+        assert self.proc.wait(timeout=20) == 0
 
 
 def item_count():
@@ -117,27 +133,33 @@ class Faults(kvtest.TestCase):
         kv.close_app(app, self)
 
     def test_file_held_at_start_up_lists_the_favorites_once_it_is_free(self):
-        db_path = os.path.join(self.work, "imagedata.db")
+        for how in ("locked", "open without sharing"):
+            with self.subTest(how):
+                work = kvtest.fresh_dir(kvtest.TEST_NAME, self._testMethodName, how.replace(" ", "-"))
+                self.held_at_start_up(work, how)
+
+    def held_at_start_up(self, work, how):
+        db_path = os.path.join(work, "imagedata.db")
         colours = many_favorites(db_path, 3)
-        other = hold(db_path)
+        other = Lock(db_path) if how == "locked" else OpenWithoutSharing(self, work)
         try:
-            app = self.start_app(frame_class=None)
+            app = self.start_app(cwd=work, frame_class=None)
             message = " ".join(kv.wait_message_box(timeout=30))
             self.assertIn("imagedata.db is in use by another program", message)
             self.assertIn("The favorites will appear as soon as it is free.", message)
             self.assertNotIn("cannot be kept", message, "nothing says the favorites are lost")
-            kvtest.screenshot(os.path.join(self.work, "notice.png"))
+            kvtest.screenshot(os.path.join(work, "notice.png"))
             kv.dismiss_message_box()
             kvtest.wait_until(lambda: (kv.top_window(kvtest.FRAME_CLASS) or (0,) * 6)[5], 20, "the main frame")
             time.sleep(1.0)
             self.assertEqual(0, item_count(), "nothing could be listed yet")
         finally:
-            release(other)
+            other.release()
         kvtest.wait_until(lambda: item_count() == 3, 10, "the favorites listed once the file is free")
         lst = kv.child("CFavoriteList")
         kvtest.mouse_move(5, 5)
         kvtest.wait_until(lambda: set(colours) <= preview_colours(lst), 10, "their previews")
-        kvtest.screenshot(os.path.join(self.work, "listed.png"))
+        kvtest.screenshot(os.path.join(work, "listed.png"))
 
         kv.capture_full_screen()
         kv.name_favorite("after the lock")
@@ -156,7 +178,7 @@ class Faults(kvtest.TestCase):
         newest = colours[-1]
         kvtest.wait_until(lambda: newest in preview_colours(lst), 10, "the newest favorite's preview")
 
-        other = hold(db_path)
+        other = Lock(db_path)
         try:
             page_to_the_end()  # to the last page, favorites never drawn before
             shown = kvtest.wait_until(lambda: (lambda c: c if GREY in c and newest not in c else None)(
@@ -164,7 +186,7 @@ class Faults(kvtest.TestCase):
             self.assertNotIn(colours[0], shown, "nothing could be read while the file was held")
             kvtest.screenshot(os.path.join(self.work, "held.png"))
         finally:
-            release(other)
+            other.release()
         kvtest.wait_until(lambda: colours[0] in preview_colours(lst), 10, "the oldest favorite's preview once free")
         free = preview_colours(lst)
         self.assertNotIn(GREY, free, "every preview on the page is read")
@@ -178,7 +200,7 @@ class Faults(kvtest.TestCase):
         kvtest.mouse_move(5, 5)
         kvtest.wait_until(lambda: colours[-1] in preview_colours(lst), 10, "the newest favorite's preview")
 
-        other = hold(db_path)
+        other = Lock(db_path)
         try:
             page_to_the_end()
             kvtest.wait_until(lambda: GREY in preview_colours(lst), 10, "the last page, not read")
@@ -198,7 +220,7 @@ class Faults(kvtest.TestCase):
                     kvtest.key("F2")
             self.assertTrue(kv.no_dialog(), "no name dialog came")
         finally:
-            release(other)
+            other.release()
         self.assertEqual("60", sqlite_tool(db_path, "SELECT count(*) FROM tbl_favorite;"))
 
         # Free again: the question names the favorite, read when it is needed.
