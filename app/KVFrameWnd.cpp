@@ -19,7 +19,7 @@ CKVFrameWnd::CKVFrameWnd()
     : toolWnd(this), viewerWnd([this](const CImageViewerWnd::ZoomState& state) { OnViewerZoom(state); }),
       favoriteWnd(FavoriteListEvents{
           [this](kit::UniqueBitmap image) { return AdoptCurrentImage(std::move(image), true); },
-          [this] { CurrentFavoriteDeleted(); }})
+          [this] { CurrentFavoriteDeleted(); }, [this] { ReadHotkeysOnceFree(); }})
 {
 }
 
@@ -123,7 +123,7 @@ LRESULT CKVFrameWnd::OnCreate()
     // A file another program held is no failure of the file: the favorites follow once it is free,
     // and have, should it be free by now.
     if (!databaseOpen && !heldAtOpen) ShowDatabaseUnavailableNotice(hwnd, openError);
-    else if (!databaseOpen && favoriteWnd.List().ListingPending()) ShowDatabaseInUseNotice(hwnd);
+    else if (!databaseOpen && favoriteWnd.List().ListingPending()) ShowDatabaseInUseNotice(hwnd, hotkeysUnread);
 
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) {
         loop->AddMessageFilter(this);

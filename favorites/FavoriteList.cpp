@@ -528,6 +528,7 @@ bool CFavoriteList::ListIds()
         g_favoriteDB.lastError += e.message;
     }
     // Held by another program: listed again, as unread previews are read again, once it is free.
+    const bool waited = listingPending;
     listingPending = !listed;
     if (listingPending) {
         RetryLater();
@@ -536,6 +537,7 @@ bool CFavoriteList::ListIds()
         ::KillTimer(hwnd, kReadRetryTimer);
         readRetryPending = false;
     }
+    if (waited && listed && events.listedOnceFree) events.listedOnceFree();
     return listed;
 }
 

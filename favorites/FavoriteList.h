@@ -18,6 +18,9 @@ struct FavoriteListEvents {
     std::function<kit::UniqueBitmap(kit::UniqueBitmap image)> open;
     // The favorite the current image came from was deleted.
     std::function<void()> currentDeleted;
+    // The favorites were listed at last: the file another program held when they were to be listed
+    // is free.
+    std::function<void()> listedOnceFree;
 };
 
 class CFavoriteList : public kit::WindowImpl<CFavoriteList> {

@@ -55,10 +55,11 @@ void ShowFavoriteGoneNotice(HWND owner)
                       L"It is taken out of the favorites.");
 }
 
-void ShowDatabaseInUseNotice(HWND owner)
+void ShowDatabaseInUseNotice(HWND owner, bool hotkeysToo)
 {
-    ShowNotice(owner, L"The database imagedata.db is in use by another program.\n\n"
-                      L"The favorites will appear as soon as it is free.");
+    ShowNotice(owner, std::wstring(L"The database imagedata.db is in use by another program.\n\n") +
+        (hotkeysToo ? L"The favorites will appear, and the hotkeys be set, as soon as it is free."
+                    : L"The favorites will appear as soon as it is free."));
 }
 
 void ShowDatabaseUnavailableNotice(HWND owner, const std::wstring& reason)

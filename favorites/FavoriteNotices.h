@@ -20,7 +20,8 @@ void ShowFavoriteNotReadNotice(HWND owner, const std::wstring& reason);
 void ShowFavoriteHeldNotice(HWND owner);
 // Another program removed the favorite's row; its item is gone from the panel.
 void ShowFavoriteGoneNotice(HWND owner);
-// At start-up, another program held the file: the favorites follow once it is free.
-void ShowDatabaseInUseNotice(HWND owner);
+// At start-up, another program held the file: the favorites (and the hotkeys, when `hotkeysToo`)
+// follow once it is free.
+void ShowDatabaseInUseNotice(HWND owner, bool hotkeysToo);
 // Favorites and hotkey settings cannot be kept this run, with the reason.
 void ShowDatabaseUnavailableNotice(HWND owner, const std::wstring& reason);

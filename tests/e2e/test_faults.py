@@ -58,13 +58,13 @@ def item_count():
     return int(kv.probe("send", kv.child("CFavoriteList")[5], LVM_GETITEMCOUNT, 0, 0).strip() or -1)
 
 
-def many_favorites(db_path, count):
+def many_favorites(db_path, count, hotkeys=kv.DEFAULT_HOTKEYS):
     """`count` favorites a minute apart, one colour each; the oldest, listed last, is the only one with
     red 250. The colours, oldest first."""
     colours = [(250 if i == 0 else 2 * i, 120 + i, 90) for i in range(count)]
     rows = [(f"favorite {i}", f"2019-4-1 10:{i:02d}:00", kv.blob(32, 24, (b, g, r, 0)),
              kv.blob(150, 150, (b, g, r, 0)), 32, 24) for i, (r, g, b) in enumerate(colours)]
-    kv.make_db(db_path, rows)
+    kv.make_db(db_path, rows, hotkeys)
     return colours
 
 
@@ -140,13 +140,15 @@ class Faults(kvtest.TestCase):
 
     def held_at_start_up(self, work, how):
         db_path = os.path.join(work, "imagedata.db")
-        colours = many_favorites(db_path, 3)
+        # Ctrl+F5 captures the full screen.
+        colours = many_favorites(db_path, 3, hotkeys=[(0, 1, 1, 0, 0, 0, 14), (1, 0, 0, 0, 0, 0, -1),
+                                                      (2, 0, 0, 0, 0, 0, -1)])
         other = Lock(db_path) if how == "locked" else OpenWithoutSharing(self, work)
         try:
             app = self.start_app(cwd=work, frame_class=None)
             message = " ".join(kv.wait_message_box(timeout=30))
             self.assertIn("imagedata.db is in use by another program", message)
-            self.assertIn("The favorites will appear as soon as it is free.", message)
+            self.assertIn("The favorites will appear, and the hotkeys be set, as soon as it is free.", message)
             self.assertNotIn("cannot be kept", message, "nothing says the favorites are lost")
             kvtest.screenshot(os.path.join(work, "notice.png"))
             kv.dismiss_message_box()
@@ -161,7 +163,11 @@ class Faults(kvtest.TestCase):
         kvtest.wait_until(lambda: set(colours) <= preview_colours(lst), 10, "their previews")
         kvtest.screenshot(os.path.join(work, "listed.png"))
 
-        kv.capture_full_screen()
+        # The stored hotkey works, read once the file was free.
+        kvtest.activate(kvtest.find_win_window(cls=kvtest.FRAME_CLASS).xid)
+        kvtest.key("ctrl+F5")
+        kvtest.wait_until(kv.favorite_enabled, 20, "a capture started by Ctrl+F5")
+        time.sleep(0.3)
         kv.name_favorite("after the lock")
         kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, "the favorite button disabled once saved")
         self.assertTrue(kv.no_dialog(), "no message")

@@ -8,6 +8,7 @@
 #include "tests/ModalDriver.h"
 #include "tests/TestSupport.h"
 #include "tests/favorites/FavoritePictures.h"
+#include "tests/hotkeys/HotkeyTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -410,6 +411,9 @@ TEST_F(FavoritePanel, AFileHeldAtStartUpIsListedOnceFreeAndTheNoticeSaysSo)
     const kit::UniqueBitmap images[3] = {Pattern(30, 20, 0), Pattern(40, 20, 1), Pattern(50, 20, 2)};
     const wchar_t* const times[3] = {L"2015-7-3 09:00:00", L"2015-7-3 10:00:00", L"2015-7-3 11:00:00"};
     StoreFavorites(images, times);
+    // Ctrl+Shift+K captures the full screen.
+    ASSERT_TRUE(RawDb().Exec(test::InsertHotkeySql(test::Hotkey(0, 1, 1, 1, 0, 0, 30))));
+    const test::HotkeyProbe probe;
     RawDb other; // as another program would: its own handle on the file
     other.Exec("BEGIN EXCLUSIVE");
     {
@@ -418,13 +422,15 @@ TEST_F(FavoritePanel, AFileHeldAtStartUpIsListedOnceFreeAndTheNoticeSaysSo)
         CreateFrame();
         ASSERT_EQ(1u, driver.Seen().size()) << "told once";
         EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"in use by another program")) << driver.Seen()[0];
-        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"as soon as it is free")) << driver.Seen()[0];
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"The favorites will appear, and the hotkeys be set, as soon "
+                                                             L"as it is free.")) << driver.Seen()[0];
         EXPECT_EQ(std::wstring::npos, driver.Seen()[0].find(L"cannot be kept")) << driver.Seen()[0];
     }
     EXPECT_EQ(0, List().ItemCount());
     test::PumpMessages(2 * CFavoriteList::kReadRetryMs);
     EXPECT_EQ(0, List().ItemCount()) << "still held";
     EXPECT_TRUE(List().ListingPending());
+    EXPECT_FALSE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'K')) << "not read yet";
 
     // Freed, and a favorite added straight away (before or after the retry lists the rest): every
     // favorite is there once.
@@ -439,6 +445,8 @@ TEST_F(FavoritePanel, AFileHeldAtStartUpIsListedOnceFreeAndTheNoticeSaysSo)
     std::vector<std::wstring> names;
     for (const FavoriteEntry& entry : List().Store().entries) names.push_back(entry.name);
     EXPECT_EQ((std::vector<std::wstring>{L"added", L"n2", L"n1", L"n0"}), names);
+    EXPECT_TRUE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'K')) << "the stored hotkey, read once the file was free";
+    EXPECT_EQ(3u, test::ReadHotkeyRows().size()) << "the missing rows added as at a first start";
 }
 
 class FavoritePanelWithMany : public FavoritePanel {
