@@ -118,10 +118,6 @@ constexpr const char* kGiveBackFreePages = "PRAGMA incremental_vacuum;";
 constexpr const char* kSelectFavoriteImage = "SELECT image FROM tbl_favorite WHERE id='%d'";
 constexpr size_t kSqlBufferSize = 255;
 
-}  // namespace
-
-namespace {
-
 // Whether another process has the file open without sharing it (as a backup or synchronising program
 // may), which makes SQLite's open fail as if the file were missing.
 bool OpenedElsewhereWithoutSharing()
