@@ -4,6 +4,7 @@
 #include "favorites/FavoriteDB.h"
 #include "hotkeys/DuplicateHotkeysDialog.h"
 #include "hotkeys/EnvironmentDialog.h"
+#include "hotkeys/HotkeyRegistry.h"
 #include "hotkeys/HotkeyRows.h"
 #include "hotkeys/HotkeySetting.h"
 #include "hotkeys/HotkeyStore.h"
@@ -29,6 +30,7 @@ void CKVFrameWnd::LoadHotkeys()
         readFailed = true;
     }
 
+    hotkeysUnread = readFailed;
     LoadedHotkeys loaded = SanitizeHotkeyRows(rows);
     g_hotkeyList = loaded.records;
     storedHotkeys = loaded.records;
@@ -42,6 +44,16 @@ void CKVFrameWnd::SaveHotkeys()
     if (g_hotkeyList == storedHotkeys) return;
     UpdateHotkeys(g_favoriteDB, g_hotkeyList);
     storedHotkeys = g_hotkeyList;
+}
+
+void CKVFrameWnd::ReadHotkeysOnceFree()
+{
+    // Settings the user made meanwhile are theirs to keep.
+    if (!hotkeysUnread || g_hotkeyList != storedHotkeys) return;
+    UnregisterAllHotkeys(hwnd);
+    LoadHotkeys();
+    std::vector<std::wstring> failedNames;
+    if (RegisterAllHotkeys(hwnd, failedNames) == 3) ShowDuplicateHotkeysNotice(failedNames);
 }
 
 void CKVFrameWnd::ShowEnvironmentDialog()

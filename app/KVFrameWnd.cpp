@@ -19,7 +19,7 @@ CKVFrameWnd::CKVFrameWnd()
     : toolWnd(this), viewerWnd([this](const CImageViewerWnd::ZoomState& state) { OnViewerZoom(state); }),
       favoriteWnd(FavoriteListEvents{
           [this](kit::UniqueBitmap image) { return AdoptCurrentImage(std::move(image), true); },
-          [this] { CurrentFavoriteDeleted(); }})
+          [this] { CurrentFavoriteDeleted(); }, [this] { ReadHotkeysOnceFree(); }})
 {
 }
 
@@ -83,6 +83,7 @@ LRESULT CKVFrameWnd::OnCreate()
     // The panel reads the favorites and the hotkeys are read from the same file, so it comes first.
     const size_t knownErrors = g_favoriteDB.lastError.size();
     const bool databaseOpen = g_favoriteDB.Open();
+    const bool heldAtOpen = g_favoriteDB.HeldAtOpen(); // the panel's listing may find it free later
     // Only the reason the file could not be opened: the panel and the hotkeys fail on it again
     // below, and those consequences would repeat it.
     const std::wstring openError = g_favoriteDB.lastError.substr(knownErrors);
@@ -119,11 +120,16 @@ LRESULT CKVFrameWnd::OnCreate()
 
     CenterWindow();
     // The application works without the file, but the user must know that nothing will be kept.
+    // A file another program held is no failure of the file: the favorites follow once it is free,
+    // and have, should it be free by now.
     if (!databaseOpen) {
-        if (g_favoriteDB.OpenFailedForFullDisk())
+        if (heldAtOpen) {
+            if (favoriteWnd.List().ListingPending()) ShowDatabaseInUseNotice(hwnd, hotkeysUnread);
+        } else if (g_favoriteDB.OpenFailedForFullDisk()) {
             ShowDiskFullNotice(hwnd, openError);
-        else
+        } else {
             ShowDatabaseUnavailableNotice(hwnd, openError);
+        }
     }
 
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) {

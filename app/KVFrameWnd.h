@@ -68,6 +68,9 @@ public:
 
     void LoadHotkeys();
     void SaveHotkeys();
+    // The file another program held at start-up is free: the hotkey settings that could not be read
+    // then are read and registered now, unless the user has set others meanwhile.
+    void ReadHotkeysOnceFree();
 
     CKVToolWnd& ToolWnd() { return toolWnd; }
     CImageViewerWnd& ViewerWnd() { return viewerWnd; }
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<ImageRecord> currentImage;
     HRGN windowRegion = nullptr; // owned by the system once handed over
     bool regionGivenHidden = false; // the region came with the creation, before the first WM_SIZE
+    bool hotkeysUnread = false; // the table could not be read: the hotkeys in use are the defaults
     CKVToolWnd toolWnd;
     CImageViewerWnd viewerWnd;
     CFavoriteWnd favoriteWnd;

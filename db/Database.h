@@ -63,6 +63,8 @@ public:
 
 protected:
     void Exec(const char* sql);
+    // For a subclass that finished an interrupted Open itself (the tables made once a lock was gone).
+    void MarkOpen() { open = true; }
 
     sqlite3* connection = nullptr; // borrowed from `file`, for the statements
 

@@ -7,6 +7,7 @@
 
 #include "db/Statement.h"
 #include "favorites/BlobLayout.h"
+#include "favorites/FavoriteName.h"
 
 using db::BindText;
 using db::ColumnText;
@@ -117,13 +118,62 @@ constexpr const char* kGiveBackFreePages = "PRAGMA incremental_vacuum;";
 constexpr const char* kSelectFavoriteImage = "SELECT image FROM tbl_favorite WHERE id='%d'";
 constexpr size_t kSqlBufferSize = 255;
 
-}  // namespace
+// Whether another process has the file open without sharing it (as a backup or synchronising program
+// may), which makes SQLite's open fail as if the file were missing.
+bool OpenedElsewhereWithoutSharing()
+{
+    const std::string narrow = CDatabase::kFileName;
+    const std::wstring name(narrow.begin(), narrow.end());
+    HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return false;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+} // namespace
 
 bool CFavoriteDB::Open()
 {
-    if (!CDatabase::Open()) return false;
+    heldAtOpen = false;
+    reopenWhenFree = false;
+    if (!CDatabase::Open()) {
+        // The failing step's code is still the connection's latest: another process's lock outlasted
+        // the wait for it, or another process has the file open and shares it with no one, in which
+        // case the connection is of no use and the file is opened again once it is free.
+        const int code = connection != nullptr ? sqlite3_errcode(connection) : SQLITE_CANTOPEN;
+        reopenWhenFree = code == SQLITE_CANTOPEN && OpenedElsewhereWithoutSharing();
+        heldAtOpen = code == SQLITE_BUSY || reopenWhenFree;
+        return false;
+    }
     // An existing file is not written just for speed: it is left as it is.
     if (IsNewFile()) CreateOrderIndex();
+    return true;
+}
+
+bool CFavoriteDB::FinishOpenWhenFree()
+{
+    if (!heldAtOpen) return true;
+    if (reopenWhenFree) {
+        if (OpenedElsewhereWithoutSharing()) return false;
+        // Open says again whether the file is held (by a lock now); any other failure is recorded
+        // in lastError, and what follows fails on the file and says why.
+        return Open() || !heldAtOpen;
+    }
+    NoBusyWait noWait(connection);
+    try {
+        CreateFavoriteTable();
+        CreateHotkeyTable();
+        MarkOpen();
+    } catch (const CSQLite3Exception& e) {
+        if (e.resultCode == SQLITE_BUSY) return false;
+        // Not a lock after all: what follows fails on the file and says why.
+        lastError += e.message;
+    }
+    heldAtOpen = false;
     return true;
 }
 
@@ -137,7 +187,8 @@ int64_t CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstring
                                     int imageLength, const void* preview, int previewLength, int imagecx, int imagecy)
 {
     Statement statement = PrepareWrite(connection, kInsertFavorite);
-    BindText(statement.get(), 1, name);
+    const std::wstring storedName = WithLoneSurrogatesReplaced(name);
+    BindText(statement.get(), 1, storedName);
     BindText(statement.get(), 2, time);
     sqlite3_bind_blob(statement.get(), 3, image, imageLength, SQLITE_STATIC);
     sqlite3_bind_blob(statement.get(), 4, preview, previewLength, SQLITE_STATIC);
@@ -167,7 +218,8 @@ bool CFavoriteDB::DeleteFavorite(int64_t id)
 bool CFavoriteDB::RenameFavorite(int64_t id, const std::wstring& name)
 {
     Statement statement = PrepareRead(connection, kRenameFavorite); // as in DeleteFavorite
-    BindText(statement.get(), 1, name);
+    const std::wstring storedName = WithLoneSurrogatesReplaced(name);
+    BindText(statement.get(), 1, storedName);
     sqlite3_bind_int64(statement.get(), 2, id);
     StepWriteOnce(std::move(statement));
     const bool renamed = sqlite3_changes(connection) > 0;
@@ -231,6 +283,21 @@ int HandOverWithEnd(sqlite3_stmt* end, FavoriteRow& row, const CFavoriteDB::RowH
     return SQLITE_ROW;
 }
 
+// A row of kSelectFavoriteById: the front part, the sizes and the preview.
+FavoriteRow ReadWholeRow(sqlite3_stmt* s)
+{
+    FavoriteRow row = ReadFrontRow(s);
+    row.imagecx = sqlite3_column_int(s, 9);
+    row.imagecy = sqlite3_column_int(s, 10);
+    auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, 11));
+    const int length = sqlite3_column_bytes(s, 11);
+    if (bytes != nullptr && length > 0) {
+        row.previewBytes = bytes;
+        row.previewLength = length;
+    }
+    return row;
+}
+
 } // namespace
 
 void CFavoriteDB::SelectFavorites(const RowHandler& handler, const CountHandler& countHandler)
@@ -247,10 +314,19 @@ void CFavoriteDB::SelectFavorites(const RowHandler& handler, const CountHandler&
     }
 }
 
-void CFavoriteDB::SelectFavoriteIds(const IdHandler& handler)
+bool CFavoriteDB::SelectFavoriteIds(const IdHandler& handler)
 {
-    Statement ordered = PrepareRead(connection, kSelectOrderedIds);
-    while (sqlite3_step(ordered.get()) == SQLITE_ROW) handler(sqlite3_column_int64(ordered.get(), 0));
+    NoBusyWait noWait(connection);
+    Statement ordered;
+    try {
+        ordered = PrepareRead(connection, kSelectOrderedIds);
+    } catch (const CSQLite3Exception& e) {
+        if (e.resultCode == SQLITE_BUSY) return false;
+        throw;
+    }
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(ordered.get())) == SQLITE_ROW) handler(sqlite3_column_int64(ordered.get(), 0));
+    return stepped != SQLITE_BUSY;
 }
 
 bool CFavoriteDB::SelectFavoriteRows(const std::vector<int64_t>& ids, const EndHandler& handler)
@@ -274,18 +350,26 @@ bool CFavoriteDB::SelectFavoriteRows(const std::vector<int64_t>& ids, const EndH
             handler(i, nullptr);
             continue;
         }
-        FavoriteRow row = ReadFrontRow(s);
-        row.imagecx = sqlite3_column_int(s, 9);
-        row.imagecy = sqlite3_column_int(s, 10);
-        auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, 11));
-        const int length = sqlite3_column_bytes(s, 11);
-        if (bytes != nullptr && length > 0) {
-            row.previewBytes = bytes;
-            row.previewLength = length;
-        }
+        const FavoriteRow row = ReadWholeRow(s);
         handler(i, &row);
     }
     return true;
+}
+
+int CFavoriteDB::SelectWholeFavorite(int64_t id, const RowHandler& handler)
+{
+    Statement byId;
+    try {
+        byId = PrepareRead(connection, kSelectFavoriteById);
+    } catch (const CSQLite3Exception& e) {
+        if (e.resultCode == SQLITE_BUSY) return SQLITE_BUSY;
+        throw;
+    }
+    sqlite3_bind_int64(byId.get(), 1, id);
+    const int stepped = sqlite3_step(byId.get());
+    if (stepped == SQLITE_ROW) handler(ReadWholeRow(byId.get()));
+    if (stepped == SQLITE_ROW || stepped == SQLITE_DONE || stepped == SQLITE_BUSY) return stepped;
+    throw Exception(stepped);
 }
 
 int64_t CFavoriteDB::CountFavoritesListedBefore(const FavoriteOrderKey& key)

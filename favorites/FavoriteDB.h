@@ -42,6 +42,13 @@ public:
     // Opens the file as CDatabase::Open does; a file this version made also gets the index that keeps
     // the listing order. False on failure, with the reason appended to lastError.
     bool Open();
+    // Open failed because another process held the file (locked beyond the wait for it, or open
+    // without sharing it), and the file has not been found free since (FinishOpenWhenFree).
+    bool HeldAtOpen() const { return heldAtOpen; }
+    // After an Open that found the file held: opens it again or makes the tables Open could not,
+    // without waiting for a lock. False while the file is still held; true once that is done, or when
+    // there was nothing to do.
+    bool FinishOpenWhenFree();
     // The index that keeps the listing order, so that the panel can list ids without sorting the rows.
     // Failures are ignored: only speed depends on it.
     void CreateOrderIndex();
@@ -54,14 +61,19 @@ public:
     // report; a failing prepare raises.
     void SelectFavorites(const RowHandler& handler, const CountHandler& countHandler = nullptr);
     // The ids of every favorite, newest first, and nothing else: with the order kept in an index
-    // (files made by this version) only the index is read. A failing step ends the listing early; a
-    // failing prepare raises.
-    void SelectFavoriteIds(const IdHandler& handler);
+    // (files made by this version) only the index is read. Never waits for another process's lock:
+    // false as soon as the file is found held (the ids handed over until then are not all of them).
+    // Another failing step ends the listing early; a failing prepare raises.
+    bool SelectFavoriteIds(const IdHandler& handler);
     // Each favorite in `ids` whole (name, time, where it is listed, sizes and preview), read in one read
     // transaction without waiting for another process's lock on the file: false as soon as the file is
     // found held, and the rows from there on are not handed over. A row that is gone or cannot be read
     // is handed over as null. A failing prepare raises.
     bool SelectFavoriteRows(const std::vector<int64_t>& ids, const EndHandler& handler);
+    // The favorite with this id whole, as SelectFavoriteRows hands it over, waiting for another
+    // process's lock as a write does. SQLITE_ROW when it was handed over, SQLITE_DONE when there is no
+    // such row, SQLITE_BUSY when the file stayed held; raises on any other failure.
+    int SelectWholeFavorite(int64_t id, const RowHandler& handler);
     // How many favorites are listed before one with this key (where a row with it would be listed);
     // -1 when a step fails. Raises when the statement cannot be prepared.
     int64_t CountFavoritesListedBefore(const FavoriteOrderKey& key);
@@ -72,7 +84,8 @@ public:
     // (GiveBackFreePages). False when there was no such row. Raises on failure, with nothing removed.
     bool DeleteFavorite(int64_t id);
     // Gives the favorite a new name, then hands back the pages its old row took (GiveBackFreePages).
-    // False when there was no such row. Raises on failure, with nothing changed.
+    // False when there was no such row (another program deleted it). Raises on failure, with nothing
+    // changed. Names are stored as WithLoneSurrogatesReplaced gives them, here and by InsertFavorite.
     bool RenameFavorite(int64_t id, const std::wstring& name);
     // Hands the file's free pages back to the file system, in a transaction of its own, where the file
     // keeps the map for it (incremental auto-vacuum); a file made without it keeps them for the rows to
@@ -101,8 +114,16 @@ public:
     // read, even when the statement cannot be prepared, which raises.
     bool ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count);
     // Appends every favorite, newest first, to the store with only its id (AppendListed): the panel
-    // reads the rest of those it shows (ReadFavoriteEnds). Raises when the listing cannot be prepared.
-    void ListFavoriteIds(FavoriteStore& store);
+    // reads the rest of those it shows (ReadFavoriteEnds). Never waits for the file: false, with
+    // nothing appended, while another process holds it, to be listed again later. Raises when the
+    // listing cannot be prepared.
+    bool ListFavoriteIds(FavoriteStore& store);
+    enum class EntryRead { Read, Gone, Held };
+    // Reads entry `index` of the store whole (name, time, place, size and preview) now, as a command
+    // on it needs it, waiting for another process's lock as a write does: Gone when its row is no
+    // longer in the file, Held when the file stayed locked; the entry is unchanged then. Raises on any
+    // other failure.
+    EntryRead ReadFavoriteEntry(FavoriteStore& store, size_t index);
     // Puts the favorite with this id into the store at its place in the listing order. Its index;
     // -1 when there is no such row or it cannot be read. Raises when the statement cannot be prepared.
     int LoadFavorite(int64_t id, FavoriteStore& store);
@@ -111,6 +132,10 @@ public:
     // otherwise. An empty value leaves the holder as it was (Empty), and so does a value that is not a
     // whole image (Damaged). Raises when the statement cannot be prepared.
     ImageLoad LoadFavoriteImage(int id, kit::UniqueBitmap& holder);
+
+private:
+    bool heldAtOpen = false;
+    bool reopenWhenFree = false; // held open without sharing: the connection is of no use
 };
 
 extern CFavoriteDB g_favoriteDB; // the one database object

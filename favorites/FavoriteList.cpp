@@ -3,6 +3,7 @@
 #include "favorites/BlobLayout.h"
 #include "favorites/FavoriteCodec.h"
 #include "favorites/FavoriteDB.h"
+#include "favorites/FavoriteName.h"
 #include "favorites/FavoriteNotices.h"
 #include "favorites/FavoriteStrip.h"
 #include "favorites/InputBoxDialog.h"
@@ -284,15 +285,10 @@ void CFavoriteList::RedrawItem(int item)
 
 void CFavoriteList::FillFromDatabase()
 {
-    try {
-        // Only the ids, in order: the rest of a favorite (its name, time, sizes and preview, the last
-        // two behind megabytes of image) is read when it is first drawn, so that the size of the
-        // library costs nothing here.
-        g_favoriteDB.ListFavoriteIds(store);
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        // The panel stays with what was read before the failure, usually nothing.
-        g_favoriteDB.lastError += e.message;
-    }
+    // Only the ids, in order: the rest of a favorite (its name, time, sizes and preview, the last two
+    // behind megabytes of image) is read when it is first drawn, so that the size of the library
+    // costs nothing here.
+    ListIds();
     if (store.entries.empty()) {
         // Attached to the empty list as well: the items' spacing, by which the panel sizes the list,
         // comes from it.
@@ -399,7 +395,7 @@ void CFavoriteList::CopyFavorite(int index)
 void CFavoriteList::SaveFavoriteAs(int index)
 {
     if (!Valid(index) || !saveAs) return;
-    ReadNow(index); // the time it was stored
+    if (!ReadForCommand(index)) return; // the time it was stored
     kit::UniqueBitmap image;
     CFavoriteDB::ImageLoad load = CFavoriteDB::ImageLoad::Damaged;
     const FavoriteEntry& entry = store.entries[static_cast<size_t>(index)];
@@ -424,31 +420,40 @@ void CFavoriteList::SaveFavoriteAs(int index)
 void CFavoriteList::RenameFavorite(int index)
 {
     if (!Valid(index)) return;
-    ReadNow(index); // its name, should it not have been drawn yet
-    const int id = store.entries[static_cast<size_t>(index)].id;
     FocusBack focusBack(hwnd);
+    if (!ReadForCommand(index)) return; // its name, should it not have been drawn yet
+    const int id = store.entries[static_cast<size_t>(index)].id;
     CInputBoxDialog dialog(store.entries[static_cast<size_t>(index)].name);
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
     index = IndexOf(id);
-    if (index < 0 || dialog.name.empty() || dialog.name == store.entries[static_cast<size_t>(index)].name) return;
+    // The name as the file will hold it, which is also what the strip shows.
+    const std::wstring name = WithLoneSurrogatesReplaced(dialog.name);
+    if (index < 0 || name.empty() || name == store.entries[static_cast<size_t>(index)].name) return;
     const size_t knownErrors = g_favoriteDB.lastError.size();
+    bool renamed = false;
     try {
-        g_favoriteDB.RenameFavorite(id, dialog.name);
+        renamed = g_favoriteDB.RenameFavorite(id, name);
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         g_favoriteDB.lastError += e.message;
         ShowFavoriteNotRenamedNotice(Owner(), g_favoriteDB.lastError.substr(knownErrors));
         return;
     }
-    store.entries[static_cast<size_t>(index)].name = dialog.name;
+    if (!renamed) {
+        // Another program deleted the row: the favorite is gone, and so goes its item.
+        RemoveItem(index);
+        ShowFavoriteGoneNotice(Owner());
+        return;
+    }
+    store.entries[static_cast<size_t>(index)].name = name;
     RedrawItem(index);
 }
 
 void CFavoriteList::DeleteFavorite(int index)
 {
     if (!Valid(index)) return;
-    ReadNow(index); // its name, should it not have been drawn yet
-    const int id = store.entries[static_cast<size_t>(index)].id;
     FocusBack focusBack(hwnd);
+    if (!ReadForCommand(index)) return; // its name, should it not have been drawn yet
+    const int id = store.entries[static_cast<size_t>(index)].id;
     if (!ConfirmFavoriteDelete(Owner(), store.entries[static_cast<size_t>(index)].name)) return;
     index = IndexOf(id);
     if (index >= 0) RemoveFavorite(index);
@@ -513,15 +518,39 @@ void CFavoriteList::ClearCurrentFavorite()
     RedrawItem(previous);
 }
 
+bool CFavoriteList::ListIds()
+{
+    bool listed = true;
+    try {
+        listed = g_favoriteDB.ListFavoriteIds(store);
+    } catch (const CFavoriteDB::CSQLite3Exception& e) {
+        // The panel stays with what was read before the failure, usually nothing.
+        g_favoriteDB.lastError += e.message;
+    }
+    // Held by another program: listed again, as unread previews are read again, once it is free.
+    const bool waited = listingPending;
+    listingPending = !listed;
+    if (listingPending) {
+        RetryLater();
+    } else if (readRetryPending) {
+        // Free now: what is drawn next is read at once.
+        ::KillTimer(hwnd, kReadRetryTimer);
+        readRetryPending = false;
+    }
+    if (waited && listed && events.listedOnceFree) events.listedOnceFree();
+    return listed;
+}
+
+void CFavoriteList::RetryLater()
+{
+    if (!readRetryPending) readRetryPending = ::SetTimer(hwnd, kReadRetryTimer, kReadRetryMs, nullptr) != 0;
+}
+
 void CFavoriteList::ReloadStore()
 {
     store.Clear();
     SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
-    try {
-        g_favoriteDB.ListFavoriteIds(store);
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        g_favoriteDB.lastError += e.message;
-    }
+    ListIds();
     // Attached before the items are made, so that every item, the first one into an empty list
     // included, gets the previews' size and spacing.
     SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
@@ -536,6 +565,11 @@ bool CFavoriteList::AddFavorite(HBITMAP image, const std::wstring& name)
     // entry behind.
     const int64_t id = g_favoriteDB.SaveFavorite(image, preview.get(), name);
     if (id < 0) return false;
+    if (listingPending) {
+        // Nothing was listed yet, the file having been held: the listing now brings the new one too.
+        ReloadStore();
+        return true;
+    }
     // Only the new row is read and put in its place: the others are in the store already, in order.
     int index = -1;
     try {
@@ -582,26 +616,45 @@ void CFavoriteList::ReadAhead(int item)
         // The entries are shown blank; the reason is kept.
         g_favoriteDB.lastError += e.message;
     }
-    if (!read) {
-        // Another program holds the file. One try per timer run, whatever this paint draws next.
-        readRetryPending = ::SetTimer(hwnd, kReadRetryTimer, kReadRetryMs, nullptr) != 0;
-    }
+    // Another program holds the file. One try per timer run, whatever this paint draws next.
+    if (!read) RetryLater();
 }
 
-void CFavoriteList::ReadNow(int item)
+bool CFavoriteList::ReadForCommand(int item)
 {
-    if (!Valid(item) || !store.entries[static_cast<size_t>(item)].listedOnly) return;
+    if (!Valid(item) || !store.entries[static_cast<size_t>(item)].listedOnly) return Valid(item);
+    const size_t knownErrors = g_favoriteDB.lastError.size();
+    CFavoriteDB::EntryRead read = CFavoriteDB::EntryRead::Held;
     try {
-        g_favoriteDB.ReadFavoriteEnds(store, static_cast<size_t>(item), 1);
+        read = g_favoriteDB.ReadFavoriteEntry(store, static_cast<size_t>(item));
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         g_favoriteDB.lastError += e.message;
+        ShowFavoriteNotReadNotice(Owner(), g_favoriteDB.lastError.substr(knownErrors));
+        return false;
     }
+    switch (read) {
+    case CFavoriteDB::EntryRead::Read:
+        RedrawItem(item);
+        return true;
+    case CFavoriteDB::EntryRead::Held:
+        ShowFavoriteHeldNotice(Owner());
+        return false;
+    case CFavoriteDB::EntryRead::Gone:
+        RemoveItem(item);
+        ShowFavoriteGoneNotice(Owner());
+        return false;
+    }
+    return false;
 }
 
 void CFavoriteList::OnReadRetry()
 {
     ::KillTimer(hwnd, kReadRetryTimer);
     readRetryPending = false;
+    if (listingPending) {
+        ReloadStore(); // the store is empty still: nothing could be listed
+        return;
+    }
     // The entries still unread on screen are read as they are drawn again.
     Invalidate(true);
 }

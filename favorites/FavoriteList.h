@@ -18,6 +18,9 @@ struct FavoriteListEvents {
     std::function<kit::UniqueBitmap(kit::UniqueBitmap image)> open;
     // The favorite the current image came from was deleted.
     std::function<void()> currentDeleted;
+    // The favorites were listed at last: the file another program held when they were to be listed
+    // is free.
+    std::function<void()> listedOnceFree;
 };
 
 class CFavoriteList : public kit::WindowImpl<CFavoriteList> {
@@ -106,6 +109,8 @@ public:
     int HoverIndex() const { return hoverIndex; }
     int CurrentIndex() const { return currentIndex; }
     int FocusIndex() const { return focusIndex; }
+    // Nothing could be listed yet: another program held the file.
+    bool ListingPending() const { return listingPending; }
     const FavoriteStore& Store() const { return store; }
     int ItemCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
 
@@ -129,12 +134,19 @@ private:
     void ReadAhead(int item);
     void OnReadRetry();
     // Reads the item's name, time and the rest now when only its id is known (an item the keys or
-    // the menu reach before it was drawn).
-    void ReadNow(int item);
+    // the menu reach before it was drawn), for a command on it. False, with the user told why, when
+    // it cannot be read now (another program holds the file) or its row is gone (the item goes too).
+    bool ReadForCommand(int item);
+    // Lists the ids into the empty store; while another program holds the file, again by the retry
+    // timer until it is free. False while it is held.
+    bool ListIds();
+    // Starts the retry timer unless it runs.
+    void RetryLater();
     // The list view asks for an item's text (its time), which gives the label its size.
     void OnGetDispInfo(NMLVDISPINFOW* info);
     void RedrawItem(int item);
-    // Reads the store afresh and makes the list view's items match its entries, one for one.
+    // Reads the store afresh and makes the list view's items match its entries, one for one; while
+    // another program holds the file the store stays empty until the retry timer finds it free.
     void ReloadStore();
     void SyncItems();
 
@@ -148,6 +160,7 @@ private:
     UINT dpi = 96;
     SIZE systemSpacing{}; // the list view's own item spacing, which the spacing at other DPIs starts from
     bool readRetryPending = false; // the retry timer runs: no reads until it has
+    bool listingPending = false; // the file was held when the favorites were to be listed: none are yet
     // A bitmap no longer shown, kept for the next opening to decode into: filling one that was in use
     // is several times faster than filling a new one's fresh pages. Usually the image the latest opening
     // replaced.

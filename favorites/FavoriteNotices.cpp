@@ -38,6 +38,30 @@ void ShowFavoriteNotRenamedNotice(HWND owner, const std::wstring& reason)
     ShowNotice(owner, L"The favorite could not be renamed.\n\n" + reason);
 }
 
+void ShowFavoriteNotReadNotice(HWND owner, const std::wstring& reason)
+{
+    ShowNotice(owner, L"The favorite could not be read.\n\n" + reason);
+}
+
+void ShowFavoriteHeldNotice(HWND owner)
+{
+    ShowNotice(owner, L"The favorite cannot be read now: another program is using the database imagedata.db.\n\n"
+                      L"Nothing was changed. Try again when the other program has let go of the file.");
+}
+
+void ShowFavoriteGoneNotice(HWND owner)
+{
+    ShowNotice(owner, L"The favorite is no longer in the database imagedata.db: another program has removed it.\n\n"
+                      L"It is taken out of the favorites.");
+}
+
+void ShowDatabaseInUseNotice(HWND owner, bool hotkeysToo)
+{
+    ShowNotice(owner, std::wstring(L"The database imagedata.db is in use by another program.\n\n") +
+        (hotkeysToo ? L"The favorites will appear, and the hotkeys be set, as soon as it is free."
+                    : L"The favorites will appear as soon as it is free."));
+}
+
 void ShowDatabaseUnavailableNotice(HWND owner, const std::wstring& reason)
 {
     ShowNotice(owner, L"The database imagedata.db could not be opened, so favorites and hotkey settings cannot "

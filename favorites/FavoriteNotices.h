@@ -1,5 +1,6 @@
-// The messages about favorites that the user does see: a favorite that could not be saved, deleted or
-// renamed, the question before deleting one, and a database that could not be opened at start-up.
+// The messages about favorites that the user does see: a favorite that could not be saved, deleted,
+// renamed or read, or is gone, the question before deleting one, and a database that could not be
+// opened, or was in use, at start-up.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,15 @@ bool ConfirmFavoriteDelete(HWND owner, const std::wstring& name);
 // "The favorite could not be deleted." or "... renamed." with the database's reason.
 void ShowFavoriteNotDeletedNotice(HWND owner, const std::wstring& reason);
 void ShowFavoriteNotRenamedNotice(HWND owner, const std::wstring& reason);
+// "The favorite could not be read." with the database's reason.
+void ShowFavoriteNotReadNotice(HWND owner, const std::wstring& reason);
+// A command on a favorite not read yet while another program holds the file: nothing was done.
+void ShowFavoriteHeldNotice(HWND owner);
+// Another program removed the favorite's row; its item is gone from the panel.
+void ShowFavoriteGoneNotice(HWND owner);
+// At start-up, another program held the file: the favorites (and the hotkeys, when `hotkeysToo`)
+// follow once it is free.
+void ShowDatabaseInUseNotice(HWND owner, bool hotkeysToo);
 // Favorites and hotkey settings cannot be kept this run, with the reason.
 void ShowDatabaseUnavailableNotice(HWND owner, const std::wstring& reason);
 // The same when the reason is a full disk, with what the user can do about it.

@@ -254,6 +254,11 @@ void FavoriteStore::Clear()
 int64_t CFavoriteDB::SaveFavorite(HBITMAP image, HBITMAP preview, const std::wstring& name)
 {
     if (image == nullptr) return -2;
+    if (!FinishOpenWhenFree()) {
+        // Still held since start-up: said as for a lock that outlasts the wait.
+        lastError += CSQLite3Exception(SQLITE_BUSY).message;
+        return -1;
+    }
 
     kit::WindowDC screen(nullptr);
     const std::vector<uint8_t> imageBlob = EncodeBitmapBlob(screen.get(), image);
@@ -298,11 +303,31 @@ void CFavoriteDB::LoadFavorites(FavoriteStore& store)
         [&](size_t count) { store.Reserve(count); });
 }
 
-void CFavoriteDB::ListFavoriteIds(FavoriteStore& store)
+bool CFavoriteDB::ListFavoriteIds(FavoriteStore& store)
 {
+    if (!FinishOpenWhenFree()) return false;
     std::vector<int64_t> ids;
-    SelectFavoriteIds([&ids](int64_t id) { ids.push_back(id); });
+    if (!SelectFavoriteIds([&ids](int64_t id) { ids.push_back(id); })) return false;
     store.AppendListed(ids);
+    return true;
+}
+
+CFavoriteDB::EntryRead CFavoriteDB::ReadFavoriteEntry(FavoriteStore& store, size_t index)
+{
+    if (index >= store.entries.size()) return EntryRead::Gone;
+    kit::WindowDC screen(nullptr);
+    PreviewDecoder decoder(screen.get());
+    const int stepped = SelectWholeFavorite(store.entries[index].order.id, [&](const FavoriteRow& row) {
+        FavoriteEntry& entry = store.entries[index];
+        entry.name = row.name;
+        entry.time = row.time;
+        entry.order = row.order;
+        entry.listedOnly = false;
+        store.SetRead(index, SIZE{row.imagecx, row.imagecy},
+            decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
+    });
+    if (stepped == SQLITE_ROW) return EntryRead::Read;
+    return stepped == SQLITE_BUSY ? EntryRead::Held : EntryRead::Gone;
 }
 
 bool CFavoriteDB::ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count)

@@ -189,7 +189,7 @@ def name_favorite(name=None, set_text=None, timeout=10):
         return len(texts) >= 4 and texts[-1] == ""
     kvtest.wait_until(field_empty, timeout, "the name field focused and empty", interval=0.3)
     if set_text is not None:
-        probe("settext", edit[5], set_text.encode("utf-16-le").hex())
+        probe("settext", edit[5], set_text.encode("utf-16-le", "surrogatepass").hex())
     else:
         kvtest.type_text(name, delay_ms=4)
     time.sleep(0.2)

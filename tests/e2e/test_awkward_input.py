@@ -1,11 +1,12 @@
 """Awkward input for the real executable: names that are long or full of quotes, percent signs, SQL
 and characters outside the Basic Multilingual Plane, entered in the name dialog, are stored exactly
-(the first 511 characters of a longer one) and drawn; and 1,000 favorites start up within the memory
+(the first 511 characters of a longer one, U+FFFD for a lone surrogate) and drawn; and 1,000 favorites start up within the memory
 budget.
 """
 
 import colorsys
 import os
+import subprocess
 import time
 
 import kvtest
@@ -14,12 +15,16 @@ import kvfixtures as kv
 LVM_GETITEMCOUNT = 0x1004
 MEMORY_LIMIT_KB = 140 * 1024
 LONG = "".join(chr(ord("a") + i % 26) for i in range(600))
-# (how it is entered, the name)
+# A name holding UTF-16 halves without their partners (as text pasted from another program can): a
+# lone high surrogate before a letter and at the end, a lone low one, a pair the wrong way round.
+LONE = "lone \ud83d high, low \ude00 and reversed \ude00\ud83d, last \ud83d"
+# (how it is entered, the name, the name stored)
 NAMES = [
-    ("typed", LONG),
-    ("typed", "O'Brien said \"50% off\" %s %d %n %%"),
-    ("typed", "'); DROP TABLE tbl_favorite; -- SELECT * FROM tbl_hotkey"),
-    ("set", "smile \U0001F600 clef \U0001D11E end"),
+    ("typed", LONG, LONG[:511]),
+    ("typed", "O'Brien said \"50% off\" %s %d %n %%", None),
+    ("typed", "'); DROP TABLE tbl_favorite; -- SELECT * FROM tbl_hotkey", None),
+    ("set", "smile \U0001F600 clef \U0001D11E end", None),
+    ("set", LONE, "lone \ufffd high, low \ufffd and reversed \ufffd\ufffd, last \ufffd"),
 ]
 
 
@@ -31,14 +36,19 @@ class AwkwardInput(kvtest.TestCase):
     def test_names_are_stored_exactly_and_drawn(self):
         db = os.path.join(self.work, "imagedata.db")
         app = self.start_app()
-        for how, name in NAMES:
+        for how, name, _ in NAMES:
             kv.capture_full_screen()
             kv.name_favorite(name if how == "typed" else None, set_text=name if how == "set" else None)
             kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, f"the favorite {name[:20]!r} saved")
             self.assertTrue(kv.no_dialog(), "no failure message")
 
+        # The lone halves are stored as U+FFFD (EF BF BD in UTF-8), the characters after them kept, so
+        # that every reader can read the table.
+        hex_names = subprocess.run(["sqlite3", db, "SELECT hex(name) FROM tbl_favorite ORDER BY id;"],
+                                   capture_output=True, text=True, timeout=30).stdout.split()
+        self.assertEqual(NAMES[-1][2].encode("utf-8").hex().upper(), hex_names[-1])
         stored = [row[0] for row in kv.query(db, "SELECT name FROM tbl_favorite ORDER BY id")]
-        expected = [LONG[:511]] + [name for _, name in NAMES[1:]]
+        expected = [stored_as or name for _, name, stored_as in NAMES]
         self.assertEqual(expected, stored)
         self.assertEqual(["tbl_favorite", "tbl_hotkey"],
                          sorted(r[0] for r in kv.query(db, "SELECT name FROM sqlite_master WHERE type='table'")))

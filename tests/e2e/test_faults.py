@@ -1,6 +1,7 @@
-"""Faults while Kestrava works, with the real executable: the database locked by another process while
-a favorite is saved and while favorites not seen before scroll into view, and the clipboard held open
-by another program while the image is copied.
+"""Faults while Kestrava works, with the real executable: the database locked by another process at
+start-up, while a favorite is saved, while favorites not seen before scroll into view and while one of
+them is to be deleted or renamed, and the clipboard held open by another program while the image is
+copied.
 (The kill in the middle of a save needs a large screen and lives in test_large_screen.py.)
 """
 
@@ -13,6 +14,75 @@ import kvtest
 import kvfixtures as kv
 
 HOLDER = os.path.join(kvtest.BUILD_DIR, "ClipboardHolder.exe")
+FILE_HOLDER = os.path.join(kvtest.BUILD_DIR, "FileHolder.exe")
+LVM_GETITEMCOUNT = 0x1004
+GREY = (245, 245, 245)  # the square of a favorite not read yet
+
+
+def sqlite_tool(path, sql):
+    """What the sqlite3 command-line tool prints for the statement, waiting for a write of the
+    application's to end as another reader would."""
+    out = subprocess.run(["sqlite3", "-cmd", ".timeout 10000", path, sql], capture_output=True, text=True,
+                         timeout=30)
+    return out.stdout.strip()
+
+
+class Lock:
+    """Another process's exclusive lock on the file: no reader or writer gets in until it rolls back."""
+
+    def __init__(self, db_path):
+        self.other = sqlite3.connect(db_path, isolation_level=None, timeout=1)
+        self.other.execute("BEGIN EXCLUSIVE")
+
+    def release(self):
+        self.other.execute("ROLLBACK")
+        self.other.close()
+
+
+class OpenWithoutSharing:
+    """A Windows program that has the file open and shares it with no one, as a backup program may."""
+
+    def __init__(self, test, work):
+        self.release_file = os.path.join(work, "release")
+        self.proc = subprocess.Popen(kvtest.wine_command(FILE_HOLDER, "imagedata.db", "release"), cwd=work,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        test.addCleanup(lambda: self.proc.poll() is None and self.proc.kill())
+        test.assertIn(b"held", self.proc.stdout.readline(), "the other program has the file open")
+
+    def release(self):
+        open(self.release_file, "w").close()
+        assert self.proc.wait(timeout=20) == 0
+
+
+def item_count():
+    return int(kv.probe("send", kv.child("CFavoriteList")[5], LVM_GETITEMCOUNT, 0, 0).strip() or -1)
+
+
+def many_favorites(db_path, count, hotkeys=kv.DEFAULT_HOTKEYS):
+    """`count` favorites a minute apart, one colour each; the oldest, listed last, is the only one with
+    red 250. The colours, oldest first."""
+    colours = [(250 if i == 0 else 2 * i, 120 + i, 90) for i in range(count)]
+    rows = [(f"favorite {i}", f"2019-4-1 10:{i:02d}:00", kv.blob(32, 24, (b, g, r, 0)),
+             kv.blob(150, 150, (b, g, r, 0)), 32, 24) for i, (r, g, b) in enumerate(colours)]
+    kv.make_db(db_path, rows, hotkeys)
+    return colours
+
+
+def preview_colours(lst):
+    shot = kvtest.screenshot()
+    return {shot.pixel(x, lst[1] + 75) for x in range(lst[0], lst[2], 4)}
+
+
+def page_to_the_end(clicks=12):
+    next_page = kv.children()["CFavoriteNextButton"][0]
+    for _ in range(clicks):
+        kv.press(*kv.centre(next_page))
+        time.sleep(0.1)
+    kvtest.mouse_move(5, 5)
+
+
+def visible(cls):
+    return [w for w in kvtest.win_windows() if w.cls == cls and w.visible]
 
 
 def clipboard_targets():
@@ -62,44 +132,115 @@ class Faults(kvtest.TestCase):
         self.assertEqual("ok", kv.integrity(db_path))
         kv.close_app(app, self)
 
+    def test_file_held_at_start_up_lists_the_favorites_once_it_is_free(self):
+        for how in ("locked", "open without sharing"):
+            with self.subTest(how):
+                work = kvtest.fresh_dir(kvtest.TEST_NAME, self._testMethodName, how.replace(" ", "-"))
+                self.held_at_start_up(work, how)
+
+    def held_at_start_up(self, work, how):
+        db_path = os.path.join(work, "imagedata.db")
+        # Ctrl+F5 captures the full screen.
+        colours = many_favorites(db_path, 3, hotkeys=[(0, 1, 1, 0, 0, 0, 14), (1, 0, 0, 0, 0, 0, -1),
+                                                      (2, 0, 0, 0, 0, 0, -1)])
+        other = Lock(db_path) if how == "locked" else OpenWithoutSharing(self, work)
+        try:
+            app = self.start_app(cwd=work, frame_class=None)
+            message = " ".join(kv.wait_message_box(timeout=30))
+            self.assertIn("imagedata.db is in use by another program", message)
+            self.assertIn("The favorites will appear, and the hotkeys be set, as soon as it is free.", message)
+            self.assertNotIn("cannot be kept", message, "nothing says the favorites are lost")
+            kvtest.screenshot(os.path.join(work, "notice.png"))
+            kv.dismiss_message_box()
+            kvtest.wait_until(lambda: (kv.top_window(kvtest.FRAME_CLASS) or (0,) * 6)[5], 20, "the main frame")
+            time.sleep(1.0)
+            self.assertEqual(0, item_count(), "nothing could be listed yet")
+        finally:
+            other.release()
+        kvtest.wait_until(lambda: item_count() == 3, 10, "the favorites listed once the file is free")
+        lst = kv.child("CFavoriteList")
+        kvtest.mouse_move(5, 5)
+        kvtest.wait_until(lambda: set(colours) <= preview_colours(lst), 10, "their previews")
+        kvtest.screenshot(os.path.join(work, "listed.png"))
+
+        # The stored hotkey works, read once the file was free.
+        kvtest.activate(kvtest.find_win_window(cls=kvtest.FRAME_CLASS).xid)
+        kvtest.key("ctrl+F5")
+        kvtest.wait_until(kv.favorite_enabled, 20, "a capture started by Ctrl+F5")
+        time.sleep(0.3)
+        kv.name_favorite("after the lock")
+        kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, "the favorite button disabled once saved")
+        self.assertTrue(kv.no_dialog(), "no message")
+        kvtest.wait_until(lambda: item_count() == 4, 10, "the new favorite listed with the others")
+        self.assertIn("after the lock", sqlite_tool(db_path, "SELECT name FROM tbl_favorite;").splitlines())
+        kv.close_app(app, self)
+
     def test_previews_scrolled_into_view_while_the_file_is_held_show_once_it_is_free(self):
         db_path = os.path.join(self.work, "imagedata.db")
-        count = 60
-        # One colour per favorite; the oldest, listed last, is the only one with red 250.
-        colours = [(250 if i == 0 else 2 * i, 120 + i, 90) for i in range(count)]
-        rows = [(f"favorite {i}", f"2019-4-1 10:{i:02d}:00", kv.blob(32, 24, (b, g, r, 0)),
-                 kv.blob(150, 150, (b, g, r, 0)), 32, 24) for i, (r, g, b) in enumerate(colours)]
-        kv.make_db(db_path, rows)
+        colours = many_favorites(db_path, 60)
         app = self.start_app()
         lst = kv.child("CFavoriteList")
         kvtest.mouse_move(5, 5)
-
-        def preview_colours():
-            shot = kvtest.screenshot()
-            return {shot.pixel(x, lst[1] + 75) for x in range(lst[0], lst[2], 4)}
         newest = colours[-1]
-        kvtest.wait_until(lambda: newest in preview_colours(), 10, "the newest favorite's preview")
+        kvtest.wait_until(lambda: newest in preview_colours(lst), 10, "the newest favorite's preview")
 
-        other = sqlite3.connect(db_path, isolation_level=None, timeout=1)
-        other.execute("BEGIN EXCLUSIVE")
+        other = Lock(db_path)
         try:
-            buttons = kv.children()
-            next_page = buttons["CFavoriteNextButton"][0]
-            for _ in range(12):  # to the last page, favorites never drawn before
-                kv.press(*kv.centre(next_page))
-                time.sleep(0.1)
-            kvtest.mouse_move(5, 5)
-            grey = (245, 245, 245)
-            shown = kvtest.wait_until(lambda: (lambda c: c if grey in c and newest not in c else None)(
-                preview_colours()), 10, "the last page, its previews waiting for the file")
+            page_to_the_end()  # to the last page, favorites never drawn before
+            shown = kvtest.wait_until(lambda: (lambda c: c if GREY in c and newest not in c else None)(
+                preview_colours(lst)), 10, "the last page, its previews waiting for the file")
             self.assertNotIn(colours[0], shown, "nothing could be read while the file was held")
             kvtest.screenshot(os.path.join(self.work, "held.png"))
         finally:
-            other.execute("ROLLBACK")
-            other.close()
-        kvtest.wait_until(lambda: colours[0] in preview_colours(), 10, "the oldest favorite's preview once free")
-        free = preview_colours()
-        self.assertNotIn((245, 245, 245), free, "every preview on the page is read")
+            other.release()
+        kvtest.wait_until(lambda: colours[0] in preview_colours(lst), 10, "the oldest favorite's preview once free")
+        free = preview_colours(lst)
+        self.assertNotIn(GREY, free, "every preview on the page is read")
+        kv.close_app(app, self)
+
+    def test_delete_or_rename_of_a_favorite_not_read_while_the_file_is_held_says_so(self):
+        db_path = os.path.join(self.work, "imagedata.db")
+        colours = many_favorites(db_path, 60)
+        app = self.start_app()
+        lst = kv.child("CFavoriteList")
+        kvtest.mouse_move(5, 5)
+        kvtest.wait_until(lambda: colours[-1] in preview_colours(lst), 10, "the newest favorite's preview")
+
+        other = Lock(db_path)
+        try:
+            page_to_the_end()
+            kvtest.wait_until(lambda: GREY in preview_colours(lst), 10, "the last page, not read")
+            # Right-click the first favorite in view, never read: Delete..., then F2.
+            kvtest.click(lst[0] + 96, lst[1] + 75, button=3)
+            kvtest.wait_until(lambda: visible("#32768"), 10, "the context menu")
+            kvtest.key("d")
+            for command in ("Delete...", "F2"):
+                texts = kv.wait_message_box(timeout=20)
+                message = " ".join(texts)
+                self.assertIn("The favorite cannot be read now", message, command)
+                self.assertIn("Nothing was changed.", message, command)
+                self.assertNotIn("Delete favorite", message, command)
+                kvtest.screenshot(os.path.join(self.work, "cannot-read.png"))
+                kv.dismiss_message_box()
+                if command == "Delete...":
+                    kvtest.key("F2")
+            self.assertTrue(kv.no_dialog(), "no name dialog came")
+        finally:
+            other.release()
+        self.assertEqual("60", sqlite_tool(db_path, "SELECT count(*) FROM tbl_favorite;"))
+
+        # Free again: the question names the favorite, read when it is needed.
+        kvtest.key("Delete")
+        question = kvtest.wait_until(lambda: next((t for t in kv.dialog_texts() if t.startswith("Delete favorite")),
+                                                  None), 20, "the question")
+        name = question[len('Delete favorite "'):-2]
+        self.assertRegex(name, r"^favorite \d+$")
+        time.sleep(0.3)
+        kvtest.key("y")
+        kvtest.wait_until(lambda: sqlite_tool(db_path, "SELECT count(*) FROM tbl_favorite;") == "59", 10,
+                          "the row deleted")
+        self.assertNotIn(name, sqlite_tool(db_path, "SELECT name FROM tbl_favorite;").splitlines())
+        kvtest.wait_until(lambda: item_count() == 59, 10, "its item gone")
         kv.close_app(app, self)
 
     def test_clipboard_held_by_another_program_copy_fails_quietly_then_works(self):

@@ -135,6 +135,42 @@ class ManageFavorites(kvtest.TestCase):
         kvtest.post_close(kvtest.find_win_window(cls="CKVFrameWnd").hwnd)
         self.assertEqual(1, app.wait_exit())
 
+    def test_renaming_a_favorite_another_program_deleted_says_it_is_gone(self):
+        self.db = os.path.join(self.work, "imagedata.db")
+        fav.seed_database(self.work, self.COUNT)
+        app = self.start()
+        lst = fav.child("CFavoriteList")
+        spacing = 193
+
+        def first_colour():
+            return kvtest.pixel_on_screen(lst[0] + 21 + 75, lst[1] + 100)
+        kvtest.mouse_move(5, 5)  # no hover tint
+        kvtest.wait_until(lambda: first_colour() == fav.RGB["pink"], 5, "favorite 7 first in the strip")
+        # The newest (favorite 7) drawn and named in the strip; another program deletes its row.
+        sqlite(self.db, "DELETE FROM tbl_favorite WHERE name = 'favorite 7';")
+
+        x, y = lst[0] + spacing // 2, lst[1] + 75
+        kvtest.mouse_move(x + 3, y + 3)
+        kvtest.click(x, y, button=3)
+        self.menu_command("r")
+        kvtest.wait_until(lambda: fav.probe("window", "#32770").strip(), 10, "the name dialog")
+        time.sleep(0.3)
+        kvtest.type_text("renamed")
+        kvtest.key("Return")
+        notice = kvtest.wait_until(lambda: [t for t in fav.probe("texts", "#32770").splitlines()
+                                            if "no longer in the database" in t], 10, "the notice")
+        self.assertIn("another program has removed it", notice[0])
+        kvtest.screenshot(os.path.join(self.work, "gone.png"))
+        kvtest.key("Return")
+        kvtest.wait_until(lambda: not fav.probe("window", "#32770").strip(), 10, "the notice closed")
+
+        # Out of the strip, and nothing stored under the new name.
+        kvtest.mouse_move(5, 5)
+        kvtest.wait_until(lambda: first_colour() == fav.RGB["purple"], 5, "favorite 6 first in the strip")
+        self.assertEqual([f"favorite {i}" for i in range(self.COUNT - 1)], self.names())
+        kvtest.post_close(kvtest.find_win_window(cls="CKVFrameWnd").hwnd)
+        self.assertEqual(1, app.wait_exit())
+
 
 if __name__ == "__main__":
     kvtest.main()

@@ -8,9 +8,11 @@
 #include "tests/ModalDriver.h"
 #include "tests/TestSupport.h"
 #include "tests/favorites/FavoritePictures.h"
+#include "tests/hotkeys/HotkeyTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -404,6 +406,49 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
     }
 }
 
+TEST_F(FavoritePanel, AFileHeldAtStartUpIsListedOnceFreeAndTheNoticeSaysSo)
+{
+    const kit::UniqueBitmap images[3] = {Pattern(30, 20, 0), Pattern(40, 20, 1), Pattern(50, 20, 2)};
+    const wchar_t* const times[3] = {L"2015-7-3 09:00:00", L"2015-7-3 10:00:00", L"2015-7-3 11:00:00"};
+    StoreFavorites(images, times);
+    // Ctrl+Shift+K captures the full screen.
+    ASSERT_TRUE(RawDb().Exec(test::InsertHotkeySql(test::Hotkey(0, 1, 1, 1, 0, 0, 30))));
+    const test::HotkeyProbe probe;
+    RawDb other; // as another program would: its own handle on the file
+    other.Exec("BEGIN EXCLUSIVE");
+    {
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDOK));
+        CreateFrame();
+        ASSERT_EQ(1u, driver.Seen().size()) << "told once";
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"in use by another program")) << driver.Seen()[0];
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"The favorites will appear, and the hotkeys be set, as soon "
+                                                             L"as it is free.")) << driver.Seen()[0];
+        EXPECT_EQ(std::wstring::npos, driver.Seen()[0].find(L"cannot be kept")) << driver.Seen()[0];
+    }
+    EXPECT_EQ(0, List().ItemCount());
+    test::PumpMessages(2 * CFavoriteList::kReadRetryMs);
+    EXPECT_EQ(0, List().ItemCount()) << "still held";
+    EXPECT_TRUE(List().ListingPending());
+    EXPECT_FALSE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'K')) << "not read yet";
+
+    // Freed, and a favorite added straight away (before or after the retry lists the rest): every
+    // favorite is there once.
+    other.Exec("ROLLBACK");
+    kit::UniqueBitmap image = Pattern(60, 20, 3);
+    frame.SetCurrentImage(image.get(), false);
+    EXPECT_EQ(L"", AddCurrent(L"added")) << "no notice";
+    for (int waited = 0; waited < 5000 && List().ItemCount() < 4; waited += 50) test::PumpMessages(50);
+    ::UpdateWindow(List().Handle());
+    ASSERT_EQ(4, List().ItemCount());
+    EXPECT_FALSE(List().ListingPending());
+    std::vector<std::wstring> names;
+    for (const FavoriteEntry& entry : List().Store().entries) names.push_back(entry.name);
+    EXPECT_EQ((std::vector<std::wstring>{L"added", L"n2", L"n1", L"n0"}), names);
+    EXPECT_TRUE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'K')) << "the stored hotkey, read once the file was free";
+    EXPECT_EQ(3u, test::ReadHotkeyRows().size()) << "the missing rows added as at a first start";
+}
+
 class FavoritePanelWithMany : public FavoritePanel {
 protected:
     void SetUp() override
@@ -571,6 +616,39 @@ TEST_F(FavoritePanelWithUnread, FavoritesDrawnWhileTheFileIsHeldShowOnceItIsFree
     EXPECT_EQ(24, Oldest().imageSize.cy);
     EXPECT_TRUE(OldestShown().data == test::ReadBitmap(previews.front().get()).data);
     EXPECT_EQ(L"", g_favoriteDB.lastError.substr(knownErrors)) << "a busy file is no failure";
+}
+
+TEST_F(FavoritePanelWithUnread, CommandsOnAFavoriteNotReadWhileTheFileIsHeldSaySoAndChangeNothing)
+{
+    CreateFrame();
+    ::UpdateWindow(List().Handle());
+    ASSERT_TRUE(Oldest().listedOnly) << "only its id is known";
+    {
+        RawDb other;
+        other.Exec("BEGIN EXCLUSIVE");
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDOK));
+        driver.Then(test::ModalDriver::Press(IDOK));
+        List().DeleteFavorite(kMany - 1);
+        List().RenameFavorite(kMany - 1);
+        ASSERT_EQ(2u, driver.Seen().size()) << "no question, no name dialog: a notice each";
+        for (const std::wstring& seen : driver.Seen()) {
+            EXPECT_NE(std::wstring::npos, seen.find(L"cannot be read now")) << seen;
+            EXPECT_NE(std::wstring::npos, seen.find(L"Nothing was changed")) << seen;
+        }
+        EXPECT_TRUE(driver.unexpected.empty());
+        EXPECT_TRUE(Oldest().listedOnly);
+        other.Exec("ROLLBACK");
+    }
+    EXPECT_EQ(kMany, List().ItemCount());
+    EXPECT_EQ(static_cast<size_t>(kMany), RawDb().FavoriteNames().size());
+
+    // Once free the name is read when it is needed.
+    test::ModalDriver driver;
+    driver.Then(test::ModalDriver::Press(IDNO));
+    List().DeleteFavorite(kMany - 1);
+    ASSERT_EQ(1u, driver.Seen().size());
+    EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"Delete favorite \"many 0\"?")) << driver.Seen()[0];
 }
 
 // Where pixels differ from the rectangle's top left one, the background there.
@@ -870,6 +948,43 @@ TEST_F(FavoritePanelToManage, AFailedDeleteOrRenameSaysWhyAndChangesNothing)
     EXPECT_EQ(before, ListedNames());
     EXPECT_EQ(kMany, List().ItemCount());
     EXPECT_EQ(static_cast<size_t>(kMany), RawDb().FavoriteNames().size());
+}
+
+TEST_F(FavoritePanelToManage, RenamingOrDeletingAFavoriteAnotherProgramRemovedSaysItIsGone)
+{
+    ::UpdateWindow(List().Handle());
+    ASSERT_FALSE(List().Store().entries[3].listedOnly);
+    ASSERT_TRUE(List().Store().entries[40].listedOnly);
+    ClickItem(3); // m46, current
+    ASSERT_EQ(1, frame.CurrentImage()->savedAsFavorite);
+    RawDb().Exec("DELETE FROM tbl_favorite WHERE name IN ('m46', 'm9');");
+
+    // Drawn already: the name dialog comes, and the rename finds no row.
+    {
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::TypeAndPress(L"renamed", IDOK));
+        driver.Then(test::ModalDriver::Press(IDOK));
+        List().RenameFavorite(3);
+        ASSERT_EQ(2u, driver.Seen().size());
+        EXPECT_NE(std::wstring::npos, driver.Seen()[1].find(L"no longer in the database")) << driver.Seen()[1];
+    }
+    EXPECT_EQ(kMany - 1, List().ItemCount());
+    EXPECT_EQ(L"m45", List().Store().entries[3].name);
+    EXPECT_EQ(-1, List().CurrentIndex());
+    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite) << "the image shown can be kept again";
+
+    // Not read yet (m9, now item 39): told at once, without the question.
+    {
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDOK));
+        List().DeleteFavorite(39);
+        ASSERT_EQ(1u, driver.Seen().size());
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"no longer in the database")) << driver.Seen()[0];
+    }
+    EXPECT_EQ(kMany - 2, List().ItemCount());
+    const std::vector<std::wstring> stored = RawDb().FavoriteNames();
+    EXPECT_EQ(static_cast<size_t>(kMany - 2), stored.size());
+    EXPECT_EQ(stored.end(), std::find(stored.begin(), stored.end(), L"renamed"));
 }
 
 TEST_F(FavoritePanelToManage, CopyPutsTheFavoritesFullImageOnTheClipboard)
