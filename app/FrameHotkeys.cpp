@@ -1,4 +1,5 @@
-// The frame's hotkey settings: read at start-up, written at the end, and the dialogs about them.
+// The frame's hotkey settings: read at start-up, written when the settings dialog's OK applies them,
+// at the end of the session and when the frame goes, and the dialogs about them.
 #include "app/KVFrameWnd.h"
 
 #include "favorites/FavoriteDB.h"
@@ -40,8 +41,8 @@ void CKVFrameWnd::LoadHotkeys()
 void CKVFrameWnd::SaveHotkeys()
 {
     if (g_hotkeyList == storedHotkeys) return;
-    UpdateHotkeys(g_favoriteDB, g_hotkeyList);
-    storedHotkeys = g_hotkeyList;
+    // A write that failed is tried again at the next chance: the session's end or the frame's.
+    if (UpdateHotkeys(g_favoriteDB, g_hotkeyList)) storedHotkeys = g_hotkeyList;
 }
 
 void CKVFrameWnd::ShowEnvironmentDialog()
@@ -49,7 +50,8 @@ void CKVFrameWnd::ShowEnvironmentDialog()
     // The hotkeys are registered again for the frame, the window that receives WM_HOTKEY, whichever
     // window owns the dialog.
     CEnvironmentDialog dialog(hwnd);
-    dialog.DoModal(::GetActiveWindow());
+    // Written at once: a process that is killed or a session that ends keeps what OK applied.
+    if (dialog.DoModal(::GetActiveWindow()) == IDOK) SaveHotkeys();
 }
 
 void CKVFrameWnd::ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames)

@@ -67,6 +67,8 @@ public:
     bool HandleShortcut(const MSG& msg);
 
     void LoadHotkeys();
+    // Writes the hotkey list when it differs from what the file holds: after the settings dialog's
+    // OK, at the end of the session and when the frame is destroyed.
     void SaveHotkeys();
 
     CKVToolWnd& ToolWnd() { return toolWnd; }
