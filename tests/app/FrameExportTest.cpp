@@ -78,11 +78,15 @@ TEST_F(ExportCommands, CopyPutsTheFullImageOnTheClipboardAndReplacesIt)
     EXPECT_TRUE(replaced.data == test::ReadBitmap(second.get()).data);
 }
 
-TEST_F(ExportCommands, CopyDoesNothingWhileAnotherProgramHoldsTheClipboard)
+TEST_F(ExportCommands, CopyWhileAnotherProgramHoldsTheClipboardSaysSoAndKeepsItsContents)
 {
     const kit::UniqueBitmap first = MakeImage(30, 20, 1), second = MakeImage(60, 50, 2);
     Show(first);
-    frame.CopyToClipboard();
+    {
+        test::ModalDriver driver;
+        frame.CopyToClipboard();
+        EXPECT_TRUE(driver.unexpected.empty()) << "a copy that worked says nothing";
+    }
 
     std::atomic<int> state{0};
     std::thread holder([&] {
@@ -97,12 +101,28 @@ TEST_F(ExportCommands, CopyDoesNothingWhileAnotherProgramHoldsTheClipboard)
     while (state == 0) ::Sleep(10);
     ASSERT_EQ(1, state.load());
     Show(second);
-    frame.CopyToClipboard();
+    std::wstring notice;
+    HWND owner = nullptr;
+    {
+        test::ModalDriver driver({[&](HWND box) {
+            notice = test::DialogTexts(box);
+            owner = ::GetWindow(box, GW_OWNER);
+            test::ClickButton(box, IDOK);
+            return true;
+        }});
+        frame.CopyToClipboard();
+        EXPECT_TRUE(driver.AllStepsDone()) << "the failed copy is told";
+    }
     state = 2;
     holder.join();
+    EXPECT_NE(std::wstring::npos, notice.find(L"The image could not be copied.")) << testing::PrintToString(notice);
+    EXPECT_NE(std::wstring::npos, notice.find(L"Another program is using the clipboard")) << testing::PrintToString(notice);
+    EXPECT_EQ(frame.Handle(), owner);
     EXPECT_EQ(30, ClipboardPixels().width) << "the earlier copy stays";
 
+    test::ModalDriver driver;
     frame.CopyToClipboard();
+    EXPECT_TRUE(driver.unexpected.empty());
     EXPECT_EQ(60, ClipboardPixels().width) << "and copying works again after";
 }
 
