@@ -12,8 +12,8 @@ public:
     static constexpr int kNameCapacity = 512; // characters, the terminator included
 
     // For a new favorite: the field opens focused with the hint, all of it selected, so that typing
-    // replaces it and Enter keeps it; entering the field later while it still holds the untouched hint
-    // empties it.
+    // replaces it and Enter keeps it; a click into the field, or entering it again, while it still holds
+    // the untouched hint empties it.
     CInputBoxDialog() = default;
     // For renaming: the field starts with the current name, all of it selected and focused, so that
     // typing replaces it and Enter keeps it; entering the field again does not wipe it.
@@ -25,6 +25,8 @@ public:
     std::wstring name;
 
 private:
+    void TakeHintAway();
+
     std::wstring initial;
     bool renaming = false;
     kit::Window edit;
