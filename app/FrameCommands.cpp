@@ -59,7 +59,7 @@ void CKVFrameWnd::SaveImage()
 
 void CKVFrameWnd::SendToMSPaint()
 {
-    if (!currentImage) return;
+    if (!currentImage || !currentImage->bitmap) return;
     SendBitmapToMSPaint(hwnd, currentImage->bitmap.get());
 }
 

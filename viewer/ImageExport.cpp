@@ -78,11 +78,13 @@ void ShowClipboardCopyNotice(HWND owner, ClipboardCopy result)
 
 void SendBitmapToMSPaint(HWND owner, HBITMAP bitmap)
 {
-    // A busy clipboard is not an error here: Paint then gets whatever bitmap the clipboard holds.
-    if (kit::UniqueBitmap copy = CopyOfBitmap(bitmap)) {
-        if (const kit::ClipboardScope clipboard = OpenClipboardSoon(owner)) PlaceBitmap(std::move(copy));
+    // Paint gets the image by a paste: after a copy that did not happen it would get whatever the
+    // clipboard held before, so it is not started then.
+    const ClipboardCopy copied = CopyBitmapToClipboard(owner, bitmap);
+    if (copied != ClipboardCopy::Copied) {
+        ShowClipboardCopyNotice(owner, copied);
+        return;
     }
-    if (!::IsClipboardFormatAvailable(CF_BITMAP)) return;
 
     wchar_t systemDirectory[MAX_PATH] = L"";
     ::GetSystemDirectoryW(systemDirectory, MAX_PATH);

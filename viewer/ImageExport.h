@@ -16,5 +16,6 @@ ClipboardCopy CopyBitmapToClipboard(HWND owner, HBITMAP bitmap);
 void ShowClipboardCopyNotice(HWND owner, ClipboardCopy result);
 
 // Puts a copy of `bitmap` on the clipboard, starts MS Paint and pastes it there; `owner` holds the
-// clipboard and owns the message when Paint cannot be started.
+// clipboard and owns the message when Paint cannot be started. When the copy fails, that is told
+// (ShowClipboardCopyNotice) and Paint is not started.
 void SendBitmapToMSPaint(HWND owner, HBITMAP bitmap);
