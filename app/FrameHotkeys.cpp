@@ -8,6 +8,8 @@
 #include "hotkeys/HotkeyRows.h"
 #include "hotkeys/HotkeySetting.h"
 #include "hotkeys/HotkeyStore.h"
+#include "kit/Module.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -15,6 +17,15 @@ namespace {
 // an unchanged list, so a normal close leaves the file alone, and defaults used after a failed read
 // never overwrite rows that could not be read.
 HotkeyList storedHotkeys;
+
+void ShowHotkeysNotSavedNotice(HWND owner, const std::wstring& reason)
+{
+    wchar_t title[256] = L"";
+    ::LoadStringW(kit::g_module.ResourceInstance(), IDS_APP_TITLE, title, 256);
+    const std::wstring text = L"The hotkey settings could not be saved. They work until Kestrava is closed, "
+                              L"which tries to save them again.\n\n" + reason;
+    ::MessageBoxW(owner, text.c_str(), title, MB_OK | MB_ICONWARNING);
+}
 
 } // namespace
 
@@ -38,11 +49,13 @@ void CKVFrameWnd::LoadHotkeys()
     if (!readFailed && !loaded.missing.empty()) InsertHotkeys(g_favoriteDB, loaded.missing);
 }
 
-void CKVFrameWnd::SaveHotkeys()
+bool CKVFrameWnd::SaveHotkeys()
 {
-    if (g_hotkeyList == storedHotkeys) return;
+    if (g_hotkeyList == storedHotkeys) return true;
     // A write that failed is tried again at the next chance: the session's end or the frame's.
-    if (UpdateHotkeys(g_favoriteDB, g_hotkeyList)) storedHotkeys = g_hotkeyList;
+    if (!UpdateHotkeys(g_favoriteDB, g_hotkeyList)) return false;
+    storedHotkeys = g_hotkeyList;
+    return true;
 }
 
 void CKVFrameWnd::ShowEnvironmentDialog()
@@ -50,8 +63,12 @@ void CKVFrameWnd::ShowEnvironmentDialog()
     // The hotkeys are registered again for the frame, the window that receives WM_HOTKEY, whichever
     // window owns the dialog.
     CEnvironmentDialog dialog(hwnd);
-    // Written at once: a process that is killed or a session that ends keeps what OK applied.
-    if (dialog.DoModal(::GetActiveWindow()) == IDOK) SaveHotkeys();
+    if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
+    // Written at once: a process that is killed or a session that ends keeps what OK applied. Without
+    // the file the user was told at start-up that these settings cannot be kept.
+    const size_t knownErrors = g_favoriteDB.lastError.size();
+    if (!SaveHotkeys() && g_favoriteDB.Connection() != nullptr)
+        ShowHotkeysNotSavedNotice(hwnd, g_favoriteDB.lastError.substr(knownErrors));
 }
 
 void CKVFrameWnd::ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames)

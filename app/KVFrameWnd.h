@@ -68,8 +68,9 @@ public:
 
     void LoadHotkeys();
     // Writes the hotkey list when it differs from what the file holds: after the settings dialog's
-    // OK, at the end of the session and when the frame is destroyed.
-    void SaveHotkeys();
+    // OK, at the end of the session and when the frame is destroyed. False when the write failed (the
+    // reason is in the database's lastError).
+    bool SaveHotkeys();
 
     CKVToolWnd& ToolWnd() { return toolWnd; }
     CImageViewerWnd& ViewerWnd() { return viewerWnd; }

@@ -177,7 +177,7 @@ TEST_F(HotkeyStorage, OkInTheSettingsWritesTheRowsAtOnceAndTheSessionsEndWritesL
     EXPECT_EQ(atEnd, test::ReadHotkeyRows());
 }
 
-TEST_F(HotkeyStorage, ASaveThatFailsKeepsNoRowOfItAndIsTriedAgainOnClose)
+TEST_F(HotkeyStorage, ASaveThatFailsKeepsNoRowOfItIsToldAfterOkAndIsTriedAgainOnClose)
 {
     CreateFrame();
     // The last row's update fails once; the first two rows must not be kept without it.
@@ -189,6 +189,25 @@ TEST_F(HotkeyStorage, ASaveThatFailsKeepsNoRowOfItAndIsTriedAgainOnClose)
     frame->SendMessage(WM_QUERYENDSESSION, 0, 0);
     EXPECT_GT(g_favoriteDB.lastError.size(), errorsBefore) << "the failure is recorded";
     const std::vector<HotkeyRow> untouched = {{1, 0, 0, 0, 0, 0, 0, -1}, {2, 1, 0, 0, 0, 0, 0, -1}, {3, 2, 0, 0, 0, 0, 0, -1}};
+    EXPECT_EQ(untouched, test::ReadHotkeyRows());
+
+    // Through the settings dialog's OK the failure is told.
+    std::wstring notice;
+    {
+        test::ModalDriver driver({[](HWND dialog) {
+                                      test::ClickButton(dialog, IDOK);
+                                      return true;
+                                  },
+            [&](HWND box) {
+                notice = test::DialogTexts(box);
+                test::ClickButton(box, IDOK);
+                return true;
+            }});
+        frame->ShowEnvironmentDialog();
+        EXPECT_TRUE(driver.AllStepsDone());
+    }
+    EXPECT_NE(std::wstring::npos, notice.find(L"The hotkey settings could not be saved.")) << testing::PrintToString(notice);
+    EXPECT_NE(std::wstring::npos, notice.find(L"SQLITE_CONSTRAINT")) << "with the reason";
     EXPECT_EQ(untouched, test::ReadHotkeyRows());
 
     ASSERT_TRUE(test::ExecSql("DELETE FROM refuse;"));
