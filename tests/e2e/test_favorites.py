@@ -10,6 +10,7 @@ import sqlite3
 import struct
 import time
 
+import kvfixtures as kv
 import kvtest
 from kvtest import Image
 from kvfixtures import centre, child, children, press, probe
@@ -209,7 +210,6 @@ class FavoritesPanel(kvtest.TestCase):
     def test_name_typed_as_the_dialog_opens_is_stored_exactly(self):
         """Ctrl+D, type, Enter: every key goes into the name, none to Ok or the main window; Enter at
         once keeps the hint. Read back with the sqlite3 tool."""
-        import kvfixtures as kv
         db = os.path.join(self.work, "imagedata.db")
         app = self.start()
         frame = kvtest.find_win_window(cls=kvtest.FRAME_CLASS)
