@@ -214,7 +214,8 @@ class FavoritesPanel(kvtest.TestCase):
         app = self.start()
         frame = kvtest.find_win_window(cls=kvtest.FRAME_CLASS)
         for typed, expected in (("Alpha & Beta", "Alpha & Beta"), (None, "Input favorite name here")):
-            kv.capture_full_screen()
+            press(*centre(child("CCaptureFullScreenButton")))  # the tool strip is scaled in the DPI runs
+            kvtest.wait_until(kv.favorite_enabled, 20, "the favorite button enabled after a capture")
             kvtest.activate(frame.xid)
             kvtest.key("ctrl+d")
             kvtest.wait_until(lambda: (kv.top_window(kv.DIALOG_CLASS) or (0,) * 6)[5], 10, "the name dialog shown")
