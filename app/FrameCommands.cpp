@@ -46,8 +46,9 @@ void CKVFrameWnd::ZoomOut() { viewerWnd.ZoomOut(); }
 
 void CKVFrameWnd::CopyToClipboard()
 {
-    if (!currentImage) return;
-    CopyBitmapToClipboard(hwnd, currentImage->bitmap.get());
+    if (!currentImage || !currentImage->bitmap) return;
+    // A copy that did not happen must not look like one: the user would paste the clipboard's old contents.
+    ShowClipboardCopyNotice(hwnd, CopyBitmapToClipboard(hwnd, currentImage->bitmap.get()));
 }
 
 void CKVFrameWnd::SaveImage()
@@ -58,7 +59,7 @@ void CKVFrameWnd::SaveImage()
 
 void CKVFrameWnd::SendToMSPaint()
 {
-    if (!currentImage) return;
+    if (!currentImage || !currentImage->bitmap) return;
     SendBitmapToMSPaint(hwnd, currentImage->bitmap.get());
 }
 

@@ -1,4 +1,5 @@
-// The frame's hotkey settings: read at start-up, written at the end, and the dialogs about them.
+// The frame's hotkey settings: read at start-up, written when the settings dialog's OK applies them,
+// at the end of the session and when the frame goes, and the dialogs about them.
 #include "app/KVFrameWnd.h"
 
 #include "favorites/FavoriteDB.h"
@@ -8,6 +9,8 @@
 #include "hotkeys/HotkeyRows.h"
 #include "hotkeys/HotkeySetting.h"
 #include "hotkeys/HotkeyStore.h"
+#include "kit/Module.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -15,6 +18,15 @@ namespace {
 // an unchanged list, so a normal close leaves the file alone, and defaults used after a failed read
 // never overwrite rows that could not be read.
 HotkeyList storedHotkeys;
+
+void ShowHotkeysNotSavedNotice(HWND owner, const std::wstring& reason)
+{
+    wchar_t title[256] = L"";
+    ::LoadStringW(kit::g_module.ResourceInstance(), IDS_APP_TITLE, title, 256);
+    const std::wstring text = L"The hotkey settings could not be saved. They work until Kestrava is closed, "
+                              L"which tries to save them again.\n\n" + reason;
+    ::MessageBoxW(owner, text.c_str(), title, MB_OK | MB_ICONWARNING);
+}
 
 } // namespace
 
@@ -39,11 +51,13 @@ void CKVFrameWnd::LoadHotkeys()
     if (!readFailed && !loaded.missing.empty()) InsertHotkeys(g_favoriteDB, loaded.missing);
 }
 
-void CKVFrameWnd::SaveHotkeys()
+bool CKVFrameWnd::SaveHotkeys()
 {
-    if (g_hotkeyList == storedHotkeys) return;
-    UpdateHotkeys(g_favoriteDB, g_hotkeyList);
+    if (g_hotkeyList == storedHotkeys) return true;
+    // A write that failed is tried again at the next chance: the session's end or the frame's.
+    if (!UpdateHotkeys(g_favoriteDB, g_hotkeyList)) return false;
     storedHotkeys = g_hotkeyList;
+    return true;
 }
 
 void CKVFrameWnd::ReadHotkeysOnceFree()
@@ -61,7 +75,12 @@ void CKVFrameWnd::ShowEnvironmentDialog()
     // The hotkeys are registered again for the frame, the window that receives WM_HOTKEY, whichever
     // window owns the dialog.
     CEnvironmentDialog dialog(hwnd);
-    dialog.DoModal(::GetActiveWindow());
+    if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
+    // Written at once: a process that is killed or a session that ends keeps what OK applied. Without
+    // the file the user was told at start-up that these settings cannot be kept.
+    const size_t knownErrors = g_favoriteDB.lastError.size();
+    if (!SaveHotkeys() && g_favoriteDB.Connection() != nullptr)
+        ShowHotkeysNotSavedNotice(hwnd, g_favoriteDB.lastError.substr(knownErrors));
 }
 
 void CKVFrameWnd::ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames)

@@ -70,6 +70,14 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
     case WM_DPICHANGED:
         OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
         return kit::Handled(result);
+    case WM_QUERYENDSESSION:
+        // Written while the session may still end: after WM_ENDSESSION the process can go at any
+        // moment, and the frame is not destroyed.
+        SaveHotkeys();
+        return kit::Handled(result, TRUE);
+    case WM_ENDSESSION:
+        if (wp) SaveHotkeys(); // a change made after the query; an unchanged list is skipped
+        return kit::Handled(result);
     case WM_DISPLAYCHANGE:
         kit::ForgetDisplayFormat(); // the kit keeps the display's pixel format
         break;                      // declines: the default handling follows

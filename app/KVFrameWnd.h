@@ -67,7 +67,10 @@ public:
     bool HandleShortcut(const MSG& msg);
 
     void LoadHotkeys();
-    void SaveHotkeys();
+    // Writes the hotkey list when it differs from what the file holds: after the settings dialog's
+    // OK, at the end of the session and when the frame is destroyed. False when the write failed (the
+    // reason is in the database's lastError).
+    bool SaveHotkeys();
     // The file another program held at start-up is free: the hotkey settings that could not be read
     // then are read and registered now, unless the user has set others meanwhile.
     void ReadHotkeysOnceFree();

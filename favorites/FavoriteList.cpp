@@ -389,7 +389,9 @@ void CFavoriteList::CopyFavorite(int index)
     } catch (const CFavoriteDB::CSQLite3Exception& e) {
         g_favoriteDB.lastError += e.message;
     }
-    if (load == CFavoriteDB::ImageLoad::Loaded) CopyBitmapToClipboard(hwnd, image.get());
+    if (load != CFavoriteDB::ImageLoad::Loaded) return;
+    FocusBack focusBack(hwnd); // a notice may come
+    ShowClipboardCopyNotice(Owner(), CopyBitmapToClipboard(hwnd, image.get()));
 }
 
 void CFavoriteList::SaveFavoriteAs(int index)

@@ -79,12 +79,17 @@ void UpdateHotkey(CDatabase& database, int hotkeyid, const HotkeySetting& settin
     StepWriteOnce(std::move(statement));
 }
 
-void UpdateHotkeys(CDatabase& database, const HotkeyList& list)
+bool UpdateHotkeys(CDatabase& database, const HotkeyList& list)
 {
     try {
+        // All rows or none: a settings change is never kept half-written.
+        db::WriteTransaction transaction(database.Connection());
         for (const HotkeySetting& setting : list)
             UpdateHotkey(database, setting.hotkeyid, setting);
+        transaction.Commit();
+        return true;
     } catch (const CDatabase::CSQLite3Exception& e) {
         database.lastError += e.message;
+        return false;
     }
 }

@@ -12,6 +12,6 @@ void InsertHotkey(CDatabase& database, const HotkeySetting& setting);
 // written.
 void InsertHotkeys(CDatabase& database, const HotkeyList& list);
 void UpdateHotkey(CDatabase& database, int hotkeyid, const HotkeySetting& setting);
-// Stops at the first failure and appends its message to the database's lastError; later records are not
-// written.
-void UpdateHotkeys(CDatabase& database, const HotkeyList& list);
+// Writes every record in one transaction. On the first failure its message is appended to the
+// database's lastError, nothing of the list is kept, and the result is false.
+bool UpdateHotkeys(CDatabase& database, const HotkeyList& list);

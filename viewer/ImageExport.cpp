@@ -1,8 +1,11 @@
 #include "viewer/ImageExport.h"
 
 #include "kit/Handles.h"
+#include "kit/Module.h"
+#include "res/resource.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -21,16 +24,21 @@ constexpr DWORD kClipboardStepMs = 20;
 
 kit::ClipboardScope OpenClipboardSoon(HWND owner) { return kit::ClipboardScope(owner, kClipboardTries, kClipboardStepMs); }
 
-// Empties the open clipboard and places a copy of `bitmap` on it as CF_BITMAP.
-void PlaceBitmapCopy(HBITMAP bitmap)
+kit::UniqueBitmap CopyOfBitmap(HBITMAP bitmap)
+{
+    BITMAP description{};
+    if (::GetObjectW(bitmap, sizeof(description), &description) == 0) return kit::UniqueBitmap();
+    return kit::UniqueBitmap(static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+}
+
+// Empties the open clipboard and hands it `copy` as CF_BITMAP; false when it is refused.
+bool PlaceBitmap(kit::UniqueBitmap copy)
 {
     ::EmptyClipboard();
-    BITMAP description{};
-    if (::GetObjectW(bitmap, sizeof(description), &description) == 0) return;
-    kit::UniqueBitmap copy(static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
-    if (!copy) return;
     // The clipboard owns the copy once it accepts it; a refused copy stays ours and is destroyed.
-    if (::SetClipboardData(CF_BITMAP, copy.get()) != nullptr) copy.release();
+    if (::SetClipboardData(CF_BITMAP, copy.get()) == nullptr) return false;
+    copy.release();
+    return true;
 }
 
 void SendKey(WORD virtualKey, DWORD flags)
@@ -44,18 +52,39 @@ void SendKey(WORD virtualKey, DWORD flags)
 
 } // namespace
 
-void CopyBitmapToClipboard(HWND owner, HBITMAP bitmap)
+ClipboardCopy CopyBitmapToClipboard(HWND owner, HBITMAP bitmap)
 {
+    // Made before the clipboard is opened and emptied: a copy that cannot be made (a large image
+    // without the memory for it) leaves the clipboard as it was, and holds it open no longer.
+    kit::UniqueBitmap copy = CopyOfBitmap(bitmap);
+    if (!copy) return ClipboardCopy::Failed;
     const kit::ClipboardScope clipboard = OpenClipboardSoon(owner);
-    if (!clipboard) return; // held open by another program: nothing is copied
-    PlaceBitmapCopy(bitmap);
+    if (!clipboard) return ClipboardCopy::Busy;
+    return PlaceBitmap(std::move(copy)) ? ClipboardCopy::Copied : ClipboardCopy::Failed;
+}
+
+void ShowClipboardCopyNotice(HWND owner, ClipboardCopy result)
+{
+    if (result == ClipboardCopy::Copied) return;
+    const std::wstring text = std::wstring(L"The image could not be copied.\n\n") +
+        (result == ClipboardCopy::Busy
+                ? L"Another program is using the clipboard, which still holds what it held before. Try again "
+                  L"in a moment."
+                : L"There is not enough memory for a copy of the image on the clipboard.");
+    wchar_t title[256] = L"";
+    ::LoadStringW(kit::g_module.ResourceInstance(), IDS_APP_TITLE, title, 256);
+    ::MessageBoxW(owner, text.c_str(), title, MB_OK | MB_ICONWARNING);
 }
 
 void SendBitmapToMSPaint(HWND owner, HBITMAP bitmap)
 {
-    // A busy clipboard is not an error here: Paint then gets whatever bitmap the clipboard holds.
-    if (const kit::ClipboardScope clipboard = OpenClipboardSoon(owner)) PlaceBitmapCopy(bitmap);
-    if (!::IsClipboardFormatAvailable(CF_BITMAP)) return;
+    // Paint gets the image by a paste: after a copy that did not happen it would get whatever the
+    // clipboard held before, so it is not started then.
+    const ClipboardCopy copied = CopyBitmapToClipboard(owner, bitmap);
+    if (copied != ClipboardCopy::Copied) {
+        ShowClipboardCopyNotice(owner, copied);
+        return;
+    }
 
     wchar_t systemDirectory[MAX_PATH] = L"";
     ::GetSystemDirectoryW(systemDirectory, MAX_PATH);

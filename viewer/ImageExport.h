@@ -3,10 +3,19 @@
 
 #include <windows.h>
 
+enum class ClipboardCopy {
+    Copied,
+    Busy,   // another program held the clipboard open past the retries: it holds what it held
+    Failed, // no copy of the image could be made, or the clipboard refused it
+};
+
 // Places a copy of `bitmap` on the clipboard as its only content, with `owner` holding it open
-// meanwhile. Nothing happens while another program holds the clipboard open.
-void CopyBitmapToClipboard(HWND owner, HBITMAP bitmap);
+// meanwhile. The clipboard is emptied only once the copy exists.
+ClipboardCopy CopyBitmapToClipboard(HWND owner, HBITMAP bitmap);
+// Tells the user that nothing was copied, and why; nothing for a copy that was made.
+void ShowClipboardCopyNotice(HWND owner, ClipboardCopy result);
 
 // Puts a copy of `bitmap` on the clipboard, starts MS Paint and pastes it there; `owner` holds the
-// clipboard and owns the message when Paint cannot be started.
+// clipboard and owns the message when Paint cannot be started. When the copy fails, that is told
+// (ShowClipboardCopyNotice) and Paint is not started.
 void SendBitmapToMSPaint(HWND owner, HBITMAP bitmap);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -36,6 +37,36 @@ test::Pixels ClipboardPixels()
     if (HBITMAP bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP))) pixels = test::ReadBitmap(bitmap);
     return pixels;
 }
+
+// Another program holding the clipboard open (a thread of ours, to the clipboard the same) until it is
+// destroyed.
+class ClipboardHolder {
+public:
+    ClipboardHolder()
+        : thread([this] {
+              HWND window =
+                  ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+              {
+                  const kit::ClipboardScope clipboard(window);
+                  state = clipboard ? 1 : -1;
+                  while (state == 1) ::Sleep(10);
+              }
+              ::DestroyWindow(window);
+          })
+    {
+        while (state == 0) ::Sleep(10);
+    }
+    ~ClipboardHolder()
+    {
+        state = 2;
+        thread.join();
+    }
+    bool Holds() const { return state == 1; }
+
+private:
+    std::atomic<int> state{0};
+    std::thread thread;
+};
 
 class ExportCommands : public ::testing::Test {
 protected:
@@ -78,31 +109,40 @@ TEST_F(ExportCommands, CopyPutsTheFullImageOnTheClipboardAndReplacesIt)
     EXPECT_TRUE(replaced.data == test::ReadBitmap(second.get()).data);
 }
 
-TEST_F(ExportCommands, CopyDoesNothingWhileAnotherProgramHoldsTheClipboard)
+TEST_F(ExportCommands, CopyWhileAnotherProgramHoldsTheClipboardSaysSoAndKeepsItsContents)
 {
     const kit::UniqueBitmap first = MakeImage(30, 20, 1), second = MakeImage(60, 50, 2);
     Show(first);
-    frame.CopyToClipboard();
+    {
+        test::ModalDriver driver;
+        frame.CopyToClipboard();
+        EXPECT_TRUE(driver.unexpected.empty()) << "a copy that worked says nothing";
+    }
 
-    std::atomic<int> state{0};
-    std::thread holder([&] {
-        HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-        {
-            const kit::ClipboardScope clipboard(window);
-            state = clipboard ? 1 : -1;
-            while (state == 1) ::Sleep(10);
-        }
-        ::DestroyWindow(window);
-    });
-    while (state == 0) ::Sleep(10);
-    ASSERT_EQ(1, state.load());
+    auto holder = std::make_unique<ClipboardHolder>();
+    ASSERT_TRUE(holder->Holds());
     Show(second);
-    frame.CopyToClipboard();
-    state = 2;
-    holder.join();
+    std::wstring notice;
+    HWND owner = nullptr;
+    {
+        test::ModalDriver driver({[&](HWND box) {
+            notice = test::DialogTexts(box);
+            owner = ::GetWindow(box, GW_OWNER);
+            test::ClickButton(box, IDOK);
+            return true;
+        }});
+        frame.CopyToClipboard();
+        EXPECT_TRUE(driver.AllStepsDone()) << "the failed copy is told";
+    }
+    holder.reset();
+    EXPECT_NE(std::wstring::npos, notice.find(L"The image could not be copied.")) << testing::PrintToString(notice);
+    EXPECT_NE(std::wstring::npos, notice.find(L"Another program is using the clipboard")) << testing::PrintToString(notice);
+    EXPECT_EQ(frame.Handle(), owner);
     EXPECT_EQ(30, ClipboardPixels().width) << "the earlier copy stays";
 
+    test::ModalDriver driver;
     frame.CopyToClipboard();
+    EXPECT_TRUE(driver.unexpected.empty());
     EXPECT_EQ(60, ClipboardPixels().width) << "and copying works again after";
 }
 
@@ -187,6 +227,33 @@ TEST_F(ExportCommands, SendToMSPaintPastesTheImageIntoPaint)
     EXPECT_EQ("123 77", WaitForPaste(10000));
     EXPECT_TRUE(noDialogs.unexpected.empty()) << (noDialogs.unexpected.empty() ? L"" : noDialogs.unexpected[0]);
     EXPECT_EQ(123, ClipboardPixels().width) << "the clipboard keeps the copy";
+}
+
+TEST_F(ExportCommands, PaintIsNotStartedWhenTheCopyCouldNotBeMade)
+{
+    PaintStandIn paint;
+    ASSERT_TRUE(paint.Install());
+    const kit::UniqueBitmap earlier = MakeImage(30, 20, 1), image = MakeImage(60, 50, 2);
+    Show(earlier);
+    frame.CopyToClipboard();
+    Show(image);
+    std::wstring notice;
+    {
+        const ClipboardHolder holder;
+        ASSERT_TRUE(holder.Holds());
+        test::ModalDriver driver({[&](HWND box) {
+            notice = test::DialogTexts(box);
+            test::ClickButton(box, IDOK);
+            return true;
+        }});
+        frame.SendToMSPaint();
+        EXPECT_TRUE(driver.AllStepsDone());
+    }
+    EXPECT_NE(std::wstring::npos, notice.find(L"Another program is using the clipboard")) << testing::PrintToString(notice);
+    // Paint is started and waited for within the call: had it been, its window or its paste would be there.
+    EXPECT_EQ(nullptr, ::FindWindowW(L"MsPaintApp", nullptr)) << "Paint would have pasted the earlier copy";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(L"mspaint-paste.txt"));
+    EXPECT_EQ(30, ClipboardPixels().width) << "the clipboard keeps what it held";
 }
 
 TEST_F(ExportCommands, WithoutPaintAMessageBoxSaysSo)

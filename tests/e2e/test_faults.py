@@ -1,7 +1,7 @@
 """Faults while Kestrava works, with the real executable: the database locked by another process at
 start-up, while a favorite is saved, while favorites not seen before scroll into view and while one of
 them is to be deleted or renamed, and the clipboard held open by another program while the image is
-copied.
+copied (which is told).
 (The kill in the middle of a save needs a large screen and lives in test_large_screen.py.)
 """
 
@@ -243,29 +243,56 @@ class Faults(kvtest.TestCase):
         kvtest.wait_until(lambda: item_count() == 59, 10, "its item gone")
         kv.close_app(app, self)
 
-    def test_clipboard_held_by_another_program_copy_fails_quietly_then_works(self):
-        kvtest.own_clipboard_with_text(self)  # an image left by an earlier test must not count
+    def test_clipboard_held_by_another_program_copy_is_told_then_works(self):
+        """Ctrl+C and the favorites menu's Copy while another program holds the clipboard past the
+        retries: a notice says nothing was copied, the clipboard keeps what it had; once free, both copy."""
+        kvtest.own_clipboard_with_text(self)  # what the user copied before, and an image left by an earlier test must not count
+        kv.make_db(os.path.join(self.work, "imagedata.db"),
+                   [("kept", "2020-1-2 10:00:00", kv.blob(32, 24), kv.blob(150, 150), 32, 24)])
         app = self.start_app()
         kv.capture_full_screen()
         width, height = kvtest.screen_size()
+        frame = kvtest.find_win_window(cls=kvtest.FRAME_CLASS)
+        lst = kv.child("CFavoriteList")
+        favorite = (lst[0] + 96, lst[1] + 75)
+
+        def copy_with_ctrl_c():
+            kvtest.activate(frame.xid)
+            kvtest.key("ctrl+c")
+
+        def copy_from_the_menu():
+            kvtest.mouse_move(favorite[0] + 3, favorite[1] + 3)
+            kvtest.click(*favorite, button=3)
+            kvtest.wait_until(lambda: [w for w in kvtest.win_windows() if w.cls == "#32768" and w.visible], 10,
+                              "the favorite's menu")
+            kvtest.key("c")
 
         holder = subprocess.Popen(kvtest.wine_command(HOLDER, "release"), cwd=self.work, stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, start_new_session=True)
         self.addCleanup(lambda: holder.poll() is None and holder.kill())
         self.assertIn(b"held", holder.stdout.readline(), "the other program holds the clipboard")
-        kv.press(*kv.tool_button(kv.COPY))
-        time.sleep(1.0)
-        self.assertTrue(app.running())
-        self.assertTrue(kv.no_dialog(), "copying fails quietly")
+        for copy, what in ((copy_with_ctrl_c, "Ctrl+C"), (copy_from_the_menu, "the menu's Copy")):
+            copy()
+            message = " ".join(kv.wait_message_box(timeout=20))
+            self.assertIn("The image could not be copied.", message, what)
+            self.assertIn("Another program is using the clipboard", message, what)
+            kvtest.screenshot(os.path.join(self.work, f"busy-{what[:3]}.png"))
+            kv.dismiss_message_box()
+            self.assertTrue(app.running())
         open(os.path.join(self.work, "release"), "w").close()
         self.assertEqual(0, holder.wait(timeout=20))
         self.assertNotIn("image/bmp", clipboard_targets(), "nothing was copied while the clipboard was held")
+        self.assertEqual("not an image", kvtest.run(["xclip", "-selection", "clipboard", "-o"], check=False),
+                         "the clipboard keeps what it held")
 
-        kv.press(*kv.tool_button(kv.COPY))
-        size = kvtest.wait_until(lambda: clipboard_bmp_size(self.work), 20, "the image on the clipboard")
+        copy_with_ctrl_c()
+        size = kvtest.wait_until(lambda: clipboard_bmp_size(self.work), 20, "the capture on the clipboard")
         self.assertEqual((width, height), size, "copying works again once the clipboard is free")
+        copy_from_the_menu()
+        size = kvtest.wait_until(lambda: (lambda s: s if s == (32, 24) else None)(clipboard_bmp_size(self.work)), 20,
+                                 "the favorite on the clipboard")
+        self.assertTrue(kv.no_dialog(), "a copy that worked says nothing")
         kv.close_app(app, self)
-
 
 if __name__ == "__main__":
     kvtest.main()

@@ -10,6 +10,7 @@ import sqlite3
 import struct
 import time
 
+import kvfixtures as kv
 import kvtest
 from kvtest import Image
 from kvfixtures import centre, child, children, press, probe
@@ -204,6 +205,34 @@ class FavoritesPanel(kvtest.TestCase):
         time.sleep(0.5)
         shot = kvtest.screenshot()
         self.assertFalse([x for x in range(lst[0], lst[0] + spacing) if shot.pixel(x, lst[1] + 75) == LILAC])
+
+
+    def test_name_typed_as_the_dialog_opens_is_stored_exactly(self):
+        """Ctrl+D, type, Enter: every key goes into the name, none to Ok or the main window; Enter at
+        once keeps the hint. Read back with the sqlite3 tool."""
+        db = os.path.join(self.work, "imagedata.db")
+        app = self.start()
+        frame = kvtest.find_win_window(cls=kvtest.FRAME_CLASS)
+        for typed, expected in (("Alpha & Beta", "Alpha & Beta"), (None, "Input favorite name here")):
+            press(*centre(child("CCaptureFullScreenButton")))  # the tool strip is scaled in the DPI runs
+            kvtest.wait_until(kv.favorite_enabled, 20, "the favorite button enabled after a capture")
+            kvtest.activate(frame.xid)
+            kvtest.key("ctrl+d")
+            kvtest.wait_until(lambda: (kv.top_window(kv.DIALOG_CLASS) or (0,) * 6)[5], 10, "the name dialog shown")
+            self.assertEqual("Input favorite name here", kv.dialog_texts()[-1], "the field opens with the hint")
+            kvtest.screenshot(os.path.join(self.work, f"name-dialog-{expected[:5]}.png"))
+            if typed:
+                kvtest.type_text(typed, delay_ms=30)
+                # Typed over in the field itself: nothing pressed Ok meanwhile.
+                kvtest.wait_until(lambda: kv.dialog_texts()[-1:] == [typed], 10, "the typed name in the field")
+            kvtest.key("Return")
+            kvtest.wait_until(kv.no_dialog, 10, "the dialog closed by Enter")
+            kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, "the favorite stored")
+            stored = kvtest.run(["sqlite3", "-cmd", ".timeout 10000", db,
+                                 "SELECT name FROM tbl_favorite ORDER BY id DESC LIMIT 1;"]).strip()
+            self.assertEqual(expected, stored)
+            self.assertTrue(kv.no_dialog(), "no dialog or message after the name")
+        kv.close_app(app, self)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 """Global hotkeys of the real kestrava.exe with real X input: set in the settings dialog, pressed with
-xdotool, stored in tbl_hotkey and registered again at the next start; no capture while the settings
-dialog is open."""
+xdotool, stored in tbl_hotkey as OK applies them (a kill loses nothing) and registered again at the next
+start; no capture while the settings dialog is open."""
 
+import os
 import time
 
 import kvtest
@@ -12,6 +13,24 @@ from appsteps import (CTRL_FULLSCREEN, DIALOG, ENABLE_FULLSCREEN, ERROR_HOTKEY_A
 
 
 class Hotkeys(AppSteps):
+    def set_ctrl_key_for_full_screen(self, dialog, key_name):
+        """In the open settings dialog, as first started: ticks the full-screen row's box and Ctrl,
+        chooses the key in its list and presses OK."""
+        press(*centre(dialog[ENABLE_FULLSCREEN]["rect"]))
+        press(*centre(dialog[CTRL_FULLSCREEN]["rect"]))
+        kvtest.activate(kvtest.find_win_window(cls=DIALOG).xid)
+        press(*centre(dialog[KEY_FULLSCREEN]["rect"]))
+        kvtest.wait_until(lambda: [w for w in kvtest.win_windows() if w.cls == "ComboLBox" and w.visible], 5,
+                          "the key list dropped down")
+        kvtest.key(*["Down"] * KEY_INDEX[key_name])
+        kvtest.key("Return")
+        kvtest.wait_until(lambda: controls().get(KEY_FULLSCREEN, {}).get("text") == key_name, 5,
+                          f"{key_name} chosen in the key list")
+        chosen = controls()
+        self.assertEqual((1, 1), (chosen[ENABLE_FULLSCREEN]["checked"], chosen[CTRL_FULLSCREEN]["checked"]))
+        press(*centre(chosen[1]["rect"]))  # OK
+        kvtest.wait_until(lambda: not controls(), 10, "the settings dialog closed by OK")
+
     def test_set_in_dialog_pressed_stored_and_registered_again(self):
         pattern = Image.pattern(*kvtest.screen_size())
         kvtest.show_on_root(pattern, self.work)
@@ -22,19 +41,7 @@ class Hotkeys(AppSteps):
         dialog = self.open_settings()
         self.assertEqual((0, 0, "0"), (dialog[ENABLE_FULLSCREEN]["checked"], dialog[CTRL_FULLSCREEN]["checked"],
                                        dialog[KEY_FULLSCREEN]["text"]))
-        press(*centre(dialog[ENABLE_FULLSCREEN]["rect"]))
-        press(*centre(dialog[CTRL_FULLSCREEN]["rect"]))
-        kvtest.activate(kvtest.find_win_window(cls=DIALOG).xid)
-        press(*centre(dialog[KEY_FULLSCREEN]["rect"]))
-        kvtest.wait_until(lambda: [w for w in kvtest.win_windows() if w.cls == "ComboLBox" and w.visible], 5,
-                          "the key list dropped down")
-        kvtest.key(*["Down"] * KEY_INDEX["F5"])
-        kvtest.key("Return")
-        kvtest.wait_until(lambda: controls().get(KEY_FULLSCREEN, {}).get("text") == "F5", 5, "F5 chosen in the key list")
-        chosen = controls()
-        self.assertEqual((1, 1), (chosen[ENABLE_FULLSCREEN]["checked"], chosen[CTRL_FULLSCREEN]["checked"]))
-        press(*centre(chosen[1]["rect"]))  # OK
-        kvtest.wait_until(lambda: not controls(), 10, "the settings dialog closed by OK")
+        self.set_ctrl_key_for_full_screen(dialog, "F5")
 
         self.assertFalse(self.has_image())
         self.press_in_frame("ctrl+F5")
@@ -49,6 +56,27 @@ class Hotkeys(AppSteps):
         app = self.start()
         self.assertFalse(self.has_image())
         self.press_in_frame("ctrl+F5")
+        self.assert_captured(pattern)
+        self.close(app)
+
+    def test_a_hotkey_set_in_the_dialog_outlives_a_kill(self):
+        pattern = Image.pattern(*kvtest.screen_size())
+        kvtest.show_on_root(pattern, self.work)
+        self.addCleanup(kvtest.clear_root)
+        app = self.start()
+        self.set_ctrl_key_for_full_screen(self.open_settings(), "F6")
+        # In the file as soon as OK applied it, read by the sqlite3 tool while the program runs.
+        def stored_row():
+            return kvtest.run(["sqlite3", "-cmd", ".timeout 10000", os.path.join(self.work, "imagedata.db"),
+                               "SELECT enablehotkey, ctrl, shift, alt, windows, key FROM tbl_hotkey "
+                               "WHERE hotkeyid = 0;"]).strip()
+        row = f"1|1|0|0|0|{KEY_INDEX['F6']}"
+        kvtest.wait_until(lambda: stored_row() == row, 10, "the hotkey row written after OK")
+
+        app.kill()  # SIGKILL: no destruction, nothing written at the end
+        app = self.start()
+        self.assertFalse(self.has_image())
+        self.press_in_frame("ctrl+F6")
         self.assert_captured(pattern)
         self.close(app)
 

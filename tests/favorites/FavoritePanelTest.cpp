@@ -185,49 +185,75 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     EXPECT_EQ(std::wstring(511, L'x'), List().Store().entries[0].name);
 }
 
-TEST_F(FavoritePanel, NameFieldLosesTheHintOnEnteringAndKeepsWhatWasTyped)
+TEST_F(FavoritePanel, NameFieldOpensFocusedWithTheHintSelectedAndKeepsWhatWasTyped)
 {
     CreateFrame();
-    kit::UniqueBitmap image = Pattern(20, 20, 1);
-    frame.SetCurrentImage(image.get(), false);
-    std::wstring before, afterFocus, afterRefocus, hintTypedAfterRefocus;
-    test::ModalDriver driver;
-    driver.Then([&](HWND dialog) {
-        HWND edit = ::GetDlgItem(dialog, IDC_FAVORITE_NAME);
-        auto text = [edit] {
-            wchar_t buffer[600] = L"";
-            ::GetWindowTextW(edit, buffer, 600);
-            return std::wstring(buffer);
-        };
-        auto type = [edit](const std::wstring& typed) {
-            for (wchar_t c : typed) ::SendMessageW(edit, WM_CHAR, c, 0);
-        };
-        auto leaveAndComeBack = [&] {
-            ::SetFocus(::GetDlgItem(dialog, IDCANCEL));
-            ::SetFocus(edit);
-        };
-        before = text();
-        EXPECT_EQ(::GetDlgItem(dialog, IDOK), ::GetFocus()) << "the Ok button starts with the focus";
-        ::SetFocus(edit);
-        afterFocus = text();
-        type(L"harbour");
-        leaveAndComeBack();
-        afterRefocus = text();
-        // Typed as the hint reads, it is still the user's own text.
-        ::SendMessageW(edit, EM_SETSEL, 0, -1);
-        type(CInputBoxDialog::kHint);
-        leaveAndComeBack();
-        hintTypedAfterRefocus = text();
-        ::SendMessageW(edit, EM_SETSEL, 0, -1);
-        type(L"harbour");
-        ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
-    });
-    frame.AddToFavorites();
+    kit::UniqueBitmap first = Pattern(20, 20, 1), second = Pattern(30, 20, 2);
+    auto text = [](HWND edit) {
+        wchar_t buffer[600] = L"";
+        ::GetWindowTextW(edit, buffer, 600);
+        return std::wstring(buffer);
+    };
+    auto type = [](HWND edit, const std::wstring& typed) {
+        for (wchar_t c : typed) ::SendMessageW(edit, WM_CHAR, c, 0);
+    };
+    auto leaveAndComeBack = [](HWND dialog) {
+        ::SetFocus(::GetDlgItem(dialog, IDCANCEL));
+        ::SetFocus(::GetDlgItem(dialog, IDC_FAVORITE_NAME));
+    };
+
+    frame.SetCurrentImage(first.get(), false);
+    std::wstring before, typedOver, afterRefocus, hintTypedAfterRefocus;
+    bool fieldFocused = false;
+    DWORD selectionStart = 99, selectionEnd = 0;
+    {
+        test::ModalDriver driver;
+        driver.Then([&](HWND dialog) {
+            HWND edit = ::GetDlgItem(dialog, IDC_FAVORITE_NAME);
+            before = text(edit);
+            fieldFocused = ::GetFocus() == edit;
+            ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart),
+                reinterpret_cast<LPARAM>(&selectionEnd));
+            type(edit, L"harbour");
+            typedOver = text(edit);
+            leaveAndComeBack(dialog);
+            afterRefocus = text(edit);
+            // Typed as the hint reads, it is still the user's own text.
+            ::SendMessageW(edit, EM_SETSEL, 0, -1);
+            type(edit, CInputBoxDialog::kHint);
+            leaveAndComeBack(dialog);
+            hintTypedAfterRefocus = text(edit);
+            ::SendMessageW(edit, EM_SETSEL, 0, -1);
+            type(edit, L"harbour");
+            ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        frame.AddToFavorites();
+        ASSERT_EQ(1u, driver.Seen().size());
+    }
     EXPECT_EQ(CInputBoxDialog::kHint, before);
-    EXPECT_EQ(L"", afterFocus);
+    EXPECT_TRUE(fieldFocused) << "the field has the focus from the start";
+    EXPECT_EQ(0u, selectionStart);
+    EXPECT_EQ(std::wstring(CInputBoxDialog::kHint).size(), selectionEnd) << "all of the hint is selected";
+    EXPECT_EQ(L"harbour", typedOver) << "typing replaces the hint";
     EXPECT_EQ(L"harbour", afterRefocus);
     EXPECT_EQ(CInputBoxDialog::kHint, hintTypedAfterRefocus);
-    EXPECT_EQ(std::vector<std::wstring>{L"harbour"}, RawDb().FavoriteNames());
+
+    // Entering the field again while the hint is untouched empties it.
+    frame.SetCurrentImage(second.get(), false);
+    std::wstring entered;
+    {
+        test::ModalDriver driver;
+        driver.Then([&](HWND dialog) {
+            HWND edit = ::GetDlgItem(dialog, IDC_FAVORITE_NAME);
+            leaveAndComeBack(dialog);
+            entered = text(edit);
+            type(edit, L"bay");
+            ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        frame.AddToFavorites();
+    }
+    EXPECT_EQ(L"", entered);
+    EXPECT_EQ((std::vector<std::wstring>{L"harbour", L"bay"}), RawDb().FavoriteNames());
 }
 
 TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)

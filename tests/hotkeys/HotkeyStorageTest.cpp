@@ -147,6 +147,75 @@ TEST_F(HotkeyStorage, RefusedHotkeysAtStartAreListedInTheNotice)
     EXPECT_FALSE(::RegisterHotKey(probe.Handle(), 0x7001, MOD_CONTROL | MOD_SHIFT, 'K'));
 }
 
+TEST_F(HotkeyStorage, OkInTheSettingsWritesTheRowsAtOnceAndTheSessionsEndWritesLaterChanges)
+{
+    CreateFrame();
+    {
+        test::ModalDriver driver({[](HWND dialog) {
+            ::SendDlgItemMessageW(dialog, IDC_ENABLE_REGION, BM_SETCHECK, BST_CHECKED, 0);
+            ::SendDlgItemMessageW(dialog, IDC_ALT_REGION, BM_SETCHECK, BST_CHECKED, 0);
+            ::SendDlgItemMessageW(dialog, IDC_KEY_REGION, CB_SETCURSEL, 15, 0); // F6
+            test::ClickButton(dialog, IDOK);
+            return true;
+        }});
+        frame->ShowEnvironmentDialog();
+        EXPECT_TRUE(driver.AllStepsDone());
+    }
+    // In the file while the frame lives: a kill from here on keeps it.
+    const std::vector<HotkeyRow> afterOk = {{1, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 0, 0, 0, 0, 0, 0}, {3, 2, 1, 0, 0, 1, 0, 15}};
+    EXPECT_EQ(afterOk, test::ReadHotkeyRows());
+    EXPECT_TRUE(probe.IsTaken(MOD_ALT, VK_F6));
+
+    // The session ends: the frame is not destroyed, but what it holds is written before it may go.
+    g_hotkeyList[0] = test::Hotkey(0, 1, 1, 1, 0, 0, 20);
+    EXPECT_EQ(TRUE, frame->SendMessage(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF)) << "the session may end";
+    const std::vector<HotkeyRow> atQuery = {{1, 0, 1, 1, 1, 0, 0, 20}, {2, 1, 0, 0, 0, 0, 0, 0}, {3, 2, 1, 0, 0, 1, 0, 15}};
+    EXPECT_EQ(atQuery, test::ReadHotkeyRows());
+    g_hotkeyList[1] = test::Hotkey(1, 1, 0, 0, 0, 1, 10);
+    frame->SendMessage(WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    const std::vector<HotkeyRow> atEnd = {{1, 0, 1, 1, 1, 0, 0, 20}, {2, 1, 1, 0, 0, 0, 1, 10}, {3, 2, 1, 0, 0, 1, 0, 15}};
+    EXPECT_EQ(atEnd, test::ReadHotkeyRows());
+}
+
+TEST_F(HotkeyStorage, ASaveThatFailsKeepsNoRowOfItIsToldAfterOkAndIsTriedAgainOnClose)
+{
+    CreateFrame();
+    // The last row's update fails once; the first two rows must not be kept without it.
+    ASSERT_TRUE(test::ExecSql("CREATE TABLE refuse(once INTEGER); INSERT INTO refuse VALUES(1);"
+                              "CREATE TRIGGER refuse_last BEFORE UPDATE ON tbl_hotkey WHEN new.hotkeyid = 2 "
+                              "AND (SELECT count(*) FROM refuse) > 0 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    for (HotkeySetting& setting : g_hotkeyList) setting = test::Hotkey(setting.hotkeyid, 1, 1, 0, 0, 0, 10 + setting.hotkeyid);
+    const size_t errorsBefore = g_favoriteDB.lastError.size();
+    frame->SendMessage(WM_QUERYENDSESSION, 0, 0);
+    EXPECT_GT(g_favoriteDB.lastError.size(), errorsBefore) << "the failure is recorded";
+    const std::vector<HotkeyRow> untouched = {{1, 0, 0, 0, 0, 0, 0, -1}, {2, 1, 0, 0, 0, 0, 0, -1}, {3, 2, 0, 0, 0, 0, 0, -1}};
+    EXPECT_EQ(untouched, test::ReadHotkeyRows());
+
+    // Through the settings dialog's OK the failure is told.
+    std::wstring notice;
+    {
+        test::ModalDriver driver({[](HWND dialog) {
+                                      test::ClickButton(dialog, IDOK);
+                                      return true;
+                                  },
+            [&](HWND box) {
+                notice = test::DialogTexts(box);
+                test::ClickButton(box, IDOK);
+                return true;
+            }});
+        frame->ShowEnvironmentDialog();
+        EXPECT_TRUE(driver.AllStepsDone());
+    }
+    EXPECT_NE(std::wstring::npos, notice.find(L"The hotkey settings could not be saved.")) << testing::PrintToString(notice);
+    EXPECT_NE(std::wstring::npos, notice.find(L"SQLITE_CONSTRAINT")) << "with the reason";
+    EXPECT_EQ(untouched, test::ReadHotkeyRows());
+
+    ASSERT_TRUE(test::ExecSql("DELETE FROM refuse;"));
+    DestroyFrame();
+    const std::vector<HotkeyRow> saved = {{1, 0, 1, 1, 0, 0, 0, 10}, {2, 1, 1, 1, 0, 0, 0, 11}, {3, 2, 1, 1, 0, 0, 0, 12}};
+    EXPECT_EQ(saved, test::ReadHotkeyRows());
+}
+
 TEST(HotkeyRegistry, RegistersEnabledRecordsWithTheirKeyAndModifiers)
 {
     test::HotkeyProbe target, probe;
