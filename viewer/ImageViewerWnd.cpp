@@ -241,11 +241,12 @@ void CImageViewerWnd::CancelSmoothPicture()
 
 void CImageViewerWnd::StartSmoothPicture()
 {
-    if (image == nullptr || IsSmoothShown()) return;
-    CancelSmoothPicture(); // nothing may read the source pixels or write the back buffer meanwhile
     viewer::RenderPlan plan;
     BITMAP description{};
-    if (!CurrentPlan(plan, description)) return;
+    if (image == nullptr || !CurrentPlan(plan, description)) return;
+    // Shown already, or on its way.
+    if ((smoothShown || smoothStretch.Running()) && SamePlan(plan, smoothPlan)) return;
+    CancelSmoothPicture(); // nothing may read the source pixels or write the back buffer meanwhile
     const SIZE client = ClientSize();
     const SIZE bitmap{description.bmWidth, description.bmHeight};
     POINT origin{};
@@ -287,6 +288,8 @@ bool CImageViewerWnd::IsPannable() const { return viewer::IsPannable(image != nu
 
 void CImageViewerWnd::Render(bool fast)
 {
+    // The smooth picture made now is the one the timer was to begin.
+    if (!fast) CancelQualityTimer();
     RenderAndShow(fast, nullptr);
 }
 
