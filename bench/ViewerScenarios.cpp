@@ -142,10 +142,12 @@ std::vector<Row> RunViewer(const Options& options)
         RunLoop(frame, 5000, [&] { return !viewerWnd.IsQualityPending(); });
         PaintAndSync(viewer);
     };
-    for (int i = 0; i < options.runs; ++i) {
+    // Drag `i` of a run: a press, the steps (timed where `timed`, each beside a present alone) and the
+    // release, which begins the smooth picture; returns the time of the release.
+    auto drag = [&](int i, bool timed) {
         ::SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
         PaintAndSync(viewer);
-        presentAlone();
+        if (timed) presentAlone();
         // Back and forth, so that the pan position never reaches an edge; a few steps per drag, as the
         // machine's memory speed varies from one moment to the next.
         const int dx = (i % 2 == 0) ? 12 : -12;
@@ -155,12 +157,21 @@ std::vector<Row> RunViewer(const Options& options)
             const double start = NowMs();
             ::SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
             PaintAndSync(viewer);
+            if (!timed) continue;
             pan.samples.push_back(NowMs() - start);
             presentAlone();
         }
         const double releaseStart = NowMs();
         ::SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(centre.x + dx, centre.y + dy));
         PaintAndSync(viewer);
+        return releaseStart;
+    };
+    // The pan steps as they were always measured, one drag after the other without the message loop in
+    // between: each press sets aside the smooth picture the release before began.
+    for (int i = 0; i < options.runs; ++i) drag(i, true);
+    // The smooth picture after the release, with the loop running until it is on the screen.
+    for (int i = 0; i < options.runs; ++i) {
+        const double releaseStart = drag(i, false);
         awaitSmooth();
         release.samples.push_back(NowMs() - releaseStart);
         if (!viewerWnd.IsSmoothShown()) throw std::runtime_error("the pan's end shows no smooth picture");
