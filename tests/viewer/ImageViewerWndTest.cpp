@@ -324,14 +324,20 @@ TEST_F(ImageViewer, ASmoothPictureInProgressIsCancelledByTheNextStepOrPress)
     AwaitSmoothPicture(Viewer());
     const HeldKeys ctrl(true, false);
     for (const Case& c : cases) {
-        // The smooth picture of a first zoom step, begun and still in progress.
+        // The smooth picture of a first zoom step, begun by the timer and not yet taken as made: only
+        // the timer's message is handed over, so that the helpers' message stays waiting.
         frame.ZoomOut();
         ASSERT_TRUE(Viewer().IsQualityPending());
-        while (Viewer().IsQualityPending() && !Viewer().IsSmoothInProgress()) test::PumpMessages(1);
-        if (!Viewer().IsSmoothInProgress()) {
-            ADD_FAILURE() << c.name << ": the smooth picture was over before it could be interrupted";
-            continue;
+        const DWORD start = ::GetTickCount();
+        while (!Viewer().IsSmoothInProgress() && ::GetTickCount() - start < 5000) {
+            MSG timer;
+            if (::PeekMessageW(&timer, Viewer().Handle(), WM_TIMER, WM_TIMER, PM_REMOVE)) {
+                ::DispatchMessageW(&timer);
+            } else {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_TIMER);
+            }
         }
+        ASSERT_TRUE(Viewer().IsSmoothInProgress()) << c.name;
         const std::string name = c.name;
         if (name == "wheel step") {
             frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
