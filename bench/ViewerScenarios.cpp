@@ -1,9 +1,11 @@
 // Viewer figures: one wheel zoom step (at the centre and at a pointer off the centre) and one pan step
 // on a maximized frame showing a 3840 x 2160 image, the floor the pan step stands on (a paint that only
-// shows the finished back buffer), and the quality picture once the pan ends; and saving an image to a
-// PNG file.
+// shows the finished back buffer), the smooth picture once the pan ends, and a held zoom key's 30 steps
+// until the smooth picture of the last is on the screen; and saving an image to a PNG file.
 #include "bench/Scenario.h"
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "viewer/ImageFile.h"
@@ -21,6 +23,46 @@ constexpr SIZE kImage{3840, 2160};
 // A pan step may take this much longer than showing a finished picture of the same size.
 constexpr double kPanFloorFactor = 1.25;
 constexpr int kPanStepsPerDrag = 3; // odd: each drag ends away from where it started
+constexpr int kKeySteps = 30;
+constexpr double kKeyRepeatMs = 33; // a held key's repeats, about 30 a second
+constexpr double kKeyStepsSettledMs = 300;
+
+// Holds Ctrl down in this thread's key state, as the frame's shortcuts read it, while the object lives.
+class HeldControl {
+public:
+    HeldControl()
+    {
+        ::GetKeyboardState(saved);
+        BYTE state[256];
+        ::GetKeyboardState(state);
+        state[VK_CONTROL] = 0x80;
+        ::SetKeyboardState(state);
+    }
+    ~HeldControl() { ::SetKeyboardState(saved); }
+    HeldControl(const HeldControl&) = delete;
+    HeldControl& operator=(const HeldControl&) = delete;
+
+private:
+    BYTE saved[256];
+};
+
+// The application's message loop, for `ms` or until `done` (where given) holds: the frame's filter
+// sees every message first, as the keys' shortcuts need.
+void RunLoop(CKVFrameWnd& frame, double ms, const std::function<bool()>& done = nullptr)
+{
+    const double end = NowMs() + ms;
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT || frame.PreTranslateMessage(&msg)) continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        const double now = NowMs();
+        if ((done && done()) || now >= end) return;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::max(1.0, end - now)), QS_ALLINPUT);
+    }
+}
 
 std::vector<Row> RunViewer(const Options& options)
 {
@@ -93,11 +135,19 @@ std::vector<Row> RunViewer(const Options& options)
         PaintAndSync(viewer);
         floor.samples.push_back(NowMs() - start);
     };
-    Row release{"viewer pan end (quality)", kImage};
-    for (int i = 0; i < options.runs; ++i) {
+    // The smooth picture made by the helpers after the release, until it is on the screen.
+    Row release{"viewer pan end (quality)", kImage, client.right > 2000 ? 150.0 : 40.0};
+    CImageViewerWnd& viewerWnd = frame.ViewerWnd();
+    auto awaitSmooth = [&] {
+        RunLoop(frame, 5000, [&] { return !viewerWnd.IsQualityPending(); });
+        PaintAndSync(viewer);
+    };
+    // Drag `i` of a run: a press, the steps (timed where `timed`, each beside a present alone) and the
+    // release, which begins the smooth picture; returns the time of the release.
+    auto drag = [&](int i, bool timed) {
         ::SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
         PaintAndSync(viewer);
-        presentAlone();
+        if (timed) presentAlone();
         // Back and forth, so that the pan position never reaches an edge; a few steps per drag, as the
         // machine's memory speed varies from one moment to the next.
         const int dx = (i % 2 == 0) ? 12 : -12;
@@ -107,13 +157,24 @@ std::vector<Row> RunViewer(const Options& options)
             const double start = NowMs();
             ::SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
             PaintAndSync(viewer);
+            if (!timed) continue;
             pan.samples.push_back(NowMs() - start);
             presentAlone();
         }
         const double releaseStart = NowMs();
         ::SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(centre.x + dx, centre.y + dy));
         PaintAndSync(viewer);
+        return releaseStart;
+    };
+    // The pan steps as they were always measured, one drag after the other without the message loop in
+    // between: each press sets aside the smooth picture the release before began.
+    for (int i = 0; i < options.runs; ++i) drag(i, true);
+    // The smooth picture after the release, with the loop running until it is on the screen.
+    for (int i = 0; i < options.runs; ++i) {
+        const double releaseStart = drag(i, false);
+        awaitSmooth();
         release.samples.push_back(NowMs() - releaseStart);
+        if (!viewerWnd.IsSmoothShown()) throw std::runtime_error("the pan's end shows no smooth picture");
     }
     // The pan step's own work without the window: the plain stretch of the whole back buffer.
     std::vector<double> stretchMs;
@@ -125,19 +186,69 @@ std::vector<Row> RunViewer(const Options& options)
         stretchMs.push_back(NowMs() - start);
     }
     ::SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
-    PaintAndSync(viewer);
-    // The release's own work without the window: the halftone stretch of the whole back buffer, which is
-    // the system's StretchBlt. Beside the figure it tells a slower machine or system from slower code.
-    std::vector<double> halftoneMs;
+    awaitSmooth();
+    // The release's own work without the window: the smooth stretch of the whole back buffer, made at
+    // once on the helpers and the caller. Beside the figure it tells a slower machine from slower code.
+    std::vector<double> smoothMs;
     for (int i = 0; i < options.runs; ++i) {
         const double start = NowMs();
         frame.ViewerWnd().Render(false);
         ::GdiFlush();
-        halftoneMs.push_back(NowMs() - start);
+        smoothMs.push_back(NowMs() - start);
     }
-    const double halftone = Summarize(halftoneMs).median;
-    release.notes = Format("button release: the halftone picture; the halftone stretch alone %.1f (%.0f ns per pixel)",
-        halftone, halftone * 1e6 / (static_cast<double>(client.right) * client.bottom));
+    const double smooth = Summarize(smoothMs).median;
+    release.notes = Format("button release to the smooth picture on the screen, zoom %d%%; the smooth stretch alone "
+                           "%.1f (%.1f ns per pixel)",
+        frame.CurrentImage()->zoomPercent, smooth, smooth * 1e6 / (static_cast<double>(client.right) * client.bottom));
+
+    // A held Ctrl+Plus: 30 steps at the key's repeat pace from 100 percent, each seen by the frame's
+    // filter as the application's loop hands it over; timed from the last press until the smooth
+    // picture of the last zoom is on the screen. Then the same 30 presses all waiting at once, as when
+    // the window was busy while the key repeated.
+    Row held{"viewer 30 key zoom steps, settled", kImage, kKeyStepsSettledMs};
+    Row queued{"viewer 30 queued key steps, settled", kImage, kKeyStepsSettledMs};
+    int reached = 0;
+    {
+        const HeldControl control;
+        auto press = [&](bool repeated) {
+            ::PostMessageW(viewer, WM_KEYDOWN, VK_OEM_PLUS, repeated ? (LPARAM(1) << 30) | 1 : 1);
+        };
+        auto settled = [&] { return !viewerWnd.IsQualityPending() && viewerWnd.IsSmoothShown(); };
+        auto backToFullSize = [&] {
+            frame.ViewerWnd().ZoomToActualSize();
+            frame.CurrentImage()->scrollPos = POINT{0, 0};
+            frame.ViewerWnd().Render(false);
+            PaintAndSync(viewer);
+            RunLoop(frame, 5000, settled);
+        };
+        for (int i = 0; i < options.runs; ++i) {
+            backToFullSize();
+            double lastPress = 0;
+            for (int step = 0; step < kKeySteps; ++step) {
+                press(step > 0);
+                lastPress = NowMs();
+                RunLoop(frame, step + 1 < kKeySteps ? kKeyRepeatMs : 0);
+            }
+            RunLoop(frame, 5000, settled);
+            PaintAndSync(viewer);
+            held.samples.push_back(NowMs() - lastPress);
+            reached = frame.CurrentImage()->zoomPercent;
+            if (!settled()) throw std::runtime_error("the key steps end without the smooth picture");
+
+            backToFullSize();
+            for (int step = 0; step < kKeySteps; ++step) press(step > 0);
+            const double start = NowMs();
+            RunLoop(frame, 5000, settled);
+            PaintAndSync(viewer);
+            queued.samples.push_back(NowMs() - start);
+            if (frame.CurrentImage()->zoomPercent != reached) throw std::runtime_error("queued key steps were lost");
+        }
+    }
+    held.notes = Format("Ctrl+Plus %d times, %.0f ms apart, 100%% to %d%%: last press to the smooth picture on the "
+                        "screen (%u ms of it the wait for more steps)",
+        kKeySteps, kKeyRepeatMs, reached, CImageViewerWnd::kQualityDelayMs);
+    queued.notes = Format("the same %d presses waiting at once: the first handled to the smooth picture on the screen",
+        kKeySteps);
     const double floorMs = Summarize(floor.samples).median;
     pan.targetMs = kPanFloorFactor * floorMs;
     pan.target = Format("<= %.2f", pan.targetMs);
@@ -145,7 +256,7 @@ std::vector<Row> RunViewer(const Options& options)
         kPanStepsPerDrag, floorMs > 0 ? Summarize(pan.samples).median / floorMs : 0.0, kPanFloorFactor,
         Summarize(stretchMs).median);
     floor.notes = Format("repaint of the finished %ldx%ld back buffer, one after each pan step", client.right, client.bottom);
-    return {zoom, atPointer, pan, floor, release};
+    return {zoom, atPointer, pan, floor, release, held, queued};
 }
 
 #endif

@@ -24,6 +24,16 @@ HCURSOR LoadHandCursor(int id)
 // Enough for the pan step of a large window; more cores gain little once memory is the limit.
 constexpr int kStretchHelpers = 3;
 
+// The part of the plan's source that lies inside the bitmap: where the rounding of the zoom lets the
+// source reach a pixel past the edge, the smooth picture stretches what there is onto the destination.
+bool SmoothSource(const viewer::RenderPlan& plan, SIZE bitmap, POINT& origin, SIZE& size)
+{
+    origin = POINT{std::max(0L, plan.sourceOrigin.x), std::max(0L, plan.sourceOrigin.y)};
+    size = SIZE{std::min(plan.sourceSize.cx, bitmap.cx - origin.x), std::min(plan.sourceSize.cy, bitmap.cy - origin.y)};
+    return size.cx > 0 && size.cy > 0 && plan.destination.right > plan.destination.left &&
+        plan.destination.bottom > plan.destination.top;
+}
+
 } // namespace
 
 CImageViewerWnd::CImageViewerWnd(ZoomHandler onZoom) : onZoom(std::move(onZoom)) {}
@@ -56,6 +66,9 @@ bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp,
         return kit::Handled(result);
     case WM_TIMER:
         OnTimer(static_cast<UINT_PTR>(wp));
+        return kit::Handled(result);
+    case kSmoothMadeMessage:
+        OnSmoothMade(wp);
         return kit::Handled(result);
     case WM_DESTROY:
         OnDestroy();
@@ -104,32 +117,40 @@ POINT CImageViewerWnd::ClientCentre() const
     return POINT{client.cx / 2, client.cy / 2};
 }
 
+bool CImageViewerWnd::KeyPressWaiting()
+{
+    // Looking also takes in the input the system holds for this thread, as a held key's repeats.
+    MSG next{};
+    return ::PeekMessageW(&next, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) != FALSE;
+}
+
 void CImageViewerWnd::ZoomInAtCentre()
 {
     if (image == nullptr) return;
-    ZoomAround(viewer::ZoomedIn(image->zoomPercent), ClientCentre(), false);
+    ZoomAround(viewer::ZoomedIn(image->zoomPercent), ClientCentre(), KeyPressWaiting());
 }
 
 void CImageViewerWnd::ZoomOutAtCentre()
 {
     if (image == nullptr || image->zoomPercent <= viewer::kMinimumZoom) return;
-    ZoomAround(viewer::ZoomedOut(image->zoomPercent), ClientCentre(), false);
+    ZoomAround(viewer::ZoomedOut(image->zoomPercent), ClientCentre(), KeyPressWaiting());
 }
 
 void CImageViewerWnd::ZoomToFit()
 {
     BITMAP description{};
     if (image == nullptr || !image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description)) return;
-    ZoomAround(viewer::FitZoom(ClientSize(), SIZE{description.bmWidth, description.bmHeight}), ClientCentre(), false);
+    ZoomAround(viewer::FitZoom(ClientSize(), SIZE{description.bmWidth, description.bmHeight}), ClientCentre(),
+        KeyPressWaiting());
 }
 
 void CImageViewerWnd::ZoomToActualSize()
 {
     if (image == nullptr) return;
-    ZoomAround(100, ClientCentre(), false);
+    ZoomAround(100, ClientCentre(), KeyPressWaiting());
 }
 
-void CImageViewerWnd::ZoomAround(int zoomPercent, POINT anchor, bool fast)
+void CImageViewerWnd::ZoomAround(int zoomPercent, POINT anchor, bool merge)
 {
     BITMAP description{};
     if (image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
@@ -146,36 +167,36 @@ void CImageViewerWnd::ZoomAround(int zoomPercent, POINT anchor, bool fast)
         const viewer::RenderPlan plan = viewer::PlanRender(client, bitmap, zoomPercent, image->scrollPos);
         last = ZoomAnchor{image, anchor, plan.scrollPos, zoomPercent, point};
     }
-    ZoomTo(zoomPercent, fast);
+    ZoomTo(zoomPercent, merge);
 }
 
 void CImageViewerWnd::ZoomIn()
 {
     if (image == nullptr) return;
-    ZoomTo(viewer::ZoomedIn(image->zoomPercent), false);
+    ZoomTo(viewer::ZoomedIn(image->zoomPercent));
 }
 
 void CImageViewerWnd::ZoomOut()
 {
     if (image == nullptr || image->zoomPercent <= viewer::kMinimumZoom) return;
-    ZoomTo(viewer::ZoomedOut(image->zoomPercent), false);
+    ZoomTo(viewer::ZoomedOut(image->zoomPercent));
 }
 
-void CImageViewerWnd::ZoomTo(int zoomPercent, bool fast)
+void CImageViewerWnd::ZoomTo(int zoomPercent, bool merge)
 {
     image->zoomPercent = zoomPercent;
     ReportZoom();
-    if (fast) {
-        // The halftone stretch of a large image takes longer than the gap between wheel steps: the
-        // steps show the plain stretch, and the timer renders the resting picture once they stop.
-        RenderFastAndPaint();
-        qualityPending = true;
-        ::SetTimer(hwnd, kQualityTimer, kQualityDelayMs, nullptr);
+    // Every step shows the plain stretch, which keeps up with a held key or a turning wheel; the
+    // timer begins the smooth picture once the steps stop. A step whose next one already waits shows
+    // nothing, so that steps that come faster than they are drawn do not pile up.
+    if (merge) {
+        CancelSmoothPicture();
+        smoothShown = false;
     } else {
-        CancelQualityTimer();
-        Render(false);
-        Invalidate(false);
+        RenderFastAndPaint();
     }
+    qualityPending = true;
+    ::SetTimer(hwnd, kQualityTimer, kQualityDelayMs, nullptr);
 }
 
 void CImageViewerWnd::CancelQualityTimer()
@@ -189,9 +210,77 @@ void CImageViewerWnd::OnTimer(UINT_PTR id)
 {
     if (id != kQualityTimer) return;
     CancelQualityTimer();
-    // A pan in progress ends with its own quality rendering on release.
+    // A pan in progress ends with its own smooth picture on release.
     if (image == nullptr || dragging) return;
-    Render(false);
+    StartSmoothPicture();
+}
+
+bool CImageViewerWnd::CurrentPlan(viewer::RenderPlan& plan, BITMAP& description) const
+{
+    if (image == nullptr || !image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
+        return false;
+    }
+    plan = viewer::PlanRender(ClientSize(), SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent,
+        image->scrollPos);
+    return true;
+}
+
+bool CImageViewerWnd::IsSmoothShown() const
+{
+    viewer::RenderPlan plan;
+    BITMAP description{};
+    return smoothShown && !smoothStretch.Running() && CurrentPlan(plan, description) && SamePlan(plan, smoothPlan);
+}
+
+void CImageViewerWnd::CancelSmoothPicture()
+{
+    if (!smoothStretch.Running()) return;
+    smoothStretch.Cancel();
+    ++smoothGeneration; // a message the last band posted meanwhile is for the cancelled picture
+}
+
+void CImageViewerWnd::StartSmoothPicture()
+{
+    viewer::RenderPlan plan;
+    BITMAP description{};
+    if (image == nullptr || !CurrentPlan(plan, description)) return;
+    // Shown already, or on its way.
+    if ((smoothShown || smoothStretch.Running()) && SamePlan(plan, smoothPlan)) return;
+    CancelSmoothPicture(); // nothing may read the source pixels or write the back buffer meanwhile
+    const SIZE client = ClientSize();
+    const SIZE bitmap{description.bmWidth, description.bmHeight};
+    POINT origin{};
+    SIZE size{};
+    // Made at once where it costs no more than the plain stretch (a copy), where GDI must stretch,
+    // and where no helper can make it meanwhile.
+    if (viewer::IsOneToOne(plan) || !SmoothSource(plan, bitmap, origin, size) || !backBuffer ||
+        backBufferSize.cx != client.cx || backBufferSize.cy != client.cy || !PrepareSourcePixels(description) ||
+        StretchWorkers().Width() < 2) {
+        Render(false);
+        Invalidate(false);
+        return;
+    }
+    // The smooth picture replaces the image's pixels only: the background around them must be this
+    // plan's already, as the plain stretch of the same plan leaves it.
+    if (!renderedPlanValid || !SamePlan(plan, renderedPlan)) {
+        Render(true);
+        Invalidate(false);
+    }
+    shownStretch.Finish(nullptr);
+    ::GdiFlush(); // GDI's writes to the back buffer come before the helpers'
+    smoothPlan = plan;
+    smoothShown = false;
+    const HWND window = hwnd;
+    const WPARAM generation = ++smoothGeneration;
+    smoothStretch.Start(BackBufferView(), plan.destination, sourcePixels, description.bmWidth, origin, size,
+        &StretchWorkers(), [window, generation] { ::PostMessageW(window, kSmoothMadeMessage, generation, 0); });
+}
+
+void CImageViewerWnd::OnSmoothMade(WPARAM generation)
+{
+    if (generation != smoothGeneration || !smoothStretch.Running()) return;
+    smoothStretch.Finish(); // every band is made: this only closes the piece
+    smoothShown = true;
     Invalidate(false);
 }
 
@@ -199,11 +288,16 @@ bool CImageViewerWnd::IsPannable() const { return viewer::IsPannable(image != nu
 
 void CImageViewerWnd::Render(bool fast)
 {
+    // The smooth picture made now is the one the timer was to begin.
+    if (!fast) CancelQualityTimer();
     RenderAndShow(fast, nullptr);
 }
 
 bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
 {
+    CancelSmoothPicture();
+    smoothShown = false;
+    renderedPlanValid = false;
     const SIZE client = ClientSize();
     // A stretch begun before the paint goes on only for the same picture in the same back buffer;
     // any other is finished before anything else writes the back buffer or replaces it.
@@ -255,15 +349,22 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
 
     scaledSize = plan.scaled;
     image->scrollPos = plan.scrollPos;
+    renderedPlan = plan;
+    renderedPlanValid = true;
     if (fast && sourceInside && !viewer::IsOneToOne(plan) && StretchPlainInMemory(plan, description, window)) {
         return window != nullptr;
     }
     shownStretch.Finish(nullptr); // GDI draws the picture: nothing else may write the back buffer meanwhile
+    // The copy of 100 percent is the resting picture too.
+    smoothPlan = plan;
+    smoothShown = !fast || viewer::IsOneToOne(plan);
+    if (!fast && !viewer::IsOneToOne(plan) && StretchSmoothInMemory(plan, description)) return false;
 
     kit::UniqueDC source(::CreateCompatibleDC(windowDC));
     kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
 
-    // The plain stretch (the context's own mode) is what panning wants; halftone for the rest.
+    // The plain stretch (the context's own mode) is what panning wants; where the smooth picture
+    // cannot be made in memory, GDI's halftone mode stands in for it.
     ::SetStretchBltMode(backBuffer.get(), fast ? defaultStretchMode : HALFTONE);
     ::SetBrushOrgEx(backBuffer.get(), 0, 0, nullptr);
     if (sourceInside && viewer::IsOneToOne(plan)) {
@@ -302,6 +403,8 @@ bool CImageViewerWnd::SamePlan(const viewer::RenderPlan& a, const viewer::Render
 
 void CImageViewerWnd::StartShownStretch()
 {
+    CancelSmoothPicture(); // the step writes the back buffer and wants the helpers
+    smoothShown = false;
     // Only where the paint will stretch in memory into the back buffer it finds: the conditions of
     // RenderAndShow and StretchPlainInMemory.
     const SIZE client = ClientSize();
@@ -374,6 +477,20 @@ kit::BandWorkers& CImageViewerWnd::StretchWorkers()
     return *stretchWorkers;
 }
 
+bool CImageViewerWnd::StretchSmoothInMemory(const viewer::RenderPlan& plan, const BITMAP& description)
+{
+    POINT origin{};
+    SIZE size{};
+    if (!SmoothSource(plan, SIZE{description.bmWidth, description.bmHeight}, origin, size) ||
+        !PrepareSourcePixels(description)) {
+        return false;
+    }
+    ::GdiFlush(); // the background may just have been filled by GDI
+    viewer::StretchSmooth(BackBufferView(), plan.destination, sourcePixels, description.bmWidth, origin, size,
+        &StretchWorkers());
+    return true;
+}
+
 bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description, HDC window)
 {
     // The stretch gives GDI's bytes only in the mode a new context starts with.
@@ -431,12 +548,16 @@ void CImageViewerWnd::OnCreate()
 void CImageViewerWnd::OnSize(UINT sizeType)
 {
     if (sizeType == SIZE_MINIMIZED) return;
-    Render(false);
+    // The plain stretch at once, the smooth picture on the helpers: a resize may be one of many.
+    Render(true);
     Invalidate(false);
+    if (!dragging) StartSmoothPicture();
 }
 
 void CImageViewerWnd::OnLButtonDown(POINT pt)
 {
+    // A press may begin a pan: its steps want the helpers at once.
+    CancelSmoothPicture();
     lastMousePos = pt;
     dragging = 1;
     ::SetCapture(hwnd);
@@ -459,8 +580,8 @@ void CImageViewerWnd::OnLButtonUp()
     dragging = 0;
     closedHandShown = false; // the next move shows the hover cursor
     ::ReleaseCapture();
-    Render(false);
-    Invalidate(false);
+    // A pan is a change of the picture: its end shows the smooth picture, also after a plain click.
+    StartSmoothPicture();
 }
 
 void CImageViewerWnd::OnMouseMove(POINT pt)
@@ -488,9 +609,9 @@ void CImageViewerWnd::OnMouseWheel(WPARAM wp, POINT screenPoint)
         const RECT client = ClientRect();
         if (!::PtInRect(&client, anchor)) anchor = ClientCentre();
         if (GET_WHEEL_DELTA_WPARAM(wp) > 0) {
-            ZoomAround(viewer::ZoomedIn(image->zoomPercent), anchor, true);
+            ZoomAround(viewer::ZoomedIn(image->zoomPercent), anchor);
         } else if (image->zoomPercent > viewer::kMinimumZoom) {
-            ZoomAround(viewer::ZoomedOut(image->zoomPercent), anchor, true);
+            ZoomAround(viewer::ZoomedOut(image->zoomPercent), anchor);
         }
     }
     SetHoverCursor();
@@ -519,6 +640,7 @@ void CImageViewerWnd::SetHoverCursor()
 void CImageViewerWnd::OnDestroy()
 {
     CancelQualityTimer();
+    CancelSmoothPicture();
     shownStretch.Finish(nullptr);
     stretchWorkers.reset();
     closedHandCursor.reset();

@@ -1,12 +1,17 @@
 // The child window that shows the current image at its zoom, centred where it is smaller than the
 // window and panned by dragging where it is larger. All drawing goes into a back buffer that only
-// Render rebuilds; painting copies it in one BitBlt, except after a pan or wheel step, whose paint
+// Render rebuilds; painting copies it in one BitBlt, except after a pan or zoom step, whose paint
 // renders the back buffer and copies each band of it as soon as it is made.
+//
+// Steps (pan, wheel, keys, buttons) show the plain stretch at once. The smooth picture follows once
+// they stop: the band helpers make it while the window goes on taking input, and any step, press or
+// new rendering cancels a smooth picture in progress.
 #pragma once
 
 #include "kit/Handles.h"
 #include "kit/WindowImpl.h"
 #include "viewer/PlainStretch.h"
+#include "viewer/SmoothStretch.h"
 #include "viewer/ViewerGeometry.h"
 
 #include <cstdint>
@@ -27,10 +32,12 @@ public:
     KIT_WINDOW_CLASS(CImageViewerWnd)
 
     static constexpr COLORREF kBackground = RGB(245, 245, 245);
-    // Wheel steps render with the plain stretch; the halftone picture follows once no step has come
+    // Zoom steps render with the plain stretch; the smooth picture is begun once no step has come
     // for this long.
     static constexpr UINT_PTR kQualityTimer = 1;
     static constexpr UINT kQualityDelayMs = 150;
+    // Posted by the helper that finishes a smooth picture; the word parameter tells which.
+    static constexpr UINT kSmoothMadeMessage = WM_USER + 1;
 
     // What the viewer reports after showing an image and after every zoom step: the image's size and the
     // zoom it reached; `hasImage` false when there is no image to show.
@@ -57,7 +64,7 @@ public:
     void ZoomOutAtCentre();
     void ZoomToFit();
     void ZoomToActualSize();
-    // Rebuilds the back buffer; `fast` skips the halftone smoothing (while panning).
+    // Rebuilds the back buffer at once; `fast` makes the plain stretch rather than the smooth picture.
     void Render(bool fast);
     bool IsPannable() const;
 
@@ -69,8 +76,12 @@ public:
     HDC BackBuffer() const { return backBuffer.get(); }
     SIZE ScaledSize() const { return scaledSize; }
     bool IsDragging() const { return dragging != 0; }
-    // Whether the halftone picture is still to come after wheel steps.
-    bool IsQualityPending() const { return qualityPending; }
+    // Whether the smooth picture is still to come after steps, or is being made.
+    bool IsQualityPending() const { return qualityPending || smoothStretch.Running(); }
+    // Whether the back buffer holds the finished smooth picture of the current zoom and pan.
+    bool IsSmoothShown() const;
+    // Whether the helpers are making a smooth picture.
+    bool IsSmoothInProgress() const { return smoothStretch.Running(); }
 
 private:
     void OnPaint();
@@ -81,10 +92,21 @@ private:
     void OnMouseMove(POINT pt);
     void OnDestroy();
     void OnTimer(UINT_PTR id);
-    // One zoom step to `zoomPercent`; `fast` renders without smoothing and schedules the quality picture.
-    void ZoomTo(int zoomPercent, bool fast);
+    void OnSmoothMade(WPARAM generation);
+    // One zoom step to `zoomPercent`: the plain stretch now, the smooth picture once the steps stop.
+    // Where `merge`, the step shows no picture of its own, as the next one is already waiting.
+    void ZoomTo(int zoomPercent, bool merge = false);
     // The same, with the pan moved so that the image point under `anchor` (client coordinates) stays.
-    void ZoomAround(int zoomPercent, POINT anchor, bool fast);
+    void ZoomAround(int zoomPercent, POINT anchor, bool merge = false);
+    // Whether another key press waits in the queue, so that a held key's steps merge.
+    static bool KeyPressWaiting();
+    // Begins the smooth picture of the current zoom and pan on the helpers, unless the back buffer
+    // holds it; makes it at once where the helpers cannot.
+    void StartSmoothPicture();
+    // Stops a smooth picture in progress, which leaves the back buffer partly written.
+    void CancelSmoothPicture();
+    // The current plan, false where there is no bitmap to show.
+    bool CurrentPlan(viewer::RenderPlan& plan, BITMAP& description) const;
     POINT ClientCentre() const;
     // Reports the image's size and zoom.
     void ReportZoom();
@@ -108,6 +130,8 @@ private:
     // Render, and where `window` is given, also copies each part of the back buffer to it as soon as
     // that part is made; true if all of it has been copied so, false if the caller is to copy it.
     bool RenderAndShow(bool fast, HDC window);
+    // The smooth picture of `plan` made at once in memory; false where GDI must stretch.
+    bool StretchSmoothInMemory(const viewer::RenderPlan& plan, const BITMAP& description);
     // The plain stretch of `plan` done in memory, where it gives GDI's bytes; false where GDI must do it.
     // Copies the back buffer to `window` band by band, where given.
     bool StretchPlainInMemory(const viewer::RenderPlan& plan, const BITMAP& description, HDC window);
@@ -136,6 +160,15 @@ private:
     // follows. Declared after the buffers and the workers it uses, so that it ends before them.
     viewer::ShownStretch shownStretch;
     viewer::RenderPlan shownPlan;
+    // The smooth picture begun by StartSmoothPicture for `smoothPlan`, which ends before the buffers
+    // and the workers it uses. `smoothShown`: the back buffer holds the whole of it.
+    viewer::SmoothStretch smoothStretch;
+    viewer::RenderPlan smoothPlan;
+    bool smoothShown = false;
+    WPARAM smoothGeneration = 0; // of the picture in progress
+    // What the last rendering drew into the back buffer, background included.
+    viewer::RenderPlan renderedPlan;
+    bool renderedPlanValid = false;
     ZoomHandler onZoom;
     kit::UniqueCursor openHandCursor;
     kit::UniqueCursor closedHandCursor;

@@ -7,6 +7,7 @@
 namespace {
 
 using FrameCommands = test::ShownFrame;
+using test::HeldKeys;
 
 MSG Hotkey(HWND frame, WPARAM id)
 {
@@ -41,24 +42,6 @@ TEST_F(FrameCommands, TheFullScreenHotkeyCapturesInsideTheFilter)
 }
 
 std::vector<ToolCommand> g_ran;
-
-// Holds Ctrl (and Alt) down in this thread's key state, as GetKeyState sees it, while the object lives.
-class HeldKeys {
-public:
-    HeldKeys(bool ctrl, bool alt)
-    {
-        ::GetKeyboardState(saved);
-        BYTE state[256];
-        ::GetKeyboardState(state);
-        state[VK_CONTROL] = ctrl ? 0x80 : 0;
-        state[VK_MENU] = alt ? 0x80 : 0;
-        ::SetKeyboardState(state);
-    }
-    ~HeldKeys() { ::SetKeyboardState(saved); }
-
-private:
-    BYTE saved[256];
-};
 
 MSG Key(HWND window, UINT key, bool repeated = false, UINT message = WM_KEYDOWN)
 {

@@ -65,6 +65,24 @@ inline int WaitForPicture(HWND window, int bitmapId, int rows = -1, DWORD millis
     }
 }
 
+// Holds Ctrl (and Alt) down in this thread's key state, as GetKeyState sees it, while the object lives.
+class HeldKeys {
+public:
+    HeldKeys(bool ctrl, bool alt)
+    {
+        ::GetKeyboardState(saved);
+        BYTE state[256];
+        ::GetKeyboardState(state);
+        state[VK_CONTROL] = ctrl ? 0x80 : 0;
+        state[VK_MENU] = alt ? 0x80 : 0;
+        ::SetKeyboardState(state);
+    }
+    ~HeldKeys() { ::SetKeyboardState(saved); }
+
+private:
+    BYTE saved[256];
+};
+
 class ShownFrame : public ::testing::Test {
 protected:
     static constexpr int kLeft = 100, kTop = 80, kWidth = 800, kHeight = 600;

@@ -169,6 +169,19 @@ class ViewerAndButtons(kvtest.TestCase):
         self.click_child("CCloseWindowButton")
         self.assertEqual(1, self.app.wait_exit())
 
+    def test_a_burst_of_zoom_keys_leaves_the_window_answering(self):
+        # Sixty Ctrl+Plus as fast as the keyboard sends them, then Ctrl+1: the viewer is back at 100
+        # percent within moments, not after drawing the smooth picture of every step in between.
+        self.click_child("CCaptureFullScreenButton")
+        self.assertTrue(wait_for(lambda: self.child("CZoomInButton")[1], timeout=10), "no image arrived")
+        self.assertTrue(wait_for(lambda: self.frame_rect()[1][1] == "0", timeout=5), "the frame stays minimized")
+        self.park_mouse()
+        kvtest.activate(kvtest.find_win_window(cls="CKVFrameWnd").xid)
+        kvtest.run(["xdotool", "key", "--delay", "5", "--repeat", "60", "--repeat-delay", "5", "ctrl+KP_Add"])
+        kvtest.key("ctrl+KP_1")
+        self.assertTrue(wait_for(lambda: self.viewer_matches(pattern) > 0.99, timeout=10),
+                        "the viewer is not back at 100 percent")
+
     def test_hover_shows_the_hover_picture(self):
         self.park_mouse()
         self.assert_button_shows("CCaptureRegionButton", "162.bmp")

@@ -1,10 +1,15 @@
 #include "res/resource.h"
 #include "tests/app/ShownFrame.h"
+#include "viewer/SmoothStretch.h"
 #include "viewer/ViewerGeometry.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t kGrey = test::Rgb(245, 245, 245);
+using test::HeldKeys;
 
 class ImageViewer : public test::ShownFrame {
 protected:
@@ -172,7 +177,8 @@ TEST_F(ImageViewer, ResizingRendersAgainAndKeepsThePanInRange)
 }
 
 // The picture of one rendering made the long way: a new buffer filled with the background and the
-// image stretched onto it, in the halftone mode unless fast. The viewer's shortcuts must give exactly this.
+// image stretched onto it, by GDI's plain stretch where fast, else by the smooth stretch from the
+// bitmap's pixels. The viewer's shortcuts must give exactly this.
 test::Pixels ReferencePicture(HWND viewer, const ImageRecord& image, bool fast)
 {
     RECT rc{};
@@ -185,14 +191,26 @@ test::Pixels ReferencePicture(HWND viewer, const ImageRecord& image, bool fast)
     ::GetObjectW(image.bitmap.get(), sizeof(bm), &bm);
     const viewer::RenderPlan plan = viewer::PlanRender(
         SIZE{rc.right, rc.bottom}, SIZE{bm.bmWidth, bm.bmHeight}, image.zoomPercent, image.scrollPos);
+    const RECT& d = plan.destination;
+    const bool oneToOne = viewer::IsOneToOne(plan);
+    if (!fast && !oneToOne) {
+        // The smooth stretch of what of the source lies in the bitmap, onto the destination.
+        std::vector<uint32_t> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        ::GetDIBits(window.get(), image.bitmap.get(), 0, bm.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
+        const SIZE size{std::min(plan.sourceSize.cx, bm.bmWidth - plan.sourceOrigin.x),
+            std::min(plan.sourceSize.cy, bm.bmHeight - plan.sourceOrigin.y)};
+        kit::MemoryCanvas picture;
+        picture.CreateTopDown32(window.get(), rc.right, rc.bottom);
+        viewer::StretchSmooth(viewer::PixelView{picture.pixels(), rc.right, rc.bottom, rc.right}, d, pixels.data(),
+            bm.bmWidth, plan.sourceOrigin, size);
+        ::BitBlt(buffer.get(), d.left, d.top, d.right - d.left, d.bottom - d.top, picture.get(), d.left, d.top, SRCCOPY);
+        return test::ReadDC(buffer.get(), rc);
+    }
     kit::UniqueDC source(::CreateCompatibleDC(window.get()));
     {
         kit::SelectObjectGuard select(source.get(), image.bitmap.get());
-        if (!fast) {
-            ::SetStretchBltMode(buffer.get(), HALFTONE);
-            ::SetBrushOrgEx(buffer.get(), 0, 0, nullptr);
-        }
-        const RECT& d = plan.destination;
         ::StretchBlt(buffer.get(), d.left, d.top, d.right - d.left, d.bottom - d.top, source.get(),
             plan.sourceOrigin.x, plan.sourceOrigin.y, plan.sourceSize.cx, plan.sourceSize.cy, SRCCOPY);
     }
@@ -235,44 +253,154 @@ TEST_F(ImageViewer, EveryRenderingGivesThePictureOfANewBufferAndAStretch)
     }
 }
 
-TEST_F(ImageViewer, WheelStepsShowThePlainStretchAndTheHalftonePictureOnceTheyStop)
+// Pumps messages until the smooth picture after the last step is made and painted.
+void AwaitSmoothPicture(CImageViewerWnd& viewer)
+{
+    const DWORD start = ::GetTickCount();
+    while (viewer.IsQualityPending() && ::GetTickCount() - start < 5000) test::PumpMessages(20);
+    test::PumpMessages(20);
+}
+
+TEST_F(ImageViewer, ZoomStepsShowThePlainStretchAndTheSmoothPictureOnceTheyStop)
 {
     ShowImage(1000, 700);
     ImageRecord* image = frame.CurrentImage();
     for (int i = 0; i < 3; ++i) frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
     ASSERT_EQ(85, image->zoomPercent);
     const test::Pixels plain = ReferencePicture(Viewer().Handle(), *image, true);
-    const test::Pixels halftone = ReferencePicture(Viewer().Handle(), *image, false);
-    ASSERT_NE(0, test::CountDifferences(plain, halftone)) << "the two modes must differ for this check";
+    const test::Pixels smooth = ReferencePicture(Viewer().Handle(), *image, false);
+    ASSERT_NE(0, test::CountDifferences(plain, smooth)) << "the two pictures must differ for this check";
 
     EXPECT_TRUE(Viewer().IsQualityPending());
     EXPECT_EQ(0, test::CountDifferences(plain, BackBuffer()));
-    const DWORD start = ::GetTickCount();
-    while (Viewer().IsQualityPending() && ::GetTickCount() - start < 5000) test::PumpMessages(20);
+    AwaitSmoothPicture(Viewer());
     EXPECT_FALSE(Viewer().IsQualityPending());
-    EXPECT_EQ(0, test::CountDifferences(halftone, BackBuffer()));
-    test::PumpMessages(50);
-    EXPECT_EQ(0, test::CountDifferences(halftone, test::ReadWindow(Viewer().Handle())));
+    EXPECT_TRUE(Viewer().IsSmoothShown());
+    EXPECT_EQ(0, test::CountDifferences(smooth, BackBuffer()));
+    EXPECT_EQ(0, test::CountDifferences(smooth, test::ReadWindow(Viewer().Handle())));
 
-    // The zoom buttons render the resting picture at once, and a wheel step just before does not
-    // bring the plain stretch back later.
+    // The zoom buttons do as the wheel, also right after a wheel step; and the wheel step's smooth
+    // picture does not come back later.
     // (The wheel step keeps the point at the centre, so the pan is no longer the one above.)
     frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     frame.ZoomOut();
-    EXPECT_FALSE(Viewer().IsQualityPending());
+    ASSERT_EQ(85, image->zoomPercent);
+    EXPECT_TRUE(Viewer().IsQualityPending());
+    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, true), BackBuffer()));
+    AwaitSmoothPicture(Viewer());
     const test::Pixels resting = ReferencePicture(Viewer().Handle(), *image, false);
     EXPECT_EQ(0, test::CountDifferences(resting, BackBuffer()));
     test::PumpMessages(2 * CImageViewerWnd::kQualityDelayMs);
     EXPECT_EQ(0, test::CountDifferences(resting, BackBuffer()));
+    EXPECT_EQ(0, test::CountDifferences(resting, test::ReadWindow(Viewer().Handle())));
 
-    // A step during a pan leaves the halftone picture to the button's release.
+    // A step during a pan leaves the smooth picture to the button's release.
     Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
     frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     test::PumpMessages(2 * CImageViewerWnd::kQualityDelayMs);
     EXPECT_FALSE(Viewer().IsQualityPending());
     EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, true), BackBuffer()));
     Mouse(WM_LBUTTONUP, 300, 200);
+    AwaitSmoothPicture(Viewer());
     EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, false), BackBuffer()));
+}
+
+// A smooth picture in progress gives way to whatever comes next: a step, a press, a new image. What
+// is shown afterwards is the picture of the last of them, never a mix with the abandoned one.
+TEST_F(ImageViewer, ASmoothPictureInProgressIsCancelledByTheNextStepOrPress)
+{
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 1400, 1000, SWP_NOMOVE | SWP_NOZORDER);
+    test::PumpMessages(50);
+    ShowImage(3000, 2000);
+    ImageRecord* image = frame.CurrentImage();
+    struct Case {
+        const char* name;
+        int expectedZoom;
+        bool smoothAfter; // whether a smooth picture is to come after the interruption
+    };
+    const Case cases[] = {{"wheel step", 85, true}, {"zoom button", 80, true}, {"press", 80, false},
+        {"key step", 75, true}};
+    frame.ZoomOut();
+    AwaitSmoothPicture(Viewer());
+    const HeldKeys ctrl(true, false);
+    for (const Case& c : cases) {
+        // The smooth picture of a first zoom step, begun by the timer and not yet taken as made: only
+        // the timer's message is handed over, so that the helpers' message stays waiting.
+        frame.ZoomOut();
+        ASSERT_TRUE(Viewer().IsQualityPending());
+        const DWORD start = ::GetTickCount();
+        while (!Viewer().IsSmoothInProgress() && ::GetTickCount() - start < 5000) {
+            MSG timer;
+            if (::PeekMessageW(&timer, Viewer().Handle(), WM_TIMER, WM_TIMER, PM_REMOVE)) {
+                ::DispatchMessageW(&timer);
+            } else {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_TIMER);
+            }
+        }
+        ASSERT_TRUE(Viewer().IsSmoothInProgress()) << c.name;
+        const std::string name = c.name;
+        if (name == "wheel step") {
+            frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+        } else if (name == "zoom button") {
+            frame.ToolWnd().Button(4).SendMessage(BM_CLICK);
+        } else if (name == "press") {
+            Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+        } else {
+            MSG key{Viewer().Handle(), WM_KEYDOWN, VK_SUBTRACT, 0, 0, {}};
+            ASSERT_TRUE(frame.PreTranslateMessage(&key));
+        }
+        EXPECT_FALSE(Viewer().IsSmoothInProgress()) << c.name;
+        EXPECT_EQ(c.expectedZoom, image->zoomPercent) << c.name;
+        if (c.smoothAfter) {
+            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, true), BackBuffer()))
+                << c.name;
+            AwaitSmoothPicture(Viewer());
+            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, false), BackBuffer()))
+                << c.name;
+        } else {
+            test::PumpMessages(2 * CImageViewerWnd::kQualityDelayMs);
+            EXPECT_FALSE(Viewer().IsQualityPending()) << c.name;
+            Mouse(WM_LBUTTONUP, 300, 200);
+            AwaitSmoothPicture(Viewer());
+            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, false), BackBuffer()))
+                << c.name;
+        }
+        EXPECT_EQ(0, test::CountDifferences(BackBuffer(), test::ReadWindow(Viewer().Handle()))) << c.name;
+        frame.ZoomIn();
+        AwaitSmoothPicture(Viewer());
+    }
+}
+
+// A held key's presses come faster than a large picture is drawn: the burst ends at its last zoom,
+// with the smooth picture of that zoom on the window.
+TEST_F(ImageViewer, ABurstOfZoomKeysEndsAtTheLastZoomWithTheSmoothPicturePainted)
+{
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 1400, 1000, SWP_NOMOVE | SWP_NOZORDER);
+    test::PumpMessages(50);
+    ShowImage(3000, 2000);
+    ImageRecord* image = frame.CurrentImage();
+    const HeldKeys ctrl(true, false);
+    for (int i = 0; i < 30; ++i) {
+        ::PostMessageW(Viewer().Handle(), WM_KEYDOWN, VK_OEM_PLUS, i == 0 ? 1 : (LPARAM(1) << 30) | 1);
+    }
+    // The application's loop: the frame's filter sees each key first.
+    const DWORD start = ::GetTickCount();
+    MSG msg;
+    while (::GetTickCount() - start < 5000 && (::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) || Viewer().IsQualityPending())) {
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == WM_QUIT || frame.PreTranslateMessage(&msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    test::PumpMessages(20);
+    EXPECT_EQ(250, image->zoomPercent);
+    EXPECT_TRUE(Viewer().IsSmoothShown());
+    const test::Pixels smooth = ReferencePicture(Viewer().Handle(), *image, false);
+    EXPECT_EQ(0, test::CountDifferences(smooth, BackBuffer()));
+    EXPECT_EQ(0, test::CountDifferences(smooth, test::ReadWindow(Viewer().Handle())));
 }
 
 TEST_F(ImageViewer, PanStepsOfANewImageOfTheSameSizeShowItsOwnPixels)
