@@ -225,12 +225,18 @@ HRESULT AskWithItemDialog(HWND owner, const std::wstring& name, const SaveStart&
     // Whether to replace a file is asked once the name is known as it will be written; the write itself
     // tells what the folder refuses, with the system's reason.
     dialog->SetOptions((options & ~FOS_OVERWRITEPROMPT) | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOTESTFILECREATE);
-    if (!start.folder.empty()) {
-        kit::ComPtr<IShellItem> folder;
-        if (SUCCEEDED(kit::late::SHCreateItemFromParsingName(start.folder.c_str(), nullptr, IID_IShellItem,
-                reinterpret_cast<void**>(folder.put())))) {
-            dialog->SetFolder(folder.get());
-        }
+    // Always a folder of Kestrava's choosing: Wine's dialog reports its first folder (where the name
+    // field gets its limit) only when it was given one. Before the first save, the working folder.
+    std::wstring startFolder = start.folder;
+    if (startFolder.empty()) {
+        std::vector<wchar_t> working(WorkingFolderLength() + 1, L'\0');
+        ::GetCurrentDirectoryW(static_cast<DWORD>(working.size()), working.data());
+        startFolder = working.data();
+    }
+    kit::ComPtr<IShellItem> folder;
+    if (SUCCEEDED(kit::late::SHCreateItemFromParsingName(startFolder.c_str(), nullptr, IID_IShellItem,
+            reinterpret_cast<void**>(folder.put())))) {
+        dialog->SetFolder(folder.get());
     }
     DWORD cookie = 0;
     const bool advised = SUCCEEDED(dialog->Advise(&events, &cookie));
