@@ -230,7 +230,7 @@ class SaveFile(AppSteps):
         self.assertEqual(0o444, os.stat(old).st_mode & 0o777)
         self.close(app)
 
-    def test_a_killed_save_leaves_a_file_that_the_next_save_removes(self):
+    def test_a_killed_save_leaves_a_hidden_file_that_the_next_save_removes(self):
         pattern = Image.pattern(*kvtest.screen_size())
         app = self.capture(pattern)
         left = []
@@ -240,7 +240,8 @@ class SaveFile(AppSteps):
             deadline = time.monotonic() + 15
             while time.monotonic() < deadline and not left:
                 names = os.listdir(self.work)
-                left = [n for n in names if TEMPORARY.match(n)]
+                # Killed once the image is being written into it.
+                left = [n for n in names if TEMPORARY.match(n) and os.path.getsize(os.path.join(self.work, n))]
                 if left:
                     os.killpg(app.proc.pid, 9)
                     break
@@ -252,7 +253,8 @@ class SaveFile(AppSteps):
         self.assertTrue(left, "a save caught while its temporary file was written")
         app.proc.wait(timeout=20)
         leftover = os.path.join(self.work, left[0])
-        self.assertTrue(os.path.exists(leftover))
+        attributes = kvtest.run(kvtest.wine_command("attrib", windows_path(leftover)), check=False)
+        self.assertIn("H", attributes.split("Z:")[0], f"the temporary file is hidden: {attributes!r}")
 
         # Another program's file of a similar name stays.
         with open(os.path.join(self.work, "~kv-notes.tmp"), "w") as f:
