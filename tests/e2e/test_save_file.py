@@ -146,7 +146,7 @@ class SaveFile(AppSteps):
 
         # A name the system keeps for a device.
         self.save_as(windows_path(os.path.join(self.work, "CON")))
-        self.answer_replace()  # the dialog finds the device there already
+        self.answer_replace()  # the device counts as a file that is there already
         self.expect_notice("CON.png", "(0x")
         self.assertNotIn("CON.png", os.listdir(self.work))
 
