@@ -1,6 +1,7 @@
 #include "app/KVFrameWnd.h"
 
 #include "app/FrameShortcuts.h"
+#include "favorites/FavoriteDB.h"
 #include "viewer/ImageExport.h"
 #include "viewer/SaveImageDialog.h"
 
@@ -54,7 +55,7 @@ void CKVFrameWnd::CopyToClipboard()
 void CKVFrameWnd::SaveImage()
 {
     if (!currentImage || !currentImage->bitmap) return;
-    SaveImageAs(hwnd, currentImage->bitmap.get(), currentImage->madeAt);
+    SaveImageAs(hwnd, currentImage->bitmap.get(), currentImage->madeAt, g_favoriteDB);
 }
 
 void CKVFrameWnd::SendToMSPaint()

@@ -117,7 +117,7 @@ LRESULT CKVFrameWnd::OnCreate()
     viewerWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     favoriteWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     favoriteWnd.List().SetSaveAsHandler(
-        [this](HBITMAP image, const SYSTEMTIME& storedTime) { SaveImageAs(hwnd, image, storedTime); });
+        [this](HBITMAP image, const SYSTEMTIME& storedTime) { SaveImageAs(hwnd, image, storedTime, g_favoriteDB); });
     minimizeButton.Create(hwnd);
     maximizeButton.Create(hwnd);
     closeButton.Create(hwnd);

@@ -157,22 +157,67 @@ HRESULT CopyToFile(IStream* stream, HANDLE file)
     return hr;
 }
 
-// A new, empty file of a name not taken in `folder`, open for writing; its name goes to `name`.
-// (GetTempFileNameW would do, but where it cannot create the file it does not always keep the reason.)
+std::wstring InFolder(const std::wstring& folder, const wchar_t* leaf)
+{
+    return folder + (folder.back() == L'\\' || folder.back() == L'/' ? L"" : L"\\") + leaf;
+}
+
+// Whether `leaf` is a name CreateTemporaryFile makes: "~kv" digits "-" digits ".tmp", any case.
+bool IsTemporaryName(const wchar_t* leaf)
+{
+    auto digits = [](const wchar_t*& at) {
+        const wchar_t* start = at;
+        while (*at >= L'0' && *at <= L'9') ++at;
+        return at > start;
+    };
+    if (::_wcsnicmp(leaf, L"~kv", 3) != 0) return false;
+    const wchar_t* at = leaf + 3;
+    if (!digits(at) || *at++ != L'-' || !digits(at)) return false;
+    return ::_wcsicmp(at, L".tmp") == 0;
+}
+
+// Deletes the temporary files an earlier write left in `folder` when its process was killed before it
+// could delete them. One that a process still writes is open without sharing, so its delete fails and
+// it stays. Only files of exactly the temporary name are touched.
+void DeleteLeftTemporaryFiles(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW(InFolder(folder, L"~kv*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsTemporaryName(found.cFileName)) {
+            ::DeleteFileW(InFolder(folder, found.cFileName).c_str());
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+// A new, empty, hidden file of a name not taken in `folder`, open for writing and shared with nobody;
+// its name goes to `name`. (GetTempFileNameW would do, but where it cannot create the file it does not
+// always keep the reason.)
 HANDLE CreateTemporaryFile(const std::wstring& folder, std::wstring& name)
 {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         wchar_t leaf[48];
         std::swprintf(leaf, 48, L"~kv%lu-%u.tmp", static_cast<unsigned long>(::GetCurrentProcessId()), ++counter);
-        name = folder + (folder.back() == L'\\' || folder.back() == L'/' ? L"" : L"\\") + leaf;
-        HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        name = InFolder(folder, leaf);
+        HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file != INVALID_HANDLE_VALUE) return file;
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
     }
     ::SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
+}
+
+// Windows refuses to replace a read-only file; Wine's MoveFileExW replaces it, and the file becomes
+// writable. Asked before the move, so that both refuse it the same way.
+bool IsReadOnlyFile(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 } // namespace
@@ -187,18 +232,31 @@ const wchar_t* ImageFileExtension(ImageFileType type)
     return L".png";
 }
 
-std::wstring WithImageExtension(const std::wstring& path, ImageFileType type)
+bool ImageTypeOfName(const std::wstring& path, ImageFileType& type)
 {
     const size_t slash = path.find_last_of(L"\\/");
     const size_t dot = path.find_last_of(L'.');
-    std::wstring stem = path;
-    if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) {
-        const std::wstring extension = LowerCase(path.substr(dot));
-        for (const wchar_t* known : {L".png", L".jpg", L".jpeg", L".bmp"}) {
-            if (extension == known) stem = path.substr(0, dot);
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return false;
+    const std::wstring extension = LowerCase(path.substr(dot));
+    const struct {
+        const wchar_t* extension;
+        ImageFileType type;
+    } known[] = {{L".png", ImageFileType::Png}, {L".jpg", ImageFileType::Jpeg}, {L".jpeg", ImageFileType::Jpeg},
+        {L".bmp", ImageFileType::Bmp}};
+    for (const auto& row : known) {
+        if (extension == row.extension) {
+            type = row.type;
+            return true;
         }
     }
-    return stem + ImageFileExtension(type);
+    return false;
+}
+
+ImageFileTarget ImageTargetForName(const std::wstring& path, ImageFileType chosen)
+{
+    ImageFileType typed = chosen;
+    if (ImageTypeOfName(path, typed)) return ImageFileTarget{path, typed};
+    return ImageFileTarget{path + ImageFileExtension(chosen), chosen};
 }
 
 std::wstring DefaultImageFileName(const SYSTEMTIME& time, ImageFileType type)
@@ -239,14 +297,19 @@ ImageFileResult WriteImageFile(HBITMAP bitmap, const std::wstring& path, ImageFi
     kit::ComPtr<IStream> encoded;
     if (FAILED(hr = Encode(pixels, width, height, type, encoded.put()))) return Failure(hr);
 
+    if (IsReadOnlyFile(path)) return Failure(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
     // The temporary file lies in the target's folder so that moving it into place is a rename on the
     // same volume; a folder that takes no new file fails here already, with the system's reason.
+    const std::wstring folder = FolderOf(path);
+    DeleteLeftTemporaryFiles(folder);
     std::wstring temp;
-    kit::UniqueKernelHandle file = kit::AdoptFile(CreateTemporaryFile(FolderOf(path), temp));
+    kit::UniqueKernelHandle file = kit::AdoptFile(CreateTemporaryFile(folder, temp));
     if (!file) return Failure(LastError());
     hr = CopyToFile(encoded.get(), file.get());
     if (SUCCEEDED(hr) && !::FlushFileBuffers(file.get())) hr = LastError();
     if (!kit::CloseNow(file) && SUCCEEDED(hr)) hr = LastError();
+    // The file keeps its attributes when it is moved: the image itself is not hidden.
+    if (SUCCEEDED(hr) && !::SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL)) hr = LastError();
     if (SUCCEEDED(hr) && !::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         hr = LastError();
     if (FAILED(hr)) {

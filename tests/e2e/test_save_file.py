@@ -6,6 +6,7 @@ tell the reason. Also the keyboard shortcuts and the size and zoom readout of th
 
 import os
 import re
+import sqlite3
 import time
 
 import kvtest
@@ -18,6 +19,7 @@ FILE_NAME, FILE_TYPE = 1152, 1136  # the dialog's name field and type box
 YES = 6
 TYPES = ["PNG image (*.png)", "JPEG image (*.jpg)", "Bitmap image (*.bmp)"]
 DEFAULT_NAME = re.compile(r"^Kestrava \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.png$")
+TEMPORARY = re.compile(r"^~kv\d+-\d+\.tmp$")
 
 
 def windows_path(path):
@@ -103,18 +105,16 @@ class SaveFile(AppSteps):
         self.assertEqual(pattern.size, jpeg.size)
         with open(os.path.join(self.work, "shot.jpg"), "rb") as f:
             self.assertEqual(b"\xff\xd8", f.read(2))
-        # A name typed with another type's extension still gets the BMP one (the dialog adds it: "other.png.bmp").
-        self.save_as("other.png", type_index=2)
-        name = kvtest.wait_until(lambda: [n for n in os.listdir(self.work) if n.startswith("other")], 15,
-                                 "the BMP written")[0]
-        self.assertTrue(name.endswith(".bmp"), name)
+        # A typed extension of one of the types chooses that type, whatever the type box shows.
+        self.save_as("typed.bmp")
+        name = "typed.bmp"
         bmp = self.wait_file(os.path.join(self.work, name))
         self.assertIsNone(bmp.first_difference(pattern), "the BMP holds the screen pixel for pixel")
         with open(os.path.join(self.work, name), "rb") as f:
             self.assertEqual(b"BM", f.read(2))
 
         # Nothing else was left in the folder: no temporary files.
-        self.assertEqual(["imagedata.db", name, "root-pattern.png", "shot.jpg", "shot.png"],
+        self.assertEqual(["imagedata.db", "root-pattern.png", "shot.jpg", "shot.png", name],
                          sorted(n for n in os.listdir(self.work) if n != "app.log"))
 
         # Ctrl+C copies the image too, at full size.
@@ -146,7 +146,7 @@ class SaveFile(AppSteps):
 
         # A name the system keeps for a device.
         self.save_as(windows_path(os.path.join(self.work, "CON")))
-        self.answer_replace()  # the dialog finds the device there already
+        self.answer_replace()  # the device counts as a file that is there already
         self.expect_notice("CON.png", "(0x")
         self.assertNotIn("CON.png", os.listdir(self.work))
 
@@ -155,6 +155,115 @@ class SaveFile(AppSteps):
         self.assertIsNone(self.wait_file(os.path.join(self.work, "fine.png")).first_difference(pattern))
         self.assertEqual(["fine.png", "imagedata.db", "locked", "root-pattern.png"],
                          sorted(n for n in os.listdir(self.work) if n != "app.log"))
+        self.close(app)
+
+
+    def test_the_last_folder_and_type_are_kept_across_runs_in_a_table_of_their_own(self):
+        pattern = Image.pattern(*kvtest.screen_size())
+        app = self.capture(pattern)
+        db = os.path.join(self.work, "imagedata.db")
+        tables = "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"
+        self.assertEqual([("tbl_favorite",), ("tbl_hotkey",)], kv.query(db, tables), "no save, no other table")
+        shots = os.path.join(self.work, "shots")
+        os.mkdir(shots)
+        self.save_as(windows_path(os.path.join(shots, "first")), type_index=2)
+        self.wait_file(os.path.join(shots, "first.bmp"))
+        self.close(app)
+        self.assertEqual([("save.folder", windows_path(shots)), ("save.type", "bmp")],
+                         kv.query(db, "SELECT name, value FROM tbl_setting ORDER BY name"))
+
+        # The next run starts there, with that type: a bare name becomes a BMP in that folder.
+        app = self.capture(pattern)
+        dialog = self.open_dialog()
+        self.assertEqual(TYPES[2], dialog[FILE_TYPE]["text"])
+        self.enter_name(dialog, "second")
+        self.assertIsNone(self.wait_file(os.path.join(shots, "second.bmp")).first_difference(pattern))
+        self.close(app)
+
+        # Values that make no sense give the defaults: PNG, and the dialog's own folder.
+        with sqlite3.connect(db) as raw:
+            raw.execute("UPDATE tbl_setting SET value = CASE name WHEN 'save.type' THEN 'gif' ELSE ? END",
+                        (windows_path(os.path.join(self.work, "gone")),))
+        raw.close()
+        app = self.capture(pattern)
+        dialog = self.open_dialog()
+        self.assertEqual(TYPES[0], dialog[FILE_TYPE]["text"])
+        self.enter_name(dialog, windows_path(os.path.join(self.work, "third")))
+        self.wait_file(os.path.join(self.work, "third.png"))
+        self.close(app)
+
+    def test_long_names_neither_end_the_process_nor_lose_the_capture(self):
+        pattern = Image.pattern(*kvtest.screen_size())
+        app = self.capture(pattern)
+        for length in (259, 260, 300, 1000):
+            self.save_as("a" * length)
+            # The field takes what the folder leaves of the system's path limit; the name is saved cut there.
+            found = kvtest.wait_until(lambda: not app.running() or [n for n in os.listdir(self.work)
+                                                                    if n.startswith("aaa") and n.endswith(".png")],
+                                      15, f"the save of a {length}-character name")
+            self.assertTrue(app.running(), f"the process survived a {length}-character name: {app.log_tail()}")
+            kvtest.wait_until(lambda: not controls(), 10, "the dialog closed")
+            path = windows_path(os.path.join(self.work, found[0]))
+            self.assertLess(len(path), 260, path)
+            self.assertTrue(len(found[0]) < length + 4, found[0])
+            self.assertIsNone(Image.load(os.path.join(self.work, found[0])).first_difference(pattern))
+            os.remove(os.path.join(self.work, found[0]))
+        # The capture is still there: Ctrl+C copies it whole.
+        kvtest.key("ctrl+c")
+        copied = kvtest.wait_until(lambda: clipboard_image(self.work), 15, "an image on the clipboard", interval=0.3)
+        self.assertIsNone(copied.first_difference(pattern))
+        self.close(app)
+
+    def test_a_read_only_file_is_not_replaced(self):
+        pattern = Image.pattern(*kvtest.screen_size())
+        app = self.capture(pattern)
+        old = os.path.join(self.work, "old.png")
+        with open(old, "wb") as f:
+            f.write(b"the old file")
+        os.chmod(old, 0o444)
+        self.addCleanup(os.chmod, old, 0o644)
+        self.save_as(windows_path(old))
+        self.answer_replace()
+        self.expect_notice(windows_path(old), "(0x80070005)")  # access denied
+        with open(old, "rb") as f:
+            self.assertEqual(b"the old file", f.read())
+        self.assertEqual(0o444, os.stat(old).st_mode & 0o777)
+        self.close(app)
+
+    def test_a_killed_save_leaves_a_hidden_file_that_the_next_save_removes(self):
+        pattern = Image.pattern(*kvtest.screen_size())
+        app = self.capture(pattern)
+        left = []
+        for attempt in range(8):
+            # A BMP of the screen is large enough to be caught while it is written.
+            self.save_as(windows_path(os.path.join(self.work, f"big{attempt}.bmp")))
+            deadline = time.monotonic() + 15
+            while time.monotonic() < deadline and not left:
+                names = os.listdir(self.work)
+                # Killed once the image is being written into it.
+                left = [n for n in names if TEMPORARY.match(n) and os.path.getsize(os.path.join(self.work, n))]
+                if left:
+                    os.killpg(app.proc.pid, 9)
+                    break
+                if f"big{attempt}.bmp" in names:
+                    break
+            if left:
+                break
+            kvtest.wait_until(lambda: not controls(), 10, "the dialog closed")
+        self.assertTrue(left, "a save caught while its temporary file was written")
+        app.proc.wait(timeout=20)
+        leftover = os.path.join(self.work, left[0])
+        attributes = kvtest.run(kvtest.wine_command("attrib", windows_path(leftover)), check=False)
+        self.assertIn("H", attributes.split("Z:")[0], f"the temporary file is hidden: {attributes!r}")
+
+        # Another program's file of a similar name stays.
+        with open(os.path.join(self.work, "~kv-notes.tmp"), "w") as f:
+            f.write("not Kestrava's")
+        app = self.capture(pattern)
+        self.save_as("after.png")
+        self.wait_file(os.path.join(self.work, "after.png"))
+        self.assertFalse(os.path.exists(leftover), "the next save in the folder removed the leftover")
+        self.assertTrue(os.path.exists(os.path.join(self.work, "~kv-notes.tmp")))
         self.close(app)
 
 

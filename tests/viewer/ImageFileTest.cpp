@@ -110,20 +110,30 @@ TEST(ImageFile, NamesAndExtensionsFollowTheType)
     const SYSTEMTIME early{2027, 1, 0, 2, 3, 4, 5, 0};
     EXPECT_EQ(L"Kestrava 2027-01-02 03-04-05.jpg", viewer::DefaultImageFileName(early, ImageFileType::Jpeg));
 
+    // A name with an extension of one of the types keeps it and takes its type; any other gets the
+    // chosen type's extension.
     const struct {
         const wchar_t* typed;
-        ImageFileType type;
+        ImageFileType chosen;
         const wchar_t* saved;
+        ImageFileType type;
     } cases[] = {
-        {L"C:\\shots\\a", ImageFileType::Png, L"C:\\shots\\a.png"},
-        {L"C:\\shots\\a.png", ImageFileType::Jpeg, L"C:\\shots\\a.jpg"},
-        {L"C:\\shots\\a.JPEG", ImageFileType::Bmp, L"C:\\shots\\a.bmp"},
-        {L"C:\\shots\\a.Bmp", ImageFileType::Bmp, L"C:\\shots\\a.bmp"},
-        {L"C:\\shots\\v1.2", ImageFileType::Png, L"C:\\shots\\v1.2.png"},
-        {L"C:\\sh.ots\\a", ImageFileType::Bmp, L"C:\\sh.ots\\a.bmp"},
-        {L"Kestrava 2026-12-21 17-45-12.png", ImageFileType::Jpeg, L"Kestrava 2026-12-21 17-45-12.jpg"},
+        {L"C:\\shots\\a", ImageFileType::Png, L"C:\\shots\\a.png", ImageFileType::Png},
+        {L"C:\\shots\\a.png", ImageFileType::Jpeg, L"C:\\shots\\a.png", ImageFileType::Png},
+        {L"C:\\shots\\a.JPEG", ImageFileType::Bmp, L"C:\\shots\\a.JPEG", ImageFileType::Jpeg},
+        {L"C:\\shots\\a.Jpg", ImageFileType::Png, L"C:\\shots\\a.Jpg", ImageFileType::Jpeg},
+        {L"C:\\shots\\a.Bmp", ImageFileType::Png, L"C:\\shots\\a.Bmp", ImageFileType::Bmp},
+        {L"C:\\shots\\a.bmp.png", ImageFileType::Bmp, L"C:\\shots\\a.bmp.png", ImageFileType::Png},
+        {L"C:\\shots\\v1.2", ImageFileType::Png, L"C:\\shots\\v1.2.png", ImageFileType::Png},
+        {L"C:\\shots\\a.gif", ImageFileType::Jpeg, L"C:\\shots\\a.gif.jpg", ImageFileType::Jpeg},
+        {L"C:\\sh.bmp\\a", ImageFileType::Png, L"C:\\sh.bmp\\a.png", ImageFileType::Png},
+        {L"C:\\shots\\.png", ImageFileType::Bmp, L"C:\\shots\\.png", ImageFileType::Png},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.saved, viewer::WithImageExtension(c.typed, c.type)) << c.typed;
+    for (const auto& c : cases) {
+        const viewer::ImageFileTarget target = viewer::ImageTargetForName(c.typed, c.chosen);
+        EXPECT_EQ(c.saved, target.path) << c.typed;
+        EXPECT_EQ(c.type, target.type) << c.typed;
+    }
 }
 
 TEST(ImageFile, PngAndBmpDecodeToTheImagesPixelsAndJpegToItsSize)
@@ -192,4 +202,67 @@ TEST(ImageFile, AFailureLeavesNoFileAndTheOldOneIntactAndGivesTheReason)
 
     EXPECT_EQ((std::vector<std::wstring>{L"old.png"}), FolderEntries(dir.Path()));
     EXPECT_EQ(old, ReadAll(existing));
+}
+
+TEST(ImageFile, AReadOnlyFileIsNotReplaced)
+{
+    test::TempWorkDir dir;
+    const std::wstring path = dir.Path() + L"\\kept.png";
+    { std::ofstream(path.c_str(), std::ios::binary) << "kept"; }
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    const kit::UniqueBitmap image = MakePattern(16, 9);
+    const viewer::ImageFileResult result = viewer::WriteImageFile(image.get(), path, ImageFileType::Png);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), result.error);
+    EXPECT_EQ(viewer::SystemErrorText(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)), result.reason);
+    EXPECT_EQ("kept", ReadAll(path));
+    EXPECT_NE(0u, ::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY) << "still read-only";
+    EXPECT_EQ((std::vector<std::wstring>{L"kept.png"}), FolderEntries(dir.Path()));
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+namespace {
+
+DWORD g_temporaryAttributes = 0;
+
+// Notes the attributes of the temporary file while it is written.
+BOOL WriteNotingAttributes(HANDLE file, const void* data, DWORD size, DWORD* written)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileInformationByHandle(file, &information)) g_temporaryAttributes = information.dwFileAttributes;
+    return ::WriteFile(file, data, size, written, nullptr);
+}
+
+} // namespace
+
+TEST(ImageFile, TheTemporaryFileIsHiddenAndLeftoversOfEarlierWritesGoUnlessHeld)
+{
+    test::TempWorkDir dir;
+    // What killed writes left, with names of other files beside them.
+    const std::vector<std::wstring> left = {L"~kv1234-5.tmp", L"~KV77-12.TMP"};
+    const std::vector<std::wstring> others = {L"~kv.tmp", L"~kv12-.tmp", L"~kv12-3.tmp.png", L"~kvx1-2.tmp",
+        L"kv1-2.tmp"};
+    for (const auto& names : {left, others})
+        for (const std::wstring& name : names) { std::ofstream((dir.Path() + L"\\" + name).c_str()) << "x"; }
+    // One that another write still holds, open as the writer keeps it.
+    const std::wstring held = dir.Path() + L"\\~kv99-1.tmp";
+    kit::UniqueKernelHandle holder = kit::AdoptFile(::CreateFileW(held.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN, nullptr));
+    ASSERT_TRUE(holder);
+
+    const kit::UniqueBitmap image = MakePattern(40, 30);
+    g_temporaryAttributes = 0;
+    viewer::SetImageFileWriter(WriteNotingAttributes);
+    const viewer::ImageFileResult result = viewer::WriteImageFile(image.get(), dir.Path() + L"\\shot.png",
+        ImageFileType::Png);
+    viewer::SetImageFileWriter(nullptr);
+    ASSERT_TRUE(result.ok()) << result.reason;
+    EXPECT_NE(0u, g_temporaryAttributes & FILE_ATTRIBUTE_HIDDEN) << std::hex << g_temporaryAttributes;
+    EXPECT_EQ(0u, ::GetFileAttributesW((dir.Path() + L"\\shot.png").c_str()) & FILE_ATTRIBUTE_HIDDEN)
+        << "the image itself is not hidden";
+
+    std::vector<std::wstring> expected = others;
+    expected.push_back(L"shot.png");
+    expected.push_back(L"~kv99-1.tmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, FolderEntries(dir.Path()));
 }

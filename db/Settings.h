@@ -1,0 +1,26 @@
+// Kestrava's own settings, kept apart from the favorites' and hotkeys' tables: texts by name in a
+// table of their own, made when the first setting is written, so that a file in which nothing was ever
+// set holds only those two tables. Values are always bound, never put into the SQL.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "db/Database.h"
+
+namespace db {
+
+constexpr const char* kCreateSettingTable =
+    "CREATE TABLE IF NOT EXISTS tbl_setting(name TEXT PRIMARY KEY, value TEXT);";
+
+// The text stored under `name`; `fallback` where there is none (no table yet, no such row, a NULL value)
+// or the file cannot be read now (not open, held by another process: no waiting for it). Never raises.
+std::wstring ReadSetting(CDatabase& database, const char* name, const std::wstring& fallback = {});
+
+// Stores every value under its name in one transaction, making the table first where it is missing.
+// False when the file takes nothing now, with the reason appended to the database's lastError; nothing
+// of it is stored then.
+bool WriteSettings(CDatabase& database, std::initializer_list<std::pair<const char*, std::wstring>> values);
+
+} // namespace db

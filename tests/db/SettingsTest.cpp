@@ -1,0 +1,40 @@
+// Kestrava's own settings in the database file: a table of their own, made by the first write.
+#include "db/Settings.h"
+
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(Settings, AreReadAsStoredAndTheTableIsMadeByTheFirstWrite)
+{
+    test::TempWorkDir dir;
+    CDatabase database;
+    EXPECT_EQ(L"none", db::ReadSetting(database, "a", L"none")) << "not open yet";
+    ASSERT_TRUE(database.Open());
+    EXPECT_EQ(L"none", db::ReadSetting(database, "a", L"none")) << "no table yet";
+    const std::vector<std::string> described = {"tbl_favorite", "tbl_hotkey"};
+    const std::string tables = "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name";
+    EXPECT_EQ(described, test::RawDb().Column(tables));
+
+    // Bound, never put into the SQL: quotes and statements are stored as they are.
+    const std::wstring awkward = L"it's'); DROP TABLE tbl_favorite; -- \U0001F600";
+    ASSERT_TRUE(db::WriteSettings(database, {{"a", awkward}, {"b", L""}}));
+    EXPECT_EQ(awkward, db::ReadSetting(database, "a", L"none"));
+    EXPECT_EQ(L"", db::ReadSetting(database, "b", L"none"));
+    EXPECT_EQ(L"none", db::ReadSetting(database, "c", L"none"));
+    ASSERT_TRUE(db::WriteSettings(database, {{"a", L"second"}}));
+    EXPECT_EQ(L"second", db::ReadSetting(database, "a"));
+
+    test::RawDb raw;
+    EXPECT_EQ((std::vector<std::string>{"tbl_favorite", "tbl_hotkey", "tbl_setting"}), raw.Column(tables));
+    EXPECT_EQ((std::vector<std::string>{"2"}), raw.Column("SELECT count(*) FROM tbl_setting"));
+
+    // While another program holds the file, reading gives the fallback and writing fails.
+    raw.Exec("BEGIN EXCLUSIVE;");
+    EXPECT_EQ(L"none", db::ReadSetting(database, "a", L"none"));
+    const size_t known = database.lastError.size();
+    EXPECT_FALSE(db::WriteSettings(database, {{"a", L"third"}}));
+    EXPECT_NE(std::wstring::npos, database.lastError.find(L"SQLITE_BUSY", known)) << database.lastError;
+    raw.Exec("ROLLBACK;");
+    EXPECT_EQ(L"second", db::ReadSetting(database, "a"));
+}
