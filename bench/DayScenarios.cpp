@@ -80,6 +80,33 @@ bool WaitForOverlayClosed(HWND overlay)
     return !::IsWindow(overlay);
 }
 
+// Another program's window on the desktop, for the window captures to click on: a click where nothing
+// can be picked leaves the overlay open, as it should.
+class OtherProgramWindow {
+public:
+    OtherProgramWindow()
+    {
+        static const ATOM registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &::DefWindowProcW;
+            wc.hInstance = ::GetModuleHandleW(nullptr);
+            wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+            wc.lpszClassName = L"KestravaBenchOtherProgram";
+            return ::RegisterClassW(&wc);
+        }();
+        (void)registered;
+        window = ::CreateWindowExW(0, L"KestravaBenchOtherProgram", L"", WS_POPUP | WS_VISIBLE, 60, 40, 640, 460,
+            nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        PaintAndSync(window);
+    }
+    ~OtherProgramWindow() { ::DestroyWindow(window); }
+    OtherProgramWindow(const OtherProgramWindow&) = delete;
+    OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+
+private:
+    HWND window = nullptr;
+};
+
 // One overlay opening used as the user would: a drag or a click to finish it, Escape to cancel it.
 void UseOverlay(CKVFrameWnd& frame, OverlayUse use)
 {
@@ -202,6 +229,8 @@ Standing TakeStanding(CKVFrameWnd& frame)
 std::vector<Row> RunDay(const Options& options)
 {
     NoSnapshotWait noWait;
+    // Made before the frame, so that the frame stays in front of it while not minimised.
+    const OtherProgramWindow otherProgram;
     FrameFixture fixture(L"day");
     CKVFrameWnd& frame = fixture.Frame();
     test::ModalDriver answerer({}, INFINITE); // answers the whole day, however long it takes
