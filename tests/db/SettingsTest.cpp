@@ -12,9 +12,9 @@ TEST(Settings, AreReadAsStoredAndTheTableIsMadeByTheFirstWrite)
     EXPECT_EQ(L"none", db::ReadSetting(database, "a", L"none")) << "not open yet";
     ASSERT_TRUE(database.Open());
     EXPECT_EQ(L"none", db::ReadSetting(database, "a", L"none")) << "no table yet";
-    const std::vector<std::string> described = {"tbl_favorite", "tbl_hotkey"};
+    const std::vector<std::string> twoTables = {"tbl_favorite", "tbl_hotkey"};
     const std::string tables = "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name";
-    EXPECT_EQ(described, test::RawDb().Column(tables));
+    EXPECT_EQ(twoTables, test::RawDb().Column(tables));
 
     // Bound, never put into the SQL: quotes and statements are stored as they are.
     const std::wstring awkward = L"it's'); DROP TABLE tbl_favorite; -- \U0001F600";
