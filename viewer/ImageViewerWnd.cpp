@@ -566,7 +566,8 @@ void CImageViewerWnd::OnSize(UINT sizeType)
 
 viewer::ToolInput CImageViewerWnd::InputAt(POINT client, UINT keys) const
 {
-    return viewer::ToolInput{View().ImageAt(client), client, keys};
+    const viewer::ViewTransform view = View();
+    return viewer::ToolInput{view.ImageAt(client), view.ImagePixelAt(client), client, keys};
 }
 
 void CImageViewerWnd::OnLButtonDown(POINT pt, UINT keys)

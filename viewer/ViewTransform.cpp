@@ -17,6 +17,11 @@ LONG ToLong(int64_t value) { return static_cast<LONG>(std::clamp<int64_t>(value,
 // where 2us >= 2d * edge + 1 - s.
 int64_t FirstAtOrPast(int64_t edge, int64_t s, int64_t d) { return CeilDiv(2 * d * edge + 1 - s, 2 * s); }
 
+int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -CeilDiv(-n, d); }
+
+// The source pixel, counted from the source's start, under the centre of destination pixel `u`.
+int64_t SourceUnder(int64_t u, int64_t s, int64_t d) { return FloorDiv((2 * u + 1) * s - 1, 2 * d); }
+
 } // namespace
 
 ViewTransform::ViewTransform(const RenderPlan& plan)
@@ -47,6 +52,14 @@ ImagePoint ViewTransform::ToImage(ImagePoint client) const
 }
 
 ImagePoint ViewTransform::ImageAt(POINT client) const { return ToImage(ImagePoint{client.x + 0.5, client.y + 0.5}); }
+
+POINT ViewTransform::ImagePixelAt(POINT client) const
+{
+    if (IsEmpty()) return POINT{};
+    return POINT{ToLong(sourceOrigin.x + SourceUnder(client.x - destination.left, sourceSize.cx,
+                            destination.right - destination.left)),
+        ToLong(sourceOrigin.y + SourceUnder(client.y - destination.top, sourceSize.cy, destination.bottom - destination.top))};
+}
 
 RECT ViewTransform::ClientPixelsOf(const RECT& imagePixels) const
 {

@@ -23,9 +23,12 @@ public:
     // client pixels (or between them, where the zoom is not a whole number).
     ImagePoint ToClient(ImagePoint image) const;
     ImagePoint ToImage(ImagePoint client) const;
-    // The image point under the centre of a client pixel: its whole part is the image pixel shown
-    // there.
+    // The image point under the centre of a client pixel.
     ImagePoint ImageAt(POINT client) const;
+    // The image pixel whose client pixels (ClientPixelsOf) hold a client pixel: the whole part of
+    // ImageAt, except where that centre lies exactly on the edge between two image pixels, which
+    // belongs to the first.
+    POINT ImagePixelAt(POINT client) const;
 
     // The client pixels whose centres lie on the image pixels [left, right) x [top, bottom). Where the
     // image is shown enlarged or at 100 percent these are exactly the pixels that show those image

@@ -11,9 +11,10 @@
 namespace viewer {
 
 // Where the pointer is: in image pixels through the transform of the picture on the screen (the
-// centre of the client pixel under it), and in client pixels.
+// centre of the client pixel under it, and the image pixel shown there), and in client pixels.
 struct ToolInput {
     ImagePoint image;
+    POINT pixel{};
     POINT client{};
     UINT keys = 0; // the MK_ flags of a mouse message, 0 for a key
 };
