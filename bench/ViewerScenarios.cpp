@@ -197,22 +197,27 @@ std::vector<Row> RunViewer(const Options& options)
     };
     // The pan steps as they were always measured, one drag after the other without the message loop in
     // between: each press sets aside the smooth picture the release before began.
-    for (int i = 0; i < options.runs; ++i) drag(i, true);
-    // The same with a layer that draws nothing, and with one that draws a shape at every present.
+    // And the same with a layer that draws nothing and with one that draws a shape at every present,
+    // drag by drag in turns, so that all three meet the same memory speed.
     {
         EmptyLayer empty;
         ShapeLayer shape;
-        const std::pair<viewer::ViewerLayer*, std::pair<Row*, Row*>> layered[] = {
-            {&empty, {&emptyPan, &emptyFloor}}, {&shape, {&shapePan, &shapeFloor}}};
-        for (const auto& [layer, rows] : layered) {
-            viewerWnd.AddLayer(layer);
-            PaintAndSync(viewer);
-            panRow = rows.first;
-            floorRow = rows.second;
-            for (int i = 0; i < options.runs; ++i) drag(i, true);
-            viewerWnd.RemoveLayer(layer);
-            PaintAndSync(viewer);
+        const struct {
+            viewer::ViewerLayer* layer;
+            Row* step;
+            Row* present;
+        } variants[] = {{nullptr, &pan, &floor}, {&empty, &emptyPan, &emptyFloor}, {&shape, &shapePan, &shapeFloor}};
+        for (int i = 0; i < options.runs; ++i) {
+            for (const auto& variant : variants) {
+                if (variant.layer != nullptr) viewerWnd.AddLayer(variant.layer);
+                PaintAndSync(viewer);
+                panRow = variant.step;
+                floorRow = variant.present;
+                drag(i, true);
+                if (variant.layer != nullptr) viewerWnd.RemoveLayer(variant.layer);
+            }
         }
+        PaintAndSync(viewer);
         panRow = &pan;
         floorRow = &floor;
     }
