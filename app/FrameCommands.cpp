@@ -9,6 +9,7 @@ BOOL CKVFrameWnd::PreTranslateMessage(MSG* msg)
 {
     if (PreTranslateFrameMessage(msg)) return TRUE;
     if (HandleShortcut(*msg)) return TRUE;
+    if (viewerWnd.OfferKey(*msg)) return TRUE; // the keys no shortcut took go to the viewer's tool
     if (msg->message == WM_HOTKEY) DispatchHotkey(static_cast<int>(msg->wParam));
     if (captureOverlay && captureOverlay->Handle() != nullptr && msg->hwnd == captureOverlay->Handle())
         captureOverlay->PreTranslateMessage(msg);

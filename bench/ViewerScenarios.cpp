@@ -1,7 +1,8 @@
 // Viewer figures: one wheel zoom step (at the centre and at a pointer off the centre) and one pan step
 // on a maximized frame showing a 3840 x 2160 image, the floor the pan step stands on (a paint that only
-// shows the finished back buffer), the smooth picture once the pan ends, and a held zoom key's 30 steps
-// until the smooth picture of the last is on the screen; and saving an image to a PNG file.
+// shows the finished back buffer), both also with an empty layer and with a layer that draws a shape,
+// the smooth picture once the pan ends, and a held zoom key's 30 steps until the smooth picture of the
+// last is on the screen; and saving an image to a PNG file.
 #include "bench/Scenario.h"
 
 #include <algorithm>
@@ -26,6 +27,28 @@ constexpr int kPanStepsPerDrag = 3; // odd: each drag ends away from where it st
 constexpr int kKeySteps = 30;
 constexpr double kKeyRepeatMs = 33; // a held key's repeats, about 30 a second
 constexpr double kKeyStepsSettledMs = 300;
+
+// A layer that draws nothing, as an editor's shapes layer before the first shape.
+class EmptyLayer : public viewer::ViewerLayer {
+public:
+    RECT Reach(const viewer::ViewTransform&) const override { return RECT{}; }
+    void Draw(const viewer::LayerCanvas&, const viewer::ViewTransform&) override {}
+};
+
+// A layer with one filled rectangle over a fifth of the image each way, drawn with GDI.
+class ShapeLayer : public viewer::ViewerLayer {
+public:
+    RECT Reach(const viewer::ViewTransform& view) const override { return view.ClientPixelsOf(kShape); }
+    void Draw(const viewer::LayerCanvas& canvas, const viewer::ViewTransform& view) override
+    {
+        const RECT pixels = view.ClientPixelsOf(kShape);
+        ::FillRect(canvas.dc, &pixels, brush.get());
+    }
+
+private:
+    static constexpr RECT kShape{200, 100, 200 + kImage.cx / 5, 100 + kImage.cy / 5};
+    kit::UniqueBrush brush{::CreateSolidBrush(RGB(220, 40, 40))};
+};
 
 // Holds Ctrl down in this thread's key state, as the frame's shortcuts read it, while the object lives.
 class HeldControl {
@@ -129,11 +152,17 @@ std::vector<Row> RunViewer(const Options& options)
     // to the window and on to the display. Measured beside each step, as both go at the memory speed of
     // the moment.
     Row floor{"viewer present alone (floor)", kImage};
+    Row emptyPan{"viewer pan step, empty layer", kImage};
+    Row emptyFloor{"viewer present alone, empty layer", kImage};
+    Row shapePan{"viewer pan step, shape layer", kImage};
+    Row shapeFloor{"viewer present alone, shape layer", kImage};
+    Row* panRow = &pan;
+    Row* floorRow = &floor;
     auto presentAlone = [&] {
         const double start = NowMs();
         ::InvalidateRect(viewer, nullptr, FALSE);
         PaintAndSync(viewer);
-        floor.samples.push_back(NowMs() - start);
+        floorRow->samples.push_back(NowMs() - start);
     };
     // The smooth picture made by the helpers after the release, until it is on the screen.
     Row release{"viewer pan end (quality)", kImage, client.right > 2000 ? 150.0 : 40.0};
@@ -158,7 +187,7 @@ std::vector<Row> RunViewer(const Options& options)
             ::SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
             PaintAndSync(viewer);
             if (!timed) continue;
-            pan.samples.push_back(NowMs() - start);
+            panRow->samples.push_back(NowMs() - start);
             presentAlone();
         }
         const double releaseStart = NowMs();
@@ -168,7 +197,30 @@ std::vector<Row> RunViewer(const Options& options)
     };
     // The pan steps as they were always measured, one drag after the other without the message loop in
     // between: each press sets aside the smooth picture the release before began.
-    for (int i = 0; i < options.runs; ++i) drag(i, true);
+    // And the same with a layer that draws nothing and with one that draws a shape at every present,
+    // drag by drag in turns, so that all three meet the same memory speed.
+    {
+        EmptyLayer empty;
+        ShapeLayer shape;
+        const struct {
+            viewer::ViewerLayer* layer;
+            Row* step;
+            Row* present;
+        } variants[] = {{nullptr, &pan, &floor}, {&empty, &emptyPan, &emptyFloor}, {&shape, &shapePan, &shapeFloor}};
+        for (int i = 0; i < options.runs; ++i) {
+            for (const auto& variant : variants) {
+                if (variant.layer != nullptr) viewerWnd.AddLayer(variant.layer);
+                PaintAndSync(viewer);
+                panRow = variant.step;
+                floorRow = variant.present;
+                drag(i, true);
+                if (variant.layer != nullptr) viewerWnd.RemoveLayer(variant.layer);
+            }
+        }
+        PaintAndSync(viewer);
+        panRow = &pan;
+        floorRow = &floor;
+    }
     // The smooth picture after the release, with the loop running until it is on the screen.
     for (int i = 0; i < options.runs; ++i) {
         const double releaseStart = drag(i, false);
@@ -249,14 +301,28 @@ std::vector<Row> RunViewer(const Options& options)
         kKeySteps, kKeyRepeatMs, reached, CImageViewerWnd::kQualityDelayMs);
     queued.notes = Format("the same %d presses waiting at once: the first handled to the smooth picture on the screen",
         kKeySteps);
-    const double floorMs = Summarize(floor.samples).median;
-    pan.targetMs = kPanFloorFactor * floorMs;
-    pan.target = Format("<= %.2f", pan.targetMs);
-    pan.notes = Format("%d per drag; %.2f x the present alone, target %.2f x; the stretch alone %.2f",
-        kPanStepsPerDrag, floorMs > 0 ? Summarize(pan.samples).median / floorMs : 0.0, kPanFloorFactor,
-        Summarize(stretchMs).median);
+    // Each pan row against the present alone measured beside it; the shape's only reported.
+    auto panAgainstFloor = [&](Row& step, const Row& stepFloor, bool target) {
+        const double floorMs = Summarize(stepFloor.samples).median;
+        const double ratio = floorMs > 0 ? Summarize(step.samples).median / floorMs : 0.0;
+        if (target) {
+            step.targetMs = kPanFloorFactor * floorMs;
+            step.target = Format("<= %.2f", step.targetMs);
+            step.notes = Format("%d per drag; %.2f x the present alone, target %.2f x", kPanStepsPerDrag, ratio,
+                kPanFloorFactor);
+        } else {
+            step.notes = Format("%d per drag; %.2f x the present alone with the shape", kPanStepsPerDrag, ratio);
+        }
+    };
+    panAgainstFloor(pan, floor, true);
+    pan.notes += Format("; the stretch alone %.2f", Summarize(stretchMs).median);
+    panAgainstFloor(emptyPan, emptyFloor, true);
+    panAgainstFloor(shapePan, shapeFloor, false);
     floor.notes = Format("repaint of the finished %ldx%ld back buffer, one after each pan step", client.right, client.bottom);
-    return {zoom, atPointer, pan, floor, release, held, queued};
+    emptyFloor.notes = "the same with a layer that draws nothing";
+    shapeFloor.notes = Format("the same with a filled rectangle of %ldx%ld image pixels drawn over it", kImage.cx / 5,
+        kImage.cy / 5);
+    return {zoom, atPointer, pan, floor, emptyPan, emptyFloor, shapePan, shapeFloor, release, held, queued};
 }
 
 #endif

@@ -53,13 +53,13 @@ bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp,
         OnSize(static_cast<UINT>(wp));
         return kit::Handled(result);
     case WM_LBUTTONDOWN:
-        OnLButtonDown(kit::PointFromLParam(lp));
+        OnLButtonDown(kit::PointFromLParam(lp), static_cast<UINT>(wp));
         return kit::Handled(result);
     case WM_LBUTTONUP:
-        OnLButtonUp();
+        OnLButtonUp(kit::PointFromLParam(lp), static_cast<UINT>(wp));
         return kit::Handled(result);
     case WM_MOUSEMOVE:
-        OnMouseMove(kit::PointFromLParam(lp));
+        OnMouseMove(kit::PointFromLParam(lp), static_cast<UINT>(wp));
         return kit::Handled(result);
     case WM_MOUSEWHEEL:
         OnMouseWheel(wp, kit::PointFromLParam(lp));
@@ -75,9 +75,16 @@ bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp,
         return kit::Handled(result);
     case WM_ERASEBKGND:
         return kit::Handled(result, OnEraseBackground(reinterpret_cast<HDC>(wp)));
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+        // Where the viewer has the keyboard itself; the frame offers the keys it gets likewise.
+        const MSG key{hwnd, msg, wp, lp, 0, {}};
+        if (OfferKey(key)) return kit::Handled(result);
+        break; // declines
+    }
     case WM_SETCURSOR:
-        closedHandShown = false; // the frame, which the default asks, may choose another cursor
-        break;                   // declines: the default handling follows
+        if (OnSetCursor()) return kit::Handled(result, TRUE);
+        break; // declines: the default handling follows
     }
     return false;
 }
@@ -512,11 +519,15 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
     const int height = backBufferSize.cy;
     const int last = plan.destination.bottom;
     int shown = 0;
+    // The layers are drawn into each band as it goes to the window, rather than over the whole after
+    // the last band: the window never shows the image without them, and the copy of the bands still
+    // follows the stretch instead of waiting for all of it.
+    const RECT reach = LayersReach();
     // Begun by RenderFastAndPaint for this plan, or begun now.
     if (!shownStretch.Running()) StartStretch(plan, description);
     shownStretch.Finish([&](int, int bottom) {
         if (bottom == last) bottom = height;
-        ::BitBlt(window, 0, shown, width, bottom - shown, backBuffer.get(), 0, shown, SRCCOPY);
+        PresentRows(window, width, shown, bottom, reach);
         shown = bottom;
     });
     return true;
@@ -531,7 +542,7 @@ void CImageViewerWnd::OnPaint()
     }
     if (!backBuffer) return;
     const SIZE client = ClientSize();
-    ::BitBlt(paint.get(), 0, 0, client.cx, client.cy, backBuffer.get(), 0, 0, SRCCOPY);
+    PresentRows(paint.get(), client.cx, 0, client.cy, LayersReach());
 }
 
 void CImageViewerWnd::OnCreate()
@@ -541,8 +552,7 @@ void CImageViewerWnd::OnCreate()
     ::ShowScrollBar(hwnd, SB_BOTH, FALSE);
     // Neither repainted as a whole on resizes nor sent double-clicks.
     ::SetClassLongW(hwnd, GCL_STYLE, 0);
-    closedHandCursor.reset(LoadHandCursor(IDC_HAND_CLOSED));
-    openHandCursor.reset(LoadHandCursor(IDC_HAND_OPEN));
+    panTool.SetCursors(kit::UniqueCursor(LoadHandCursor(IDC_HAND_OPEN)), kit::UniqueCursor(LoadHandCursor(IDC_HAND_CLOSED)));
 }
 
 void CImageViewerWnd::OnSize(UINT sizeType)
@@ -554,86 +564,194 @@ void CImageViewerWnd::OnSize(UINT sizeType)
     if (!dragging) StartSmoothPicture();
 }
 
-void CImageViewerWnd::OnLButtonDown(POINT pt)
+viewer::ToolInput CImageViewerWnd::InputAt(POINT client, UINT keys) const
+{
+    const viewer::ViewTransform view = View();
+    return viewer::ToolInput{view.ImageAt(client), view.ImagePixelAt(client), client, keys};
+}
+
+void CImageViewerWnd::OnLButtonDown(POINT pt, UINT keys)
 {
     // A press may begin a pan: its steps want the helpers at once.
     CancelSmoothPicture();
     lastMousePos = pt;
     dragging = 1;
     ::SetCapture(hwnd);
-    if (IsPannable()) {
-        ShowClosedHand();
-        // The pixels the pan steps stretch from, copied now rather than at the first step; and the
-        // helpers that stretch them woken now, so that they are polling when the first step comes.
-        BITMAP description{};
-        if (image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description) &&
-            PrepareSourcePixels(description)) {
-            const viewer::RenderPlan plan = viewer::PlanRender(
-                ClientSize(), SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent, image->scrollPos);
-            if (!viewer::IsOneToOne(plan)) StretchWorkers().WakeAll();
-        }
-    }
+    tool->OnPress(*this, InputAt(pt, keys));
 }
 
-void CImageViewerWnd::OnLButtonUp()
+void CImageViewerWnd::OnLButtonUp(POINT pt, UINT keys)
 {
-    dragging = 0;
-    closedHandShown = false; // the next move shows the hover cursor
+    if (dragging) {
+        dragging = 0;
+        tool->OnRelease(*this, InputAt(pt, keys));
+    }
+    lastMousePos = pt;
     ::ReleaseCapture();
     // A pan is a change of the picture: its end shows the smooth picture, also after a plain click.
     StartSmoothPicture();
 }
 
-void CImageViewerWnd::OnMouseMove(POINT pt)
+void CImageViewerWnd::OnMouseMove(POINT pt, UINT keys)
 {
-    if (dragging && image != nullptr) {
-        if (IsPannable()) ShowClosedHand();
-        const SIZE client = ClientSize();
-        if (scaledSize.cy > client.cy || scaledSize.cx > client.cx) {
-            // Grasping the picture: dragging right moves it right, so the pan position decreases.
-            image->scrollPos.x += lastMousePos.x - pt.x;
-            image->scrollPos.y += lastMousePos.y - pt.y;
-            lastMousePos = pt;
-            RenderFastAndPaint();
-        }
-        return;
-    }
-    SetHoverCursor();
+    lastMousePos = pt;
+    tool->OnMove(*this, InputAt(pt, keys), dragging != 0);
 }
+
+bool CImageViewerWnd::OnSetCursor() { return tool->OnSetCursor(*this); }
 
 void CImageViewerWnd::OnMouseWheel(WPARAM wp, POINT screenPoint)
 {
-    if (image != nullptr) {
-        POINT anchor = screenPoint;
-        ::ScreenToClient(hwnd, &anchor);
-        const RECT client = ClientRect();
-        if (!::PtInRect(&client, anchor)) anchor = ClientCentre();
-        if (GET_WHEEL_DELTA_WPARAM(wp) > 0) {
-            ZoomAround(viewer::ZoomedIn(image->zoomPercent), anchor);
-        } else if (image->zoomPercent > viewer::kMinimumZoom) {
-            ZoomAround(viewer::ZoomedOut(image->zoomPercent), anchor);
-        }
+    POINT anchor = screenPoint;
+    ::ScreenToClient(hwnd, &anchor);
+    const RECT client = ClientRect();
+    if (!::PtInRect(&client, anchor)) anchor = ClientCentre();
+    tool->OnWheel(*this, InputAt(anchor, GET_KEYSTATE_WPARAM(wp)), GET_WHEEL_DELTA_WPARAM(wp));
+}
+
+bool CImageViewerWnd::OfferKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP && msg.message != WM_SYSKEYDOWN &&
+        msg.message != WM_SYSKEYUP) {
+        return false;
     }
-    SetHoverCursor();
+    const HWND root = ::GetAncestor(hwnd, GA_ROOT);
+    if (hwnd == nullptr || (msg.hwnd != root && !::IsChild(root, msg.hwnd))) return false;
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    ::ScreenToClient(hwnd, &pointer);
+    const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    return tool->OnKey(*this, InputAt(pointer, 0), static_cast<UINT>(msg.wParam), down);
 }
 
-void CImageViewerWnd::ShowClosedHand()
+void CImageViewerWnd::SetTool(viewer::ViewerTool* next)
 {
-    // Setting the cursor, or asking which it is, is a round trip to the Wine server, on every step of a
-    // drag. It changes only where this window sets another or is sent WM_SETCURSOR, which the system
-    // does not send while this window has the mouse captured.
-    if (closedHandShown) return;
-    ::SetCursor(closedHandCursor.get());
-    closedHandShown = true;
+    if (next == nullptr) next = &panTool;
+    if (next == tool) return;
+    if (dragging) {
+        dragging = 0;
+        tool->OnRelease(*this, InputAt(lastMousePos, 0));
+        ::ReleaseCapture();
+    }
+    tool = next;
 }
 
-void CImageViewerWnd::SetHoverCursor()
+void CImageViewerWnd::AddLayer(viewer::ViewerLayer* layer)
 {
-    closedHandShown = false;
-    if (IsPannable()) {
-        ::SetCursor(openHandCursor.get());
-    } else {
-        ::SendMessageW(Parent(), WM_SETCURSOR, 0, 0);
+    if (layer == nullptr || std::find(layers.begin(), layers.end(), layer) != layers.end()) return;
+    layers.push_back(layer);
+    LayersChanged();
+}
+
+void CImageViewerWnd::RemoveLayer(viewer::ViewerLayer* layer)
+{
+    const auto found = std::find(layers.begin(), layers.end(), layer);
+    if (found == layers.end()) return;
+    layers.erase(found);
+    LayersChanged();
+}
+
+void CImageViewerWnd::LayersChanged()
+{
+    // The back buffer holds the image pass alone: the paint draws the layers over it as they are now.
+    if (hwnd != nullptr) Invalidate(false);
+}
+
+bool CImageViewerWnd::HasImage() const { return image != nullptr; }
+
+int CImageViewerWnd::ZoomPercent() const { return image != nullptr ? image->zoomPercent : 0; }
+
+viewer::ViewTransform CImageViewerWnd::View() const
+{
+    return renderedPlanValid ? viewer::ViewTransform(renderedPlan) : viewer::ViewTransform();
+}
+
+void CImageViewerWnd::PrepareSteps()
+{
+    // The pixels the pan steps stretch from, copied now rather than at the first step; and the
+    // helpers that stretch them woken now, so that they are polling when the first step comes.
+    BITMAP description{};
+    if (image == nullptr || !image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description) ||
+        !PrepareSourcePixels(description)) {
+        return;
+    }
+    const viewer::RenderPlan plan = viewer::PlanRender(
+        ClientSize(), SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent, image->scrollPos);
+    if (!viewer::IsOneToOne(plan)) StretchWorkers().WakeAll();
+}
+
+void CImageViewerWnd::PanBy(POINT delta)
+{
+    if (image == nullptr) return;
+    image->scrollPos.x += delta.x;
+    image->scrollPos.y += delta.y;
+    RenderFastAndPaint();
+}
+
+void CImageViewerWnd::ZoomAt(int zoomPercent, POINT anchor)
+{
+    if (image == nullptr) return;
+    ZoomAround(zoomPercent, anchor);
+}
+
+void CImageViewerWnd::ShowFrameCursor() { ::SendMessageW(Parent(), WM_SETCURSOR, 0, 0); }
+
+RECT CImageViewerWnd::LayersReach() const
+{
+    RECT reach{};
+    if (layers.empty() || !renderedPlanValid) return reach;
+    const viewer::ViewTransform view(renderedPlan);
+    for (const viewer::ViewerLayer* layer : layers) {
+        const RECT one = layer->Reach(view);
+        ::UnionRect(&reach, &reach, &one);
+    }
+    const RECT client{0, 0, backBufferSize.cx, backBufferSize.cy};
+    if (!::IntersectRect(&reach, &reach, &client)) return RECT{};
+    return reach;
+}
+
+void CImageViewerWnd::PresentRows(HDC window, int width, int top, int bottom, const RECT& reach)
+{
+    RECT composed{};
+    const RECT rows{0, top, width, bottom};
+    if (::IntersectRect(&composed, &rows, &reach) && (!composeBuffer || composeBufferSize.cx != backBufferSize.cx ||
+                                                         composeBufferSize.cy != backBufferSize.cy)) {
+        composeBuffer.CreateLike(window, backBufferSize.cx, backBufferSize.cy);
+        composeBufferSize = composeBuffer ? backBufferSize : SIZE{0, 0};
+    }
+    if (::IsRectEmpty(&composed) || !composeBuffer) {
+        ::BitBlt(window, 0, top, width, bottom - top, backBuffer.get(), 0, top, SRCCOPY);
+        return;
+    }
+    // The rows above and below the layers straight from the back buffer; the rows between through a
+    // copy, whole rows wide, so that each part reaches the window in one piece.
+    if (composed.top > top) ::BitBlt(window, 0, top, width, composed.top - top, backBuffer.get(), 0, top, SRCCOPY);
+    const int height = composed.bottom - composed.top;
+    ::BitBlt(composeBuffer.get(), 0, composed.top, width, height, backBuffer.get(), 0, composed.top, SRCCOPY);
+    DrawLayers(composed);
+    ::BitBlt(window, 0, composed.top, width, height, composeBuffer.get(), 0, composed.top, SRCCOPY);
+    if (bottom > composed.bottom) {
+        ::BitBlt(window, 0, composed.bottom, width, bottom - composed.bottom, backBuffer.get(), 0, composed.bottom, SRCCOPY);
+    }
+}
+
+void CImageViewerWnd::DrawLayers(const RECT& area)
+{
+    const viewer::ViewTransform view(renderedPlan);
+    const HDC dc = composeBuffer.get();
+    viewer::LayerCanvas canvas{dc,
+        viewer::PixelView{composeBuffer.pixels(), composeBufferSize.cx, composeBufferSize.cy, composeBufferSize.cx}, area};
+    ::GdiFlush(); // the copy of the picture comes before a layer's own writes
+    for (viewer::ViewerLayer* layer : layers) {
+        const RECT reach = layer->Reach(view);
+        RECT part{};
+        if (!::IntersectRect(&part, &reach, &area)) continue;
+        canvas.clip = part;
+        const int saved = ::SaveDC(dc);
+        ::IntersectClipRect(dc, part.left, part.top, part.right, part.bottom);
+        layer->Draw(canvas, view);
+        ::GdiFlush(); // a layer's GDI drawing comes before the next one's own writes
+        ::RestoreDC(dc, saved);
     }
 }
 
@@ -643,8 +761,7 @@ void CImageViewerWnd::OnDestroy()
     CancelSmoothPicture();
     shownStretch.Finish(nullptr);
     stretchWorkers.reset();
-    closedHandCursor.reset();
-    openHandCursor.reset();
+    panTool.SetCursors(kit::UniqueCursor(), kit::UniqueCursor());
 }
 
 LRESULT CImageViewerWnd::OnEraseBackground(HDC dc)

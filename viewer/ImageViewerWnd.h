@@ -1,7 +1,11 @@
 // The child window that shows the current image at its zoom, centred where it is smaller than the
-// window and panned by dragging where it is larger. All drawing goes into a back buffer that only
-// Render rebuilds; painting copies it in one BitBlt, except after a pan or zoom step, whose paint
-// renders the back buffer and copies each band of it as soon as it is made.
+// window. The image pass draws into a back buffer that only Render rebuilds; the present copies it to
+// the window, in one BitBlt, except after a pan or zoom step, whose paint renders the back buffer and
+// copies each band of it as soon as it is made. The layers are drawn over the picture at the present,
+// in a copy of the rows they reach, so that the back buffer keeps the image pass alone.
+//
+// The mouse, and the keys the frame's shortcuts leave, go to the current tool in image pixels; the
+// first tool pans by dragging where the image is larger than the window (viewer::PanTool).
 //
 // Steps (pan, wheel, keys, buttons) show the plain stretch at once. The smooth picture follows once
 // they stop: the band helpers make it while the window goes on taking input, and any step, press or
@@ -10,14 +14,18 @@
 
 #include "kit/Handles.h"
 #include "kit/WindowImpl.h"
+#include "viewer/PanTool.h"
 #include "viewer/PlainStretch.h"
 #include "viewer/SmoothStretch.h"
+#include "viewer/ViewTransform.h"
 #include "viewer/ViewerGeometry.h"
+#include "viewer/ViewerLayer.h"
+#include "viewer/ViewerTool.h"
 
 #include <cstdint>
-#include <memory>
-
 #include <functional>
+#include <memory>
+#include <vector>
 
 struct ImageRecord;
 namespace kit {
@@ -27,7 +35,7 @@ namespace viewer {
 struct RenderPlan;
 }
 
-class CImageViewerWnd : public kit::WindowImpl<CImageViewerWnd> {
+class CImageViewerWnd : public kit::WindowImpl<CImageViewerWnd>, public viewer::ToolHost {
 public:
     KIT_WINDOW_CLASS(CImageViewerWnd)
 
@@ -66,7 +74,27 @@ public:
     void ZoomToActualSize();
     // Rebuilds the back buffer at once; `fast` makes the plain stretch rather than the smooth picture.
     void Render(bool fast);
-    bool IsPannable() const;
+
+    // Draws `layer` (not owned) over the image from the next present on, above the layers added before.
+    void AddLayer(viewer::ViewerLayer* layer);
+    void RemoveLayer(viewer::ViewerLayer* layer);
+    // Hands the mouse and the keys to `tool` (not owned) from now on; null for the pan tool. A drag in
+    // progress ends first, as a release would end it.
+    void SetTool(viewer::ViewerTool* tool);
+    // Offers a key message of the frame's thread to the current tool, with the pointer where it is;
+    // true where the tool took it. Only keys for the viewer's top-level window or its children.
+    bool OfferKey(const MSG& msg);
+
+    // What the tools may ask (viewer::ToolHost).
+    bool HasImage() const override;
+    bool IsPannable() const override;
+    int ZoomPercent() const override;
+    viewer::ViewTransform View() const override;
+    void PrepareSteps() override;
+    void PanBy(POINT delta) override;
+    void ZoomAt(int zoomPercent, POINT anchor) override;
+    void ShowFrameCursor() override;
+    void LayersChanged() override;
 
     // The wheel handling, also for wheel messages that arrive at other windows of the frame. `screenPoint`
     // is the pointer as the wheel message gives it: the step keeps the image point under it in place
@@ -87,9 +115,12 @@ private:
     void OnPaint();
     void OnCreate();
     void OnSize(UINT sizeType);
-    void OnLButtonDown(POINT pt);
-    void OnLButtonUp();
-    void OnMouseMove(POINT pt);
+    void OnLButtonDown(POINT pt, UINT keys);
+    void OnLButtonUp(POINT pt, UINT keys);
+    void OnMouseMove(POINT pt, UINT keys);
+    bool OnSetCursor();
+    // The pointer at `client` as a tool gets it.
+    viewer::ToolInput InputAt(POINT client, UINT keys) const;
     void OnDestroy();
     void OnTimer(UINT_PTR id);
     void OnSmoothMade(WPARAM generation);
@@ -112,11 +143,6 @@ private:
     void ReportZoom();
     void CancelQualityTimer();
     LRESULT OnEraseBackground(HDC dc);
-    // The cursor of a mouse that moves without dragging: the open hand over a pannable image, otherwise
-    // whatever the frame chooses.
-    void SetHoverCursor();
-    // The closed hand of a drag, set unless it is the cursor already.
-    void ShowClosedHand();
     SIZE ClientSize() const;
     // The back buffer at the client size: a DIB section where the window's pixels are 32-bit, so
     // that the plain stretch can write it directly; a compatible bitmap otherwise.
@@ -144,6 +170,15 @@ private:
     void StartStretch(const viewer::RenderPlan& plan, const BITMAP& description);
     // The back buffer's pixels, for the plain stretch to write.
     viewer::PixelView BackBufferView() const;
+    // The client pixels the layers may draw on over the picture in the back buffer; empty where none
+    // draws anything.
+    RECT LayersReach() const;
+    // Copies rows [top, bottom) of the picture, `width` pixels wide, to `window`: the back buffer, and
+    // where `reach` (LayersReach) meets the rows, a copy of them with the layers drawn over it.
+    void PresentRows(HDC window, int width, int top, int bottom, const RECT& reach);
+    // The layers drawn over the rows of `area` of the compose buffer, which holds a copy of the
+    // back buffer there.
+    void DrawLayers(const RECT& area);
     static bool SamePlan(const viewer::RenderPlan& a, const viewer::RenderPlan& b);
 
     kit::MemoryCanvas backBuffer;
@@ -169,14 +204,18 @@ private:
     // What the last rendering drew into the back buffer, background included.
     viewer::RenderPlan renderedPlan;
     bool renderedPlanValid = false;
+    // The picture with the layers over it, in the rows they reach, made at each present where any
+    // layer draws; of the back buffer's size and kind.
+    kit::MemoryCanvas composeBuffer;
+    SIZE composeBufferSize{0, 0};
+    std::vector<viewer::ViewerLayer*> layers; // not owned; drawn in this order
+    viewer::PanTool panTool;
+    viewer::ViewerTool* tool = &panTool; // not owned
     ZoomHandler onZoom;
-    kit::UniqueCursor openHandCursor;
-    kit::UniqueCursor closedHandCursor;
     ImageRecord* image = nullptr; // the record shown, not owned
     SIZE scaledSize{0, 0};
-    POINT lastMousePos{0, 0};
-    BOOL dragging = 0;
-    bool closedHandShown = false; // whether the cursor is the closed hand since this window set it
+    POINT lastMousePos{0, 0}; // of the last press, move or release
+    BOOL dragging = 0;        // between a press and its release
     bool qualityPending = false;
     // The plain stretch of a pan or wheel step is to be rendered by the next paint.
     bool fastRenderPending = false;

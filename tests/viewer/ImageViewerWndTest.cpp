@@ -3,6 +3,8 @@
 #include "viewer/SmoothStretch.h"
 #include "viewer/ViewerGeometry.h"
 
+#include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -496,6 +498,243 @@ TEST_F(ImageViewer, EveryStepOfADragShowsTheClosedHand)
     Mouse(WM_LBUTTONUP, 370, 185);
     Mouse(WM_MOUSEMOVE, 360, 180);
     EXPECT_EQ(openHand, ::GetCursor()) << "hovering after the drag";
+}
+
+// A layer that draws nothing, as a shapes layer without shapes.
+class EmptyLayer : public viewer::ViewerLayer {
+public:
+    RECT Reach(const viewer::ViewTransform&) const override { return RECT{}; }
+    void Draw(const viewer::LayerCanvas&, const viewer::ViewTransform&) override { ++draws; }
+    int draws = 0;
+};
+
+// A layer that fills a rectangle of image pixels with one colour, through the view transform.
+class RectangleLayer : public viewer::ViewerLayer {
+public:
+    RectangleLayer(RECT imagePixels, COLORREF colour) : imagePixels(imagePixels), brush(::CreateSolidBrush(colour)) {}
+    RECT Reach(const viewer::ViewTransform& view) const override { return view.ClientPixelsOf(imagePixels); }
+    void Draw(const viewer::LayerCanvas& canvas, const viewer::ViewTransform& view) override
+    {
+        // All of it, whatever the clip: the viewer's clip keeps it to the part asked for.
+        const RECT pixels = view.ClientPixelsOf(imagePixels);
+        ::FillRect(canvas.dc, &pixels, brush.get());
+    }
+
+private:
+    RECT imagePixels;
+    kit::UniqueBrush brush;
+};
+
+// The viewer's pixels with no layer and with a layer that draws nothing are the ones it showed before
+// layers existed: those of a new buffer and the stretch, on the back buffer and on the window, after a
+// rendering, a pan step's banded present and the smooth picture.
+TEST_F(ImageViewer, AnEmptyLayerLeavesEveryPictureAsItWas)
+{
+    struct Case {
+        int zoom, panX, panY;
+    };
+    const Case cases[] = {{100, 50, 30}, {105, 40, 20}, {250, 333, 123}, {85, 30, 0}, {45, 0, 0}};
+    ShowImage(1000, 700);
+    ImageRecord* image = frame.CurrentImage();
+    EmptyLayer empty;
+    for (bool layered : {false, true}) {
+        if (layered) Viewer().AddLayer(&empty);
+        for (const Case& c : cases) {
+            const std::string name = std::to_string(c.zoom) + "%" + (layered ? " with an empty layer" : "");
+            for (bool fast : {true, false}) {
+                image->zoomPercent = c.zoom;
+                image->scrollPos = POINT{c.panX, c.panY};
+                Viewer().Render(fast);
+                ::RedrawWindow(Viewer().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                const test::Pixels expected = ReferencePicture(Viewer().Handle(), *image, fast);
+                EXPECT_EQ(0, test::CountDifferences(expected, BackBuffer())) << name << (fast ? " plain" : " smooth");
+                EXPECT_EQ(0, test::CountDifferences(expected, test::ReadWindow(Viewer().Handle())))
+                    << name << (fast ? " plain" : " smooth");
+            }
+            // A pan step, shown band by band, and the smooth picture that follows its release.
+            Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+            Mouse(WM_MOUSEMOVE, 290, 195, MK_LBUTTON);
+            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, true),
+                             test::ReadWindow(Viewer().Handle())))
+                << name << " pan step";
+            Mouse(WM_LBUTTONUP, 290, 195);
+            AwaitSmoothPicture(Viewer());
+            const test::Pixels smooth = ReferencePicture(Viewer().Handle(), *image, false);
+            EXPECT_EQ(0, test::CountDifferences(smooth, BackBuffer())) << name << " after the pan";
+            EXPECT_EQ(0, test::CountDifferences(smooth, test::ReadWindow(Viewer().Handle()))) << name << " after the pan";
+        }
+    }
+    EXPECT_EQ(0, empty.draws);
+    Viewer().RemoveLayer(&empty);
+}
+
+// A layer's rectangle of image pixels lands on the very client pixels at which the picture shows those
+// image pixels, at every zoom and pan, through a rendering, a pan step and the smooth picture; the
+// rest of the window is the picture without the layer, and the back buffer keeps the picture alone.
+TEST_F(ImageViewer, ALayerDrawsOverTheImagePixelsItNames)
+{
+    constexpr RECT kMarked{137, 121, 161, 140};
+    constexpr uint32_t kMark = test::Rgb(250, 0, 200);    // not a colour of the pattern, whose blue is 30
+    constexpr uint32_t kLayer = test::Rgb(0, 0, 255);
+    {
+        kit::UniqueBitmap marked(test::MakeImage(1000, 700));
+        kit::WindowDC screen(nullptr);
+        kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
+        {
+            kit::SelectObjectGuard select(dc.get(), marked.get());
+            kit::UniqueBrush brush(::CreateSolidBrush(RGB(250, 0, 200)));
+            ::FillRect(dc.get(), &kMarked, brush.get());
+        }
+        frame.SetCurrentImage(marked.get(), false);
+        test::PumpMessages(50);
+    }
+    ImageRecord* image = frame.CurrentImage();
+    RectangleLayer layer(kMarked, RGB(0, 0, 255));
+    Viewer().AddLayer(&layer);
+    // Where the picture shows the marked pixels, without the layer: every pixel of the mark's colour.
+    auto checkWindow = [&](const test::Pixels& picture, const std::string& name) {
+        const test::Pixels shown = test::ReadWindow(Viewer().Handle());
+        ASSERT_EQ(picture.width, shown.width);
+        int marks = 0, misplaced = 0, changed = 0;
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                const bool mark = picture.At(x, y) == kMark;
+                marks += mark;
+                if (mark != (shown.At(x, y) == kLayer)) ++misplaced;
+                if (!mark && shown.At(x, y) != picture.At(x, y)) ++changed;
+            }
+        }
+        EXPECT_LT(0, marks) << name;
+        EXPECT_EQ(0, misplaced) << name;
+        EXPECT_EQ(0, changed) << name;
+    };
+    struct Case {
+        int zoom, panX, panY;
+    };
+    const Case cases[] = {{100, 0, 0}, {100, 120, 100}, {105, 40, 20}, {150, 99, 77}, {200, 201, 173}, {250, 345, 290},
+        {333, 401, 377}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.zoom) + "% at " + std::to_string(c.panX) + "," + std::to_string(c.panY);
+        image->zoomPercent = c.zoom;
+        image->scrollPos = POINT{c.panX, c.panY};
+        Viewer().Render(true);
+        ::RedrawWindow(Viewer().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const test::Pixels plain = ReferencePicture(Viewer().Handle(), *image, true);
+        EXPECT_EQ(0, test::CountDifferences(plain, BackBuffer())) << name;
+        checkWindow(plain, name);
+
+        Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, 297, 195, MK_LBUTTON);
+        checkWindow(ReferencePicture(Viewer().Handle(), *image, true), name + ", pan step");
+        Mouse(WM_LBUTTONUP, 297, 195);
+        // The smooth picture blends the mark's edges: the layer lies where the plain picture's mark does.
+        AwaitSmoothPicture(Viewer());
+        const test::Pixels smooth = ReferencePicture(Viewer().Handle(), *image, false);
+        const test::Pixels shown = test::ReadWindow(Viewer().Handle());
+        const test::Pixels plainHere = ReferencePicture(Viewer().Handle(), *image, true);
+        int misplaced = 0;
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                const bool mark = plainHere.At(x, y) == kMark;
+                misplaced += mark ? shown.At(x, y) != kLayer : shown.At(x, y) != smooth.At(x, y);
+            }
+        }
+        EXPECT_EQ(0, misplaced) << name << ", smooth";
+        EXPECT_EQ(0, test::CountDifferences(smooth, BackBuffer())) << name << ", smooth";
+    }
+    Viewer().RemoveLayer(&layer);
+    test::PumpMessages(20);
+    EXPECT_EQ(0, test::CountDifferences(BackBuffer(), test::ReadWindow(Viewer().Handle())));
+}
+
+// A tool that keeps what it is told.
+class RecordingTool : public viewer::ViewerTool {
+public:
+    struct Event {
+        std::string what;
+        viewer::ToolInput input;
+        int value = 0; // the wheel's delta, the key
+    };
+    void OnPress(viewer::ToolHost&, const viewer::ToolInput& input) override { events.push_back({"press", input}); }
+    void OnMove(viewer::ToolHost&, const viewer::ToolInput& input, bool pressed) override
+    {
+        events.push_back({pressed ? "drag" : "move", input});
+    }
+    void OnRelease(viewer::ToolHost&, const viewer::ToolInput& input) override { events.push_back({"release", input}); }
+    void OnWheel(viewer::ToolHost&, const viewer::ToolInput& input, int delta) override
+    {
+        events.push_back({"wheel", input, delta});
+    }
+    bool OnKey(viewer::ToolHost&, const viewer::ToolInput& input, UINT key, bool down) override
+    {
+        events.push_back({down ? "key down" : "key up", input, static_cast<int>(key)});
+        return down && key == 'A';
+    }
+    std::vector<Event> events;
+};
+
+// The current tool gets the mouse and the keys the frame's shortcuts leave, with the pointer in the
+// image pixels the picture shows under it; while it is current the viewer neither pans nor zooms.
+TEST_F(ImageViewer, TheCurrentToolGetsThePointerInImagePixels)
+{
+    ShowImage(1000, 700);
+    ImageRecord* image = frame.CurrentImage();
+    image->zoomPercent = 200;
+    image->scrollPos = POINT{101, 51};
+    Viewer().Render(true);
+    RecordingTool tool;
+    Viewer().SetTool(&tool);
+    const test::Pixels picture = BackBuffer();
+    // The image pixel under a client pixel, as the plain picture of the pattern shows it.
+    auto expectShown = [&](const viewer::ToolInput& input, POINT client, const std::string& name) {
+        EXPECT_EQ(client.x, input.client.x) << name;
+        EXPECT_EQ(client.y, input.client.y) << name;
+        const int x = input.pixel.x, y = input.pixel.y;
+        EXPECT_TRUE(input.image.x >= x && input.image.x <= x + 1 && input.image.y >= y && input.image.y <= y + 1) << name;
+        EXPECT_EQ(picture.At(client.x, client.y), test::PatternAt(x, y)) << name << ": image " << x << "," << y;
+        // 200 percent from the pan position's source pixel: two client pixels to an image pixel.
+        EXPECT_EQ(50 + client.x / 2, x) << name;
+        EXPECT_EQ(25 + client.y / 2, y) << name;
+    };
+    Mouse(WM_MOUSEMOVE, 17, 9);
+    Mouse(WM_LBUTTONDOWN, 400, 200, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 301, 151, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 300, 150);
+    frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), MAKELPARAM(-30000, -30000)); // off the viewer
+    ::SetCursorPos(Viewer().WindowRect().left + 123, Viewer().WindowRect().top + 45);
+    MSG key{frame.Handle(), WM_KEYDOWN, 'A', 1, 0, {}};
+    EXPECT_TRUE(frame.PreTranslateMessage(&key));
+    key = MSG{frame.Handle(), WM_KEYUP, 'A', 1, 0, {}};
+    EXPECT_FALSE(frame.PreTranslateMessage(&key)); // the tool leaves it
+
+    const SIZE size = ViewerSize();
+    const struct {
+        const char* what;
+        POINT client;
+        int value;
+    } expected[] = {{"move", {17, 9}, 0}, {"press", {400, 200}, 0}, {"drag", {301, 151}, 0}, {"release", {300, 150}, 0},
+        {"wheel", {size.cx / 2, size.cy / 2}, WHEEL_DELTA}, {"key down", {123, 45}, 'A'}, {"key up", {123, 45}, 'A'}};
+    ASSERT_EQ(std::size(expected), tool.events.size());
+    for (size_t i = 0; i < tool.events.size(); ++i) {
+        const RecordingTool::Event& event = tool.events[i];
+        EXPECT_EQ(expected[i].what, event.what);
+        EXPECT_EQ(expected[i].value, event.value) << event.what;
+        expectShown(event.input, expected[i].client, event.what);
+    }
+    EXPECT_EQ(static_cast<UINT>(MK_LBUTTON), tool.events[1].input.keys);
+    // Neither the drag nor the wheel moved the picture: panning is the pan tool's.
+    EXPECT_EQ(200, image->zoomPercent);
+    EXPECT_EQ(101, image->scrollPos.x);
+    EXPECT_FALSE(Viewer().IsDragging());
+
+    // Back to the pan tool: the same drag pans.
+    Viewer().SetTool(nullptr);
+    Mouse(WM_LBUTTONDOWN, 400, 200, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, 380, 190, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 380, 190);
+    EXPECT_EQ(121, image->scrollPos.x);
+    EXPECT_EQ(61, image->scrollPos.y);
+    EXPECT_EQ(std::size(expected), tool.events.size());
 }
 
 TEST(HandCursors, AreThirtyTwoSquareMonochromeWithTheHotSpotAtTheFingers)
