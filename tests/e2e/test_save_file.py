@@ -166,7 +166,10 @@ class SaveFile(AppSteps):
         self.assertEqual([("tbl_favorite",), ("tbl_hotkey",)], kv.query(db, tables), "no save, no other table")
         shots = os.path.join(self.work, "shots")
         os.mkdir(shots)
-        self.save_as(windows_path(os.path.join(shots, "first")), type_index=2)
+        # Typed relative to the folder the dialog starts in (the working folder before any save), so that
+        # the name stays short whatever folder the tests run in: the field takes only what the start
+        # folder leaves of the path limit.
+        self.save_as("shots\\first", type_index=2)
         self.wait_file(os.path.join(shots, "first.bmp"))
         self.close(app)
         self.assertEqual([("save.folder", windows_path(shots)), ("save.type", "bmp")],
@@ -188,7 +191,7 @@ class SaveFile(AppSteps):
         app = self.capture(pattern)
         dialog = self.open_dialog()
         self.assertEqual(TYPES[0], dialog[FILE_TYPE]["text"])
-        self.enter_name(dialog, windows_path(os.path.join(self.work, "third")))
+        self.enter_name(dialog, "third")
         self.wait_file(os.path.join(self.work, "third.png"))
         self.close(app)
 
