@@ -131,12 +131,10 @@ void CKVFrameWnd::ShowNewCurrentImage(bool fromFavorites)
 {
     ::GetLocalTime(&currentImage->madeAt);
     viewerWnd.ShowImage(currentImage.get());
-    toolWnd.EnableImageButtons();
     if (fromFavorites) {
-        toolWnd.FavoriteButton().EnableWindow(false);
         currentImage->savedAsFavorite = 1;
     } else {
-        toolWnd.FavoriteButton().EnableWindow(true);
         favoriteWnd.List().ClearCurrentFavorite();
     }
+    ShowCommandStates();
 }

@@ -1,44 +1,65 @@
 #include "app/KVFrameWnd.h"
 
-#include "app/FrameShortcuts.h"
 #include "favorites/FavoriteDB.h"
 #include "viewer/ImageExport.h"
 #include "viewer/SaveImageDialog.h"
 
+using commands::CommandId;
+using commands::CommandSource;
+
 BOOL CKVFrameWnd::PreTranslateMessage(MSG* msg)
 {
-    if (PreTranslateFrameMessage(msg)) return TRUE;
     if (HandleShortcut(*msg)) return TRUE;
     if (viewerWnd.OfferKey(*msg)) return TRUE; // the keys no shortcut took go to the viewer's tool
     if (msg->message == WM_HOTKEY) DispatchHotkey(static_cast<int>(msg->wParam));
-    if (captureOverlay && captureOverlay->Handle() != nullptr && msg->hwnd == captureOverlay->Handle())
-        captureOverlay->PreTranslateMessage(msg);
     return FALSE;
 }
 
-void CKVFrameWnd::DispatchHotkey(int hotkeyId)
+commands::CommandState CKVFrameWnd::CommandState() const
 {
-    switch (hotkeyId) {
-    case 0: CaptureFullScreen(); break;
-    case 1: CaptureWindow(); break;
-    case 2: CaptureRegion(); break;
-    }
+    commands::CommandState state;
+    state.hasImage = currentImage != nullptr;
+    state.imageHasPixels = state.hasImage && currentImage->bitmap;
+    state.imageIsFavorite = state.hasImage && currentImage->savedAsFavorite != 0;
+    // A modal dialog or message box disables its owner, the frame, while it is up.
+    state.modalUp = hwnd != nullptr && !::IsWindowEnabled(hwnd);
+    state.savesFiles = favoriteWnd.List().CanSaveAs();
+    return state;
 }
 
-void CKVFrameWnd::RunToolCommand(ToolCommand command)
+void CKVFrameWnd::ShowCommandStates() { toolWnd.ShowCommandStates(CommandState()); }
+
+void CKVFrameWnd::DispatchHotkey(int hotkeyId)
 {
-    switch (command) {
-    case ToolCommand::CaptureFullScreen: CaptureFullScreen(); break;
-    case ToolCommand::CaptureWindow: CaptureWindow(); break;
-    case ToolCommand::CaptureRegion: CaptureRegion(); break;
-    case ToolCommand::ZoomIn: ZoomIn(); break;
-    case ToolCommand::ZoomOut: ZoomOut(); break;
-    case ToolCommand::SendToMSPaint: SendToMSPaint(); break;
-    case ToolCommand::AddToFavorites: AddToFavorites(); break;
-    case ToolCommand::CopyToClipboard: CopyToClipboard(); break;
-    case ToolCommand::ShowEnvironmentDialog: ShowEnvironmentDialog(); break;
-    case ToolCommand::SaveImage: SaveImage(); break;
-    case ToolCommand::ShowAboutDialog: break; // the button shows it without the frame
+    CommandId id{};
+    if (commands::CommandForHotkey(hotkeyId, id) && commands::CanRunCommand(id, CommandState()))
+        ::RunCommand(this, id, CommandSource::Hotkey);
+}
+
+void CKVFrameWnd::RunCommand(CommandId id, CommandSource source)
+{
+    // The zoom keys keep the image point at the viewer's centre; the buttons keep the scroll position.
+    const bool byKey = source == CommandSource::Key;
+    switch (id) {
+    case CommandId::CaptureFullScreen: CaptureFullScreen(); break;
+    case CommandId::CaptureWindow: CaptureWindow(); break;
+    case CommandId::CaptureRegion: CaptureRegion(); break;
+    case CommandId::ZoomIn: byKey ? viewerWnd.ZoomInAtCentre() : ZoomIn(); break;
+    case CommandId::ZoomOut: byKey ? viewerWnd.ZoomOutAtCentre() : ZoomOut(); break;
+    case CommandId::ZoomToFit: viewerWnd.ZoomToFit(); break;
+    case CommandId::ZoomToActualSize: viewerWnd.ZoomToActualSize(); break;
+    case CommandId::SendToMSPaint: SendToMSPaint(); break;
+    case CommandId::AddToFavorites: AddToFavorites(); break;
+    case CommandId::CopyToClipboard: CopyToClipboard(); break;
+    case CommandId::ShowEnvironmentDialog: ShowEnvironmentDialog(); break;
+    case CommandId::SaveImage: SaveImage(); break;
+    case CommandId::ShowAboutDialog: break; // shown without the frame
+    // A favorite's menu items: the favorites list carries them out on its favorite.
+    case CommandId::OpenFavorite:
+    case CommandId::CopyFavorite:
+    case CommandId::SaveFavoriteAs:
+    case CommandId::RenameFavorite:
+    case CommandId::DeleteFavorite: break;
     }
 }
 
@@ -70,28 +91,14 @@ bool CKVFrameWnd::HandleShortcut(const MSG& msg)
     // Without a focus window the keys come to the active window as system keys.
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
     if (msg.hwnd != hwnd && !::IsChild(hwnd, msg.hwnd)) return false;
-    const frame::Shortcut shortcut = frame::ShortcutForKey(static_cast<UINT>(msg.wParam),
-        ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_MENU) < 0);
-    if (shortcut == frame::Shortcut::None) return false;
+    CommandId id{};
+    if (!commands::CommandForKey(static_cast<UINT>(msg.wParam), ::GetKeyState(VK_CONTROL) < 0,
+            ::GetKeyState(VK_MENU) < 0, id))
+        return false;
     // A held key repeats the zoom steps, but copies, saves and favorites only once.
     const bool repeated = (msg.lParam & (1 << 30)) != 0;
+    if (repeated && !commands::Row(id).keyRepeats) return true;
     // Each key does what its button does, and nothing where its button is disabled.
-    auto run = [&](ToolCommand command) {
-        if (!repeated && toolWnd.IsCommandEnabled(command)) ::RunToolCommand(this, command);
-    };
-    switch (shortcut) {
-    case frame::Shortcut::Copy: run(ToolCommand::CopyToClipboard); break;
-    case frame::Shortcut::Save: run(ToolCommand::SaveImage); break;
-    case frame::Shortcut::AddToFavorites: run(ToolCommand::AddToFavorites); break;
-    case frame::Shortcut::ZoomIn:
-        if (toolWnd.IsCommandEnabled(ToolCommand::ZoomIn)) viewerWnd.ZoomInAtCentre();
-        break;
-    case frame::Shortcut::ZoomOut:
-        if (toolWnd.IsCommandEnabled(ToolCommand::ZoomOut)) viewerWnd.ZoomOutAtCentre();
-        break;
-    case frame::Shortcut::ZoomToFit: viewerWnd.ZoomToFit(); break;
-    case frame::Shortcut::ZoomToActualSize: viewerWnd.ZoomToActualSize(); break;
-    case frame::Shortcut::None: break;
-    }
+    if (commands::CanRunCommand(id, CommandState())) ::RunCommand(this, id, CommandSource::Key);
     return true;
 }

@@ -18,12 +18,12 @@ void CKVFrameWnd::AddToFavorites()
         return;
     }
     currentImage->savedAsFavorite = 1;
-    toolWnd.FavoriteButton().EnableWindow(false);
+    ShowCommandStates();
 }
 
 void CKVFrameWnd::CurrentFavoriteDeleted()
 {
     if (currentImage == nullptr) return;
     currentImage->savedAsFavorite = 0;
-    toolWnd.FavoriteButton().EnableWindow(static_cast<bool>(currentImage->bitmap));
+    ShowCommandStates();
 }

@@ -140,10 +140,7 @@ LRESULT CKVFrameWnd::OnCreate()
         }
     }
 
-    if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) {
-        loop->AddMessageFilter(this);
-        loop->AddIdleHandler(this);
-    }
+    if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) loop->AddMessageFilter(this);
     // The children take their places, and the frame its region, while the frame is still hidden. The
     // first WM_SIZE comes only once the frame is on the screen: there every child moved would be erased
     // there and then, one by one, before the whole frame is painted anyway, and Wine takes ten times as
@@ -156,10 +153,7 @@ LRESULT CKVFrameWnd::OnCreate()
 
 void CKVFrameWnd::OnDestroy()
 {
-    if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) {
-        loop->RemoveMessageFilter(this);
-        loop->RemoveIdleHandler(this);
-    }
+    if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) loop->RemoveMessageFilter(this);
     // An overlay still open goes with the frame; the frame is not brought back for it.
     if (captureOverlay) captureOverlay->CloseWithoutRestoring();
     currentImage.reset();

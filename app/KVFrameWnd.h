@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-class CKVFrameWnd : public kit::FrameWindowImpl<CKVFrameWnd>, public kit::MessageFilter, public kit::IdleHandler,
-                    public ToolCommandTarget {
+class CKVFrameWnd : public kit::FrameWindowImpl<CKVFrameWnd>, public kit::MessageFilter, public CommandTarget {
 public:
     KIT_WINDOW_CLASS(CKVFrameWnd)
 
@@ -34,9 +33,10 @@ public:
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    BOOL OnIdle() override { return 0; }
-    // The tool buttons' commands (and the shortcuts that stand for them): the operations below.
-    void RunToolCommand(ToolCommand command) override;
+    // The commands of the tool buttons, the shortcuts and the hotkeys: the operations below.
+    void RunCommand(commands::CommandId id, commands::CommandSource source) override;
+    // What the commands depend on, now.
+    commands::CommandState CommandState() const;
 
     // Operations reached from the buttons, the hotkeys, the overlay and the favorites.
     void CaptureFullScreen();
@@ -61,6 +61,7 @@ public:
     ImageRecord* CurrentImage() const { return currentImage.get(); }
     // The favorite the current image came from was deleted: the image may be kept again.
     void CurrentFavoriteDeleted();
+    // Runs the command of a hotkey; an id that stands for none does nothing.
     void DispatchHotkey(int hotkeyId);
     // Runs the shortcut of a key message meant for the frame or one of its children; true if the key
     // is one of the frame's shortcuts (consumed, whether or not its command could run).
@@ -108,8 +109,10 @@ private:
     UINT Dpi() const;
     void ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames);
     void OpenCaptureOverlay(CaptureMode mode);
-    // Shows the image just made current and sets the favorite button and flag for where it came from.
+    // Shows the image just made current and sets the favorite flag for where it came from.
     void ShowNewCurrentImage(bool fromFavorites);
+    // The tool strip's buttons follow the state.
+    void ShowCommandStates();
     // The readout of the tool strip follows what the viewer shows.
     void OnViewerZoom(const CImageViewerWnd::ZoomState& state);
     SIZE WindowSize() const;

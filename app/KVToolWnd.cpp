@@ -16,12 +16,7 @@ std::wstring FormatZoom(int zoomPercent) { return std::to_wstring(zoomPercent) +
 
 } // namespace
 
-CKVToolWnd::CKVToolWnd(ToolCommandTarget* target)
-    : captureFullScreenButton(target), captureWindowButton(target), captureRegionButton(target),
-      zoomInButton(target), zoomOutButton(target), msPaintButton(target), favoriteButton(target),
-      copyButton(target), environmentButton(target), saveButton(target)
-{
-}
+CKVToolWnd::CKVToolWnd(CommandTarget* target) : buttons(MakeToolButtons(target)) {}
 
 bool CKVToolWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
 {
@@ -39,25 +34,15 @@ bool CKVToolWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRES
 
 kit::Window CKVToolWnd::Button(int index) const
 {
-    const kit::Window buttons[kButtonCount] = {captureFullScreenButton, captureWindowButton, captureRegionButton,
-        zoomInButton, zoomOutButton, msPaintButton, favoriteButton, copyButton, environmentButton, aboutButton,
-        saveButton};
-    return index >= 0 && index < kButtonCount ? buttons[index] : kit::Window();
+    return index >= 0 && index < kButtonCount ? buttons[static_cast<size_t>(index)]->Window() : kit::Window();
 }
 
-bool CKVToolWnd::IsCommandEnabled(ToolCommand command) const
+void CKVToolWnd::ShowCommandStates(const commands::CommandState& state)
 {
-    // The buttons stand in the order of the commands.
-    return Button(static_cast<int>(command)).IsWindowEnabled() != FALSE;
-}
-
-void CKVToolWnd::EnableImageButtons()
-{
-    zoomInButton.EnableWindow(true);
-    zoomOutButton.EnableWindow(true);
-    msPaintButton.EnableWindow(true);
-    copyButton.EnableWindow(true);
-    saveButton.EnableWindow(true);
+    for (const auto& button : buttons) {
+        const kit::Window window = button->Window();
+        if (window.Handle() != nullptr) window.EnableWindow(commands::IsCommandAvailable(button->Command(), state));
+    }
 }
 
 std::wstring CKVToolWnd::FormatReadout(SIZE imageSize, int zoomPercent)
@@ -127,26 +112,10 @@ void CKVToolWnd::DrawReadout(HDC dc)
 
 LRESULT CKVToolWnd::OnCreate()
 {
-    // All ten share control id 0: the reflected click finds its button by window handle.
-    captureFullScreenButton.Create(hwnd);
-    captureWindowButton.Create(hwnd);
-    captureRegionButton.Create(hwnd);
-    zoomInButton.Create(hwnd);
-    zoomOutButton.Create(hwnd);
-    msPaintButton.Create(hwnd);
-    favoriteButton.Create(hwnd);
-    copyButton.Create(hwnd);
-    environmentButton.Create(hwnd);
-    aboutButton.Create(hwnd);
-    saveButton.Create(hwnd);
-
-    zoomInButton.EnableWindow(false);
-    zoomOutButton.EnableWindow(false);
-    msPaintButton.EnableWindow(false);
-    favoriteButton.EnableWindow(false);
-    copyButton.EnableWindow(false);
-    saveButton.EnableWindow(false);
-    environmentButton.EnableWindow(true);
+    // All of them share control id 0: the reflected click finds its button by window handle.
+    for (const auto& button : buttons) button->CreateIn(hwnd);
+    // Before the first image: the commands that need one are disabled.
+    ShowCommandStates(commands::CommandState{});
     return 0;
 }
 

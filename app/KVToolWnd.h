@@ -5,25 +5,25 @@
 #include "controls/ToolButtons.h"
 #include "kit/WindowImpl.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CKVToolWnd : public kit::WindowImpl<CKVToolWnd> {
 public:
     KIT_WINDOW_CLASS(KVToolWnd)
 
-    static constexpr int kButtonCount = 11;
+    static constexpr int kButtonCount = static_cast<int>(commands::kToolButtonCount);
     // The readout's text colour: the ink of the button pictures.
     static constexpr COLORREF kReadoutColor = RGB(59, 74, 94);
 
     // The buttons' commands go to `target` (not owned).
-    explicit CKVToolWnd(ToolCommandTarget* target);
+    explicit CKVToolWnd(CommandTarget* target);
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-    // The favorite button's state follows whether the current image is already a favorite.
-    CFavoriteButton& FavoriteButton() { return favoriteButton; }
-    // The zoom-in, zoom-out, MS Paint, copy and save buttons, enabled once there is an image.
-    void EnableImageButtons();
+    // Each button enabled where the state gives its command what it needs.
+    void ShowCommandStates(const commands::CommandState& state);
 
     // The size and zoom shown at the right end; cleared, nothing is shown.
     void SetReadout(SIZE imageSize, int zoomPercent);
@@ -34,11 +34,11 @@ public:
     // "1920 x 1080  105 %".
     static std::wstring FormatReadout(SIZE imageSize, int zoomPercent);
 
-    // Whether the button of `command` can be clicked.
-    bool IsCommandEnabled(ToolCommand command) const;
-
     // Button `index` (0 is leftmost), for the layout and the tests.
     kit::Window Button(int index) const;
+    // The button of `id`; no window for a command without one.
+    kit::Window ButtonOf(commands::CommandId id) const { return Button(commands::ToolButtonSlot(id)); }
+    kit::PictureButton& Picture(int index) { return buttons[static_cast<size_t>(index)]->Picture(); }
 
 private:
     LRESULT OnEraseBackground(HDC dc);
@@ -47,18 +47,7 @@ private:
     void DrawReadout(HDC dc);
     void InvalidateReadout();
 
-    // Declaration order is slot order: construction, creation and placement follow it.
-    CCaptureFullScreenButton captureFullScreenButton;
-    CCaptureWindowButton captureWindowButton;
-    CCaptureRegionButton captureRegionButton;
-    CZoomInButton zoomInButton;
-    CZoomOutButton zoomOutButton;
-    CMSPaintButton msPaintButton;
-    CFavoriteButton favoriteButton;
-    CCopyButton copyButton;
-    CEnvironmentButton environmentButton;
-    CAboutButton aboutButton;
-    CSaveImageButton saveButton;
+    std::vector<std::unique_ptr<ToolButton>> buttons; // in slot order
     std::wstring readout;
     int readoutZoom = 0; // the zoom part of the readout, for a strip too narrow for the whole text
 };

@@ -8,7 +8,6 @@
 #include "capture/PixelCanvas.h"
 #include "capture/WindowPicking.h"
 #include "kit/Handles.h"
-#include "kit/MessageLoop.h"
 #include "kit/WindowImpl.h"
 
 #include <commctrl.h>
@@ -27,7 +26,7 @@ struct OverlayEvents {
     std::function<void()> closed;
 };
 
-class CTemparyScreenWnd : public kit::WindowImpl<CTemparyScreenWnd>, public kit::MessageFilter {
+class CTemparyScreenWnd : public kit::WindowImpl<CTemparyScreenWnd> {
 public:
     KIT_WINDOW_CLASS(CTemparyScreenWnd)
     // Its own DC, kept between moves. The default background stays: without a snapshot the window
@@ -46,7 +45,6 @@ public:
     ~CTemparyScreenWnd() override;
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
-    BOOL PreTranslateMessage(MSG*) override { return FALSE; }
 
     // Creates the window over `monitor` (screen coordinates), topmost and hidden until ShowAndActivate.
     HWND CreateOver(const RECT& monitor);

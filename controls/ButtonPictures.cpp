@@ -57,8 +57,13 @@ HIMAGELIST LoadButtonPictures(SIZE size, const std::vector<int>& bitmapIds, int 
 void SetUpPictureButton(kit::PictureButton& button, const wchar_t* toolTip, SIZE size,
     std::initializer_list<int> bitmapIds, kit::ButtonImages images)
 {
+    SetUpPictureButton(button, toolTip, size, std::vector<int>(bitmapIds), images);
+}
+
+void SetUpPictureButton(kit::PictureButton& button, const wchar_t* toolTip, SIZE size, std::vector<int> ids,
+    kit::ButtonImages images)
+{
     if (toolTip != nullptr) button.SetToolTipText(toolTip);
-    std::vector<int> ids(bitmapIds);
     // The pictures for the scale the button will most likely be drawn at, so that they are loaded once;
     // a window on a monitor of another density gets its own at its first draw.
     const int likely = kit::PictureScaleForDpi(kit::SystemDpi());
@@ -66,7 +71,7 @@ void SetUpPictureButton(kit::PictureButton& button, const wchar_t* toolTip, SIZE
     if (list != nullptr) {
         button.SetImageList(list, likely);
     } else {
-        button.SetImageList(LoadButtonPictures(size, bitmapIds));
+        button.SetImageList(LoadPictures(size, ids, 0, false));
     }
     button.SetPictureSource([size, ids = std::move(ids)](int scalePercent) {
         return LoadButtonPictures(size, ids, scalePercent);

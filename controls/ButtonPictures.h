@@ -28,5 +28,7 @@ int ScaleForPictures(int value, int scalePercent);
 // at whatever picture scale the DPI it is shown at calls for.
 void SetUpPictureButton(kit::PictureButton& button, const wchar_t* toolTip, SIZE size,
     std::initializer_list<int> bitmapIds, kit::ButtonImages images);
+void SetUpPictureButton(kit::PictureButton& button, const wchar_t* toolTip, SIZE size, std::vector<int> bitmapIds,
+    kit::ButtonImages images);
 
 } // namespace controls

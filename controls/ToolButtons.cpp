@@ -2,95 +2,59 @@
 
 #include "controls/AboutDialog.h"
 #include "controls/ButtonPictures.h"
-#include "res/resource.h"
 
-using controls::kToolButtonSize;
-using controls::SetUpPictureButton;
+#include <utility>
+
+using commands::CommandId;
 
 namespace {
 
-ToolCommandInterceptor g_interceptor = nullptr;
+CommandInterceptor g_interceptor = nullptr;
+
+// The row's pictures in state order, and which of them stands for each state: a button without a
+// disabled picture shows its normal one.
+void SetUpToolButton(kit::PictureButton& button, const commands::CommandRow& row)
+{
+    std::vector<int> bitmaps;
+    for (int picture : row.pictures) {
+        if (picture != 0) bitmaps.push_back(picture);
+    }
+    const kit::ButtonImages images{0, 1, 2, row.pictures[3] != 0 ? 3 : 0};
+    controls::SetUpPictureButton(button, row.toolTip, controls::kToolButtonSize, std::move(bitmaps), images);
+}
+
+template <size_t... kSlots>
+std::vector<std::unique_ptr<ToolButton>> MakeButtons(CommandTarget* target, std::index_sequence<kSlots...>)
+{
+    std::vector<std::unique_ptr<ToolButton>> buttons;
+    (buttons.push_back(std::make_unique<CToolButton<kSlots>>(target)), ...);
+    return buttons;
+}
 
 } // namespace
 
-void SetToolCommandInterceptor(ToolCommandInterceptor interceptor) { g_interceptor = interceptor; }
+template <size_t kSlot>
+CToolButton<kSlot>::CToolButton(CommandTarget* target) : target(target)
+{
+    SetUpToolButton(*this, kRow);
+}
 
-void RunToolCommand(ToolCommandTarget* target, ToolCommand command)
+void SetCommandInterceptor(CommandInterceptor interceptor) { g_interceptor = interceptor; }
+
+void RunCommand(CommandTarget* target, CommandId id, commands::CommandSource source)
 {
     if (g_interceptor != nullptr) {
-        g_interceptor(target, command);
+        g_interceptor(id, source);
         return;
     }
-    if (command == ToolCommand::ShowAboutDialog) {
+    if (id == CommandId::ShowAboutDialog) {
         ShowAboutDialog(::GetActiveWindow());
         return;
     }
-    if (target != nullptr) target->RunToolCommand(command);
+    if (target != nullptr) target->RunCommand(id, source);
 }
 
-CCaptureFullScreenButton::CCaptureFullScreenButton(ToolCommandTarget* target) : ToolButtonImpl(target)
+std::vector<std::unique_ptr<ToolButton>> MakeToolButtons(CommandTarget* target)
 {
-    SetUpPictureButton(*this, L"Capture the Full Screen", kToolButtonSize,
-        {IDB_FULLSCREEN_NORMAL, IDB_FULLSCREEN_PUSHED, IDB_FULLSCREEN_HOVER}, {0, 1, 2, 0});
-}
-
-CCaptureWindowButton::CCaptureWindowButton(ToolCommandTarget* target) : ToolButtonImpl(target)
-{
-    SetUpPictureButton(*this, L"Capture the Window/Object", kToolButtonSize,
-        {IDB_WINDOW_NORMAL, IDB_WINDOW_PUSHED, IDB_WINDOW_HOVER}, {0, 1, 2, 0});
-}
-
-CCaptureRegionButton::CCaptureRegionButton(ToolCommandTarget* target) : ToolButtonImpl(target)
-{
-    SetUpPictureButton(*this, L"Capture the region", kToolButtonSize,
-        {IDB_REGION_NORMAL, IDB_REGION_PUSHED, IDB_REGION_HOVER}, {0, 1, 2, 0});
-}
-
-CZoomInButton::CZoomInButton(ToolCommandTarget* target) : ToolButtonImpl(target)
-{
-    SetUpPictureButton(*this, L"ZoomIn (Ctrl+Plus)", kToolButtonSize,
-        {IDB_ZOOMIN_NORMAL, IDB_ZOOMIN_PUSHED, IDB_ZOOMIN_HOVER, IDB_ZOOMIN_DISABLED}, {0, 1, 2, 3});
-}
-
-CZoomOutButton::CZoomOutButton(ToolCommandTarget* target) : ToolButtonImpl(target)
-{
-    SetUpPictureButton(*this, L"ZoomOut (Ctrl+Minus)", kToolButtonSize,
-        {IDB_ZOOMOUT_NORMAL, IDB_ZOOMOUT_PUSHED, IDB_ZOOMOUT_HOVER, IDB_ZOOMOUT_DISABLED}, {0, 1, 2, 3});
-}
-
-CMSPaintButton::CMSPaintButton(ToolCommandTarget* target) : ToolButtonImpl(target)
-{
-    SetUpPictureButton(*this, L"Send captured image to MSPaint", kToolButtonSize,
-        {IDB_MSPAINT_NORMAL, IDB_MSPAINT_PUSHED, IDB_MSPAINT_HOVER, IDB_MSPAINT_DISABLED}, {0, 1, 2, 3});
-}
-
-CFavoriteButton::CFavoriteButton(ToolCommandTarget* target) : ToolButtonImpl(target)
-{
-    SetUpPictureButton(*this, L"Favorite (Ctrl+D)", kToolButtonSize,
-        {IDB_FAVORITE_NORMAL, IDB_FAVORITE_PUSHED, IDB_FAVORITE_HOVER, IDB_FAVORITE_DISABLED}, {0, 1, 2, 3});
-}
-
-CCopyButton::CCopyButton(ToolCommandTarget* target) : ToolButtonImpl(target)
-{
-    SetUpPictureButton(*this, L"Copy the Image to Clipboard (Ctrl+C)", kToolButtonSize,
-        {IDB_COPY_NORMAL, IDB_COPY_PUSHED, IDB_COPY_HOVER, IDB_COPY_DISABLED}, {0, 1, 2, 3});
-}
-
-CEnvironmentButton::CEnvironmentButton(ToolCommandTarget* target) : ToolButtonImpl(target)
-{
-    SetUpPictureButton(*this, L"Environment", kToolButtonSize,
-        {IDB_ENVIRONMENT_NORMAL, IDB_ENVIRONMENT_PUSHED, IDB_ENVIRONMENT_HOVER, IDB_ENVIRONMENT_DISABLED},
-        {0, 1, 2, 3});
-}
-
-CSaveImageButton::CSaveImageButton(ToolCommandTarget* target) : ToolButtonImpl(target)
-{
-    SetUpPictureButton(*this, L"Save the Image to a File (Ctrl+S)", kToolButtonSize,
-        {IDB_SAVE_NORMAL, IDB_SAVE_PUSHED, IDB_SAVE_HOVER, IDB_SAVE_DISABLED}, {0, 1, 2, 3});
-}
-
-CAboutButton::CAboutButton() : ToolButtonImpl(nullptr)
-{
-    SetUpPictureButton(*this, L"About this program...", kToolButtonSize,
-        {IDB_ABOUT_NORMAL, IDB_ABOUT_PUSHED, IDB_ABOUT_HOVER}, {0, 1, 2, 0});
+    return MakeButtons(target, std::make_index_sequence<commands::kToolButtonCount>());
 }

@@ -1,118 +1,64 @@
-// The command buttons of the tool strip. Each click runs one command: one the buttons' target carries
-// out (the main frame), or for the About button the About dialog.
+// The command buttons of the tool strip, one per row of the command table that has a button: its window
+// class, tooltip and pictures come from the row, and each click runs the row's command, by the buttons'
+// target (the main frame), or for the About button the About dialog.
 #pragma once
 
+#include "commands/CommandTable.h"
 #include "kit/PictureButton.h"
 
-enum class ToolCommand {
-    CaptureFullScreen,
-    CaptureWindow,
-    CaptureRegion,
-    ZoomIn,
-    ZoomOut,
-    SendToMSPaint,
-    AddToFavorites,
-    CopyToClipboard,
-    ShowEnvironmentDialog,
-    ShowAboutDialog,
-    SaveImage,
-};
+#include <memory>
+#include <vector>
 
-// Whoever carries out the commands of the tool buttons.
-class ToolCommandTarget {
+// Whoever carries out the commands of the tool buttons, the shortcuts and the hotkeys.
+class CommandTarget {
 public:
-    virtual void RunToolCommand(ToolCommand command) = 0;
+    virtual void RunCommand(commands::CommandId id, commands::CommandSource source) = 0;
 
 protected:
-    ~ToolCommandTarget() = default;
+    ~CommandTarget() = default;
 };
 
-// Runs what a tool button's click stands for: the About dialog here, every other command by `target`.
-void RunToolCommand(ToolCommandTarget* target, ToolCommand command);
+// Runs a command: the About dialog here, needing no one, every other command by `target`.
+void RunCommand(CommandTarget* target, commands::CommandId id, commands::CommandSource source);
 
-// Test seam: while set, RunToolCommand reports the command here instead of running it, so tests can
-// see which command a click reaches without opening dialogs or starting programs.
-using ToolCommandInterceptor = void (*)(ToolCommandTarget* target, ToolCommand command);
-void SetToolCommandInterceptor(ToolCommandInterceptor interceptor);
+// Test seam: while set, RunCommand reports the command here instead of running it, so tests can see
+// which command a click or a key reaches without opening dialogs or starting programs.
+using CommandInterceptor = void (*)(commands::CommandId id, commands::CommandSource source);
+void SetCommandInterceptor(CommandInterceptor interceptor);
 
-template <class T, ToolCommand kCommand>
-class ToolButtonImpl : public kit::PictureButtonImpl<T> {
+// What the tool strip needs of each of its buttons, whatever its window class.
+class ToolButton {
 public:
+    virtual ~ToolButton() = default;
+    virtual HWND CreateIn(HWND parent) = 0;
+    virtual kit::Window Window() const = 0;
+    virtual kit::PictureButton& Picture() = 0;
+    virtual commands::CommandId Command() const = 0;
+};
+
+// The button of strip slot `kSlot`: a class of its own, registered under the row's class name.
+template <size_t kSlot>
+class CToolButton final : public kit::PictureButtonImpl<CToolButton<kSlot>>, public ToolButton {
+public:
+    static constexpr const commands::CommandRow& kRow = commands::ToolButtonRow(kSlot);
+    static constexpr const wchar_t* kClassName = kRow.buttonClass;
+
+    explicit CToolButton(CommandTarget* target);
+
     LRESULT OnClicked()
     {
-        RunToolCommand(target, kCommand);
+        ::RunCommand(target, kRow.id, commands::CommandSource::Button);
         return 0;
     }
 
-protected:
-    explicit ToolButtonImpl(ToolCommandTarget* target) : target(target) {}
+    HWND CreateIn(HWND parent) override { return this->Create(parent); }
+    kit::Window Window() const override { return *this; }
+    kit::PictureButton& Picture() override { return *this; }
+    commands::CommandId Command() const override { return kRow.id; }
 
-    ToolCommandTarget* target; // not owned
+private:
+    CommandTarget* target; // not owned
 };
 
-class CCaptureFullScreenButton : public ToolButtonImpl<CCaptureFullScreenButton, ToolCommand::CaptureFullScreen> {
-public:
-    KIT_WINDOW_CLASS(CCaptureFullScreenButton)
-    explicit CCaptureFullScreenButton(ToolCommandTarget* target);
-};
-
-class CCaptureWindowButton : public ToolButtonImpl<CCaptureWindowButton, ToolCommand::CaptureWindow> {
-public:
-    KIT_WINDOW_CLASS(CCaptureWindowButton)
-    explicit CCaptureWindowButton(ToolCommandTarget* target);
-};
-
-class CCaptureRegionButton : public ToolButtonImpl<CCaptureRegionButton, ToolCommand::CaptureRegion> {
-public:
-    KIT_WINDOW_CLASS(CCaptureRegionButton)
-    explicit CCaptureRegionButton(ToolCommandTarget* target);
-};
-
-class CZoomInButton : public ToolButtonImpl<CZoomInButton, ToolCommand::ZoomIn> {
-public:
-    KIT_WINDOW_CLASS(CZoomInButton)
-    explicit CZoomInButton(ToolCommandTarget* target);
-};
-
-class CZoomOutButton : public ToolButtonImpl<CZoomOutButton, ToolCommand::ZoomOut> {
-public:
-    KIT_WINDOW_CLASS(CZoomOutButton)
-    explicit CZoomOutButton(ToolCommandTarget* target);
-};
-
-class CMSPaintButton : public ToolButtonImpl<CMSPaintButton, ToolCommand::SendToMSPaint> {
-public:
-    KIT_WINDOW_CLASS(CMSPaintButton)
-    explicit CMSPaintButton(ToolCommandTarget* target);
-};
-
-class CFavoriteButton : public ToolButtonImpl<CFavoriteButton, ToolCommand::AddToFavorites> {
-public:
-    KIT_WINDOW_CLASS(CFavoriteButton)
-    explicit CFavoriteButton(ToolCommandTarget* target);
-};
-
-class CCopyButton : public ToolButtonImpl<CCopyButton, ToolCommand::CopyToClipboard> {
-public:
-    KIT_WINDOW_CLASS(CCopyButton)
-    explicit CCopyButton(ToolCommandTarget* target);
-};
-
-class CEnvironmentButton : public ToolButtonImpl<CEnvironmentButton, ToolCommand::ShowEnvironmentDialog> {
-public:
-    KIT_WINDOW_CLASS(CEnvironmentButton)
-    explicit CEnvironmentButton(ToolCommandTarget* target);
-};
-
-class CSaveImageButton : public ToolButtonImpl<CSaveImageButton, ToolCommand::SaveImage> {
-public:
-    KIT_WINDOW_CLASS(CSaveImageButton)
-    explicit CSaveImageButton(ToolCommandTarget* target);
-};
-
-// Needs no target: the About dialog is owned by whatever window is active.
-class CAboutButton : public ToolButtonImpl<CAboutButton, ToolCommand::ShowAboutDialog> {
-public:
-    KIT_WINDOW_CLASS(CAboutButton)
-    CAboutButton();
-};
+// One button per row with a button, in slot order, their clicks going to `target` (not owned).
+std::vector<std::unique_ptr<ToolButton>> MakeToolButtons(CommandTarget* target);

@@ -119,9 +119,6 @@ bool CFavoriteList::OnKeyDown(WPARAM key)
     case VK_RIGHT: FocusFavorite(Valid(focusIndex) ? focused + 1 : focused); return true;
     case VK_HOME: FocusFavorite(0); return true;
     case VK_END: FocusFavorite(static_cast<int>(store.entries.size()) - 1); return true;
-    case VK_RETURN: OpenFavoriteAt(focused); return true;
-    case VK_F2: RenameFavorite(focused); return true;
-    case VK_DELETE: DeleteFavorite(focused); return true;
     case VK_APPS: {
         FocusFavorite(focused);
         // At the middle of the preview, where a right-click would have opened it.
@@ -134,7 +131,12 @@ bool CFavoriteList::OnKeyDown(WPARAM key)
         return true;
     }
     }
-    return false;
+    commands::CommandId command{};
+    if (!commands::CommandForListKey(static_cast<UINT>(key), command)) return false;
+    commands::CommandState state;
+    state.savesFiles = CanSaveAs();
+    if (commands::IsCommandAvailable(command, state)) RunFavoriteCommand(command, focused);
+    return true;
 }
 
 int CFavoriteList::ItemAt(POINT client) const
@@ -180,24 +182,35 @@ void CFavoriteList::ShowContextMenu(int index, POINT screen)
     if (!Valid(index)) return;
     HMENU menu = ::CreatePopupMenu();
     const kit::ScopeExit destroyMenu([menu] { ::DestroyMenu(menu); });
-    ::AppendMenuW(menu, MF_STRING, kOpen, L"&Open");
-    ::AppendMenuW(menu, MF_STRING, kCopy, L"&Copy");
-    ::AppendMenuW(menu, MF_STRING | (CanSaveAs() ? 0 : MF_GRAYED), kSaveAs, L"Save &as...");
-    ::AppendMenuW(menu, MF_STRING, kRename, L"&Rename...");
-    ::AppendMenuW(menu, MF_STRING, kDelete, L"&Delete...");
-    ::SetMenuDefaultItem(menu, kOpen, FALSE); // what a click does
+    commands::CommandState state;
+    state.savesFiles = CanSaveAs();
+    for (const commands::CommandRow& row : commands::kCommands) {
+        if (row.menuText == nullptr) continue;
+        const UINT grayed = commands::IsCommandAvailable(row.id, state) ? 0 : MF_GRAYED;
+        ::AppendMenuW(menu, MF_STRING | grayed, commands::MenuItemId(row.id), row.menuText);
+    }
+    // What a click does.
+    ::SetMenuDefaultItem(menu, commands::MenuItemId(commands::CommandId::OpenFavorite), FALSE);
     const int id = store.entries[static_cast<size_t>(index)].id;
-    const int command = static_cast<int>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+    const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
         screen.x, screen.y, 0, hwnd, nullptr));
+    commands::CommandId command{};
+    if (!commands::CommandForMenuItem(chosen, command)) return;
     // The favorite is found again by its id: the menu's loop could have let the list change.
     index = IndexOf(id);
     if (index < 0) return;
+    RunFavoriteCommand(command, index);
+}
+
+void CFavoriteList::RunFavoriteCommand(commands::CommandId command, int index)
+{
     switch (command) {
-    case kOpen: OpenFavoriteAt(index); break;
-    case kCopy: CopyFavorite(index); break;
-    case kSaveAs: SaveFavoriteAs(index); break;
-    case kRename: RenameFavorite(index); break;
-    case kDelete: DeleteFavorite(index); break;
+    case commands::CommandId::OpenFavorite: OpenFavoriteAt(index); break;
+    case commands::CommandId::CopyFavorite: CopyFavorite(index); break;
+    case commands::CommandId::SaveFavoriteAs: SaveFavoriteAs(index); break;
+    case commands::CommandId::RenameFavorite: RenameFavorite(index); break;
+    case commands::CommandId::DeleteFavorite: DeleteFavorite(index); break;
+    default: break; // not a favorite's command
     }
 }
 

@@ -3,6 +3,7 @@
 // view holds no items of its own, only their number, which gives the control its geometry.
 #pragma once
 
+#include "commands/CommandTable.h"
 #include "favorites/FavoriteStore.h"
 #include "kit/WindowImpl.h"
 
@@ -44,8 +45,6 @@ public:
     static constexpr UINT_PTR kReadRetryTimer = 0x4B52;
     static constexpr UINT kReadRetryMs = 250;
 
-    // The commands of a favorite's context menu, in menu order.
-    enum MenuCommand { kOpen = 1, kCopy, kSaveAs, kRename, kDelete };
     // Hands a favorite's full image and the time it was stored to whoever saves it as a file.
     using SaveAsHandler = std::function<void(HBITMAP image, const SYSTEMTIME& storedTime)>;
 
@@ -81,6 +80,8 @@ public:
     bool RemoveFavorite(int index);
     // Runs the context menu of favorite `index` at `screen` and carries out the command chosen.
     void ShowContextMenu(int index, POINT screen);
+    // Carries out a favorite's menu command on favorite `index`.
+    void RunFavoriteCommand(commands::CommandId command, int index);
     // Moves the keyboard focus to favorite `index` (kept within the list) and scrolls it into view.
     void FocusFavorite(int index);
     // Scrolls the row one view of whole favorites to the left (-1) or right (+1).

@@ -19,6 +19,7 @@ public:
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
     CFavoriteList& List() { return list; }
+    const CFavoriteList& List() const { return list; }
     // Scrolls the favorites when the wheel message's pointer (screen coordinates) is over the panel;
     // false, with nothing done, elsewhere.
     bool ScrollUnderWheel(WPARAM wp, LPARAM lp);

@@ -25,12 +25,6 @@ public:
         return WindowImpl<T>::Create(parent, rc, text, style, exStyle);
     }
 
-    // The frame's part of message filtering: keyboard accelerators. The frames here have none.
-    BOOL PreTranslateFrameMessage(MSG* msg)
-    {
-        return accelerators != nullptr && ::TranslateAcceleratorW(this->hwnd, accelerators, msg);
-    }
-
     bool ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT&) override
     {
         if (msg == WM_DESTROY) {
@@ -39,9 +33,6 @@ public:
         }
         return false;
     }
-
-protected:
-    HACCEL accelerators = nullptr; // not owned
 };
 
 } // namespace kit

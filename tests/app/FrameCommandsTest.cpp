@@ -38,10 +38,12 @@ TEST_F(FrameCommands, TheFullScreenHotkeyCapturesInsideTheFilter)
     ASSERT_NE(nullptr, image);
     EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), test::ReadBitmap(image->bitmap.get()).width);
     EXPECT_TRUE(frame.ToolWnd().Button(3).IsWindowEnabled());
-    EXPECT_TRUE(frame.ToolWnd().FavoriteButton().IsWindowEnabled());
+    EXPECT_TRUE(frame.ToolWnd().ButtonOf(commands::CommandId::AddToFavorites).IsWindowEnabled());
 }
 
-std::vector<ToolCommand> g_ran;
+using commands::CommandId;
+using commands::CommandSource;
+std::vector<CommandId> g_ran;
 
 MSG Key(HWND window, UINT key, bool repeated = false, UINT message = WM_KEYDOWN)
 {
@@ -50,7 +52,10 @@ MSG Key(HWND window, UINT key, bool repeated = false, UINT message = WM_KEYDOWN)
 
 TEST_F(FrameCommands, ShortcutsRunTheirButtonsCommandsOnlyWhereTheButtonIsEnabled)
 {
-    SetToolCommandInterceptor([](ToolCommandTarget*, ToolCommand command) { g_ran.push_back(command); });
+    SetCommandInterceptor([](CommandId command, CommandSource source) {
+        EXPECT_EQ(CommandSource::Key, source);
+        g_ran.push_back(command);
+    });
     HWND viewer = frame.ViewerWnd().Handle();
     HWND list = frame.FavoriteWnd().List().Handle();
     {
@@ -67,8 +72,7 @@ TEST_F(FrameCommands, ShortcutsRunTheirButtonsCommandsOnlyWhereTheButtonIsEnable
         MSG copy = Key(viewer, 'C'), save = Key(list, 'S'), favorite = Key(frame.Handle(), 'D', false, WM_SYSKEYDOWN);
         MSG held = Key(frame.Handle(), 'C', true);
         for (MSG* msg : {&copy, &save, &favorite, &held}) EXPECT_TRUE(frame.PreTranslateMessage(msg));
-        EXPECT_EQ((std::vector<ToolCommand>{ToolCommand::CopyToClipboard, ToolCommand::SaveImage,
-                      ToolCommand::AddToFavorites}),
+        EXPECT_EQ((std::vector<CommandId>{CommandId::CopyToClipboard, CommandId::SaveImage, CommandId::AddToFavorites}),
             g_ran);
 
         // An image that is a favorite already cannot be added again by key either.
@@ -95,7 +99,39 @@ TEST_F(FrameCommands, ShortcutsRunTheirButtonsCommandsOnlyWhereTheButtonIsEnable
         EXPECT_FALSE(frame.PreTranslateMessage(&msg));
     }
     EXPECT_TRUE(g_ran.empty());
-    SetToolCommandInterceptor(nullptr);
+    SetCommandInterceptor(nullptr);
+}
+
+TEST_F(FrameCommands, NothingRunsFromTheFilterWhileAModalDialogHoldsTheFrame)
+{
+    ShowImage(64, 48);
+    ImageRecord* image = frame.CurrentImage();
+    SetCommandInterceptor([](CommandId command, CommandSource) { g_ran.push_back(command); });
+    // What a modal dialog owned by the frame does to it.
+    frame.EnableWindow(false);
+    {
+        const HeldKeys ctrl(true, false);
+        for (UINT key : {UINT('C'), UINT('S'), UINT('D'), UINT(VK_ADD)}) {
+            MSG msg = Key(frame.Handle(), key);
+            EXPECT_TRUE(frame.PreTranslateMessage(&msg)) << key; // still the frame's keys
+        }
+    }
+    MSG hotkey = Hotkey(frame.Handle(), 0);
+    EXPECT_FALSE(frame.PreTranslateMessage(&hotkey));
+    EXPECT_TRUE(g_ran.empty());
+    EXPECT_EQ(image, frame.CurrentImage());
+    // The buttons keep their pictures: the system keeps the clicks away from the whole frame.
+    EXPECT_TRUE(frame.ToolWnd().ButtonOf(CommandId::CopyToClipboard).IsWindowEnabled());
+
+    frame.EnableWindow(true);
+    {
+        const HeldKeys ctrl(true, false);
+        MSG msg = Key(frame.Handle(), 'C');
+        EXPECT_TRUE(frame.PreTranslateMessage(&msg));
+    }
+    EXPECT_EQ((std::vector<CommandId>{CommandId::CopyToClipboard}), g_ran);
+    g_ran.clear();
+    SetCommandInterceptor(nullptr);
 }
 
 TEST_F(FrameCommands, ZoomKeysKeepTheCentreFitTheImageAndShowItAtFullSize)

@@ -48,8 +48,7 @@ TEST_F(ToolWindow, HoldsElevenButtonsInFixedSlots)
         EXPECT_EQ(48, rc.right - rc.left) << i;
         EXPECT_EQ(48, rc.bottom - rc.top) << i;
     }
-    auto& button = static_cast<kit::PictureButton&>(tool.FavoriteButton());
-    EXPECT_EQ(std::wstring(tips[6]), button.ToolTipText());
+    EXPECT_EQ(std::wstring(tips[6]), tool.Picture(6).ToolTipText());
     // Every tool's text as the tooltip control holds it, once the pointer has passed over the button:
     // the tooltip is made then.
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
@@ -119,30 +118,31 @@ TEST_F(ToolWindow, ShowsEachStatesPicture)
     EXPECT_EQ(0, test::WaitForPicture(tool.Button(4).Handle(), IDB_ZOOMOUT_NORMAL));
 }
 
-std::vector<std::pair<ToolCommandTarget*, ToolCommand>> g_commands;
+using commands::CommandId;
+using commands::CommandSource;
+std::vector<std::pair<CommandId, CommandSource>> g_commands;
 
 TEST_F(ToolWindow, EachClickRunsOnlyItsOwnCommand)
 {
     ShowImage(64, 48); // so that every button can be clicked
-    SetToolCommandInterceptor([](ToolCommandTarget* target, ToolCommand command) { g_commands.emplace_back(target, command); });
-    const ToolCommand expected[] = {ToolCommand::CaptureFullScreen, ToolCommand::CaptureWindow,
-        ToolCommand::CaptureRegion, ToolCommand::ZoomIn, ToolCommand::ZoomOut, ToolCommand::SendToMSPaint,
-        ToolCommand::AddToFavorites, ToolCommand::CopyToClipboard, ToolCommand::ShowEnvironmentDialog,
-        ToolCommand::ShowAboutDialog, ToolCommand::SaveImage};
+    SetCommandInterceptor([](CommandId command, CommandSource source) { g_commands.emplace_back(command, source); });
+    const CommandId expected[] = {CommandId::CaptureFullScreen, CommandId::CaptureWindow, CommandId::CaptureRegion,
+        CommandId::ZoomIn, CommandId::ZoomOut, CommandId::SendToMSPaint, CommandId::AddToFavorites,
+        CommandId::CopyToClipboard, CommandId::ShowEnvironmentDialog, CommandId::ShowAboutDialog, CommandId::SaveImage};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         g_commands.clear();
         frame.ToolWnd().Button(i).SendMessage(BM_CLICK);
         test::PumpMessages();
         ASSERT_EQ(1u, g_commands.size()) << i;
-        EXPECT_EQ(expected[i], g_commands[0].second) << i;
-        EXPECT_EQ(i == 9 ? nullptr : static_cast<ToolCommandTarget*>(&frame), g_commands[0].first) << i;
+        EXPECT_EQ(expected[i], g_commands[0].first) << i;
+        EXPECT_EQ(CommandSource::Button, g_commands[0].second) << i;
     }
-    SetToolCommandInterceptor(nullptr);
+    SetCommandInterceptor(nullptr);
 }
 
 TEST_F(ToolWindow, ClicksReachTheFramesRealOperations)
 {
-    SetToolCommandInterceptor(nullptr);
+    SetCommandInterceptor(nullptr);
     CKVToolWnd& tool = frame.ToolWnd();
     // Disabled buttons do nothing.
     tool.Button(3).SendMessage(BM_CLICK);

@@ -863,7 +863,7 @@ TEST_F(FavoritePanelToManage, DeletingTheFirstAMiddleAndTheLastKeepsItemsEntries
     ClickItem(2); // m47, current and focused
     ASSERT_EQ(2, List().CurrentIndex());
     ASSERT_TRUE(List().Store().entries[kMany - 1].unread) << "the far end is not read yet";
-    const HWND favoriteButton = frame.ToolWnd().FavoriteButton().Handle();
+    const HWND favoriteButton = frame.ToolWnd().ButtonOf(commands::CommandId::AddToFavorites).Handle();
     ASSERT_FALSE(::IsWindowEnabled(favoriteButton));
 
     // Answered No first: nothing changes.

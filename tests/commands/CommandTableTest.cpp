@@ -1,0 +1,199 @@
+#include "commands/CommandTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using commands::CommandId;
+using commands::CommandState;
+
+CommandState State(bool hasImage, bool pixels, bool favorite, bool modal = false, bool savesFiles = true)
+{
+    CommandState state;
+    state.hasImage = hasImage;
+    state.imageHasPixels = pixels;
+    state.imageIsFavorite = favorite;
+    state.modalUp = modal;
+    state.savesFiles = savesFiles;
+    return state;
+}
+
+// One character per command, in id order: '1' where it may run, '0' where not.
+std::string Runnable(const CommandState& state)
+{
+    std::string marks;
+    for (const commands::CommandRow& row : commands::kCommands) marks += commands::CanRunCommand(row.id, state) ? '1' : '0';
+    return marks;
+}
+
+std::string Available(const CommandState& state)
+{
+    std::string marks;
+    for (const commands::CommandRow& row : commands::kCommands)
+        marks += commands::IsCommandAvailable(row.id, state) ? '1' : '0';
+    return marks;
+}
+
+TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
+{
+    // Columns: full screen, window, region, zoom in, zoom out, MS Paint, favorite, copy, environment,
+    // about, save | fit, actual size | open, copy, save as, rename, delete (a favorite's menu).
+    const struct {
+        const char* what;
+        CommandState state;
+        const char* runnable;
+    } cases[] = {
+        {"before the first image", State(false, false, false), "11100000110" "00" "11111"},
+        {"a new capture", State(true, true, false), "11111111111" "11" "11111"},
+        {"a favorite opened or added", State(true, true, true), "11111101111" "11" "11111"},
+        {"a favorite stored without pixels", State(true, false, true), "11111101111" "11" "11111"},
+        {"an image without pixels", State(true, false, false), "11111101111" "11" "11111"},
+        {"no one to save files with", State(true, true, false, false, false), "11111111111" "11" "11011"},
+        {"a modal dialog over a new capture", State(true, true, false, true), "00000000000" "00" "00000"},
+        {"a modal dialog at start-up", State(false, false, false, true), "00000000000" "00" "00000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.runnable, Runnable(c.state)) << c.what;
+        // A dialog changes what may run, never what the buttons show.
+        CommandState withoutDialog = c.state;
+        withoutDialog.modalUp = false;
+        EXPECT_EQ(Available(withoutDialog), Available(c.state)) << c.what;
+        if (!c.state.modalUp) EXPECT_EQ(Runnable(c.state), Available(c.state)) << c.what;
+    }
+}
+
+TEST(CommandTable, TheToolStripHoldsElevenButtonsInTheirPlaces)
+{
+    const struct {
+        CommandId id;
+        const wchar_t* className;
+        const wchar_t* toolTip;
+        int normal;
+        int disabled;
+    } strip[] = {
+        {CommandId::CaptureFullScreen, L"CCaptureFullScreenButton", L"Capture the Full Screen", IDB_FULLSCREEN_NORMAL, 0},
+        {CommandId::CaptureWindow, L"CCaptureWindowButton", L"Capture the Window/Object", IDB_WINDOW_NORMAL, 0},
+        {CommandId::CaptureRegion, L"CCaptureRegionButton", L"Capture the region", IDB_REGION_NORMAL, 0},
+        {CommandId::ZoomIn, L"CZoomInButton", L"ZoomIn (Ctrl+Plus)", IDB_ZOOMIN_NORMAL, IDB_ZOOMIN_DISABLED},
+        {CommandId::ZoomOut, L"CZoomOutButton", L"ZoomOut (Ctrl+Minus)", IDB_ZOOMOUT_NORMAL, IDB_ZOOMOUT_DISABLED},
+        {CommandId::SendToMSPaint, L"CMSPaintButton", L"Send captured image to MSPaint", IDB_MSPAINT_NORMAL,
+            IDB_MSPAINT_DISABLED},
+        {CommandId::AddToFavorites, L"CFavoriteButton", L"Favorite (Ctrl+D)", IDB_FAVORITE_NORMAL, IDB_FAVORITE_DISABLED},
+        {CommandId::CopyToClipboard, L"CCopyButton", L"Copy the Image to Clipboard (Ctrl+C)", IDB_COPY_NORMAL,
+            IDB_COPY_DISABLED},
+        {CommandId::ShowEnvironmentDialog, L"CEnvironmentButton", L"Environment", IDB_ENVIRONMENT_NORMAL,
+            IDB_ENVIRONMENT_DISABLED},
+        {CommandId::ShowAboutDialog, L"CAboutButton", L"About this program...", IDB_ABOUT_NORMAL, 0},
+        {CommandId::SaveImage, L"CSaveImageButton", L"Save the Image to a File (Ctrl+S)", IDB_SAVE_NORMAL,
+            IDB_SAVE_DISABLED},
+    };
+    ASSERT_EQ(std::size(strip), commands::kToolButtonCount);
+    for (size_t slot = 0; slot < std::size(strip); ++slot) {
+        const commands::CommandRow& row = commands::ToolButtonRow(slot);
+        EXPECT_EQ(strip[slot].id, row.id) << slot;
+        EXPECT_EQ(static_cast<int>(slot), commands::ToolButtonSlot(row.id)) << slot;
+        EXPECT_STREQ(strip[slot].className, row.buttonClass) << slot;
+        EXPECT_STREQ(strip[slot].toolTip, row.toolTip) << slot;
+        EXPECT_EQ(strip[slot].normal, row.pictures[0]) << slot;
+        EXPECT_NE(0, row.pictures[1]) << slot; // pushed
+        EXPECT_NE(0, row.pictures[2]) << slot; // hover
+        EXPECT_EQ(strip[slot].disabled, row.pictures[3]) << slot;
+    }
+    for (CommandId id : {CommandId::ZoomToFit, CommandId::OpenFavorite, CommandId::DeleteFavorite})
+        EXPECT_EQ(-1, commands::ToolButtonSlot(id));
+}
+
+TEST(CommandTable, ShortcutsAreCtrlWithoutAltAndNamedOnce)
+{
+    const struct {
+        UINT key;
+        bool ctrl, alt;
+        bool found;
+        CommandId id;
+    } keys[] = {
+        {'C', true, false, true, CommandId::CopyToClipboard},
+        {'S', true, false, true, CommandId::SaveImage},
+        {'D', true, false, true, CommandId::AddToFavorites},
+        {VK_OEM_PLUS, true, false, true, CommandId::ZoomIn},
+        {VK_ADD, true, false, true, CommandId::ZoomIn},
+        {VK_OEM_MINUS, true, false, true, CommandId::ZoomOut},
+        {VK_SUBTRACT, true, false, true, CommandId::ZoomOut},
+        {'0', true, false, true, CommandId::ZoomToFit},
+        {VK_NUMPAD0, true, false, true, CommandId::ZoomToFit},
+        {'1', true, false, true, CommandId::ZoomToActualSize},
+        {VK_NUMPAD1, true, false, true, CommandId::ZoomToActualSize},
+        {'C', false, false, false, {}},
+        {'C', true, true, false, {}},
+        {'A', true, false, false, {}},
+        {VK_RETURN, true, false, false, {}}, // the list's own key, not the frame's
+        {0, true, false, false, {}},
+    };
+    for (const auto& k : keys) {
+        CommandId id{};
+        ASSERT_EQ(k.found, commands::CommandForKey(k.key, k.ctrl, k.alt, id)) << k.key;
+        if (k.found) EXPECT_EQ(k.id, id) << k.key;
+    }
+    // Only the zoom steps repeat with a held key; copies, saves and favorites run once.
+    for (CommandId id : {CommandId::ZoomIn, CommandId::ZoomOut}) EXPECT_TRUE(commands::Row(id).keyRepeats);
+    for (CommandId id : {CommandId::CopyToClipboard, CommandId::SaveImage, CommandId::AddToFavorites})
+        EXPECT_FALSE(commands::Row(id).keyRepeats);
+
+    // No key, hotkey or list key stands for two commands.
+    std::set<UINT> shortcutKeys, listKeys;
+    std::set<int> hotkeys;
+    for (const commands::CommandRow& row : commands::kCommands) {
+        for (UINT key : row.keys)
+            if (key != 0) EXPECT_TRUE(shortcutKeys.insert(key).second) << key;
+        if (row.listKey != 0) EXPECT_TRUE(listKeys.insert(row.listKey).second) << row.listKey;
+        if (row.hotkeyId >= 0) EXPECT_TRUE(hotkeys.insert(row.hotkeyId).second) << row.hotkeyId;
+    }
+}
+
+TEST(CommandTable, HotkeysStartTheCapturesAndNothingElse)
+{
+    const std::pair<int, CommandId> hotkeys[] = {
+        {0, CommandId::CaptureFullScreen}, {1, CommandId::CaptureWindow}, {2, CommandId::CaptureRegion}};
+    for (const auto& [hotkey, expected] : hotkeys) {
+        CommandId id{};
+        ASSERT_TRUE(commands::CommandForHotkey(hotkey, id)) << hotkey;
+        EXPECT_EQ(expected, id) << hotkey;
+    }
+    for (int other : {-1, 3, 7, 0xBFFF}) {
+        CommandId id{};
+        EXPECT_FALSE(commands::CommandForHotkey(other, id)) << other;
+    }
+}
+
+TEST(CommandTable, AFavoritesMenuListsItsFiveCommandsInOrderWithTheListsKeys)
+{
+    std::vector<std::wstring> texts;
+    for (const commands::CommandRow& row : commands::kCommands) {
+        if (row.menuText == nullptr) continue;
+        texts.push_back(row.menuText);
+        CommandId id{};
+        ASSERT_TRUE(commands::CommandForMenuItem(commands::MenuItemId(row.id), id));
+        EXPECT_EQ(row.id, id);
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"&Open", L"&Copy", L"Save &as...", L"&Rename...", L"&Delete..."}), texts);
+    // Nothing chosen, an id past the table, and a command that is no menu item.
+    for (UINT item : {0u, static_cast<UINT>(commands::kCommandCount + 1), commands::MenuItemId(CommandId::SaveImage)}) {
+        CommandId id{};
+        EXPECT_FALSE(commands::CommandForMenuItem(item, id)) << item;
+    }
+    const std::pair<UINT, CommandId> keys[] = {
+        {VK_RETURN, CommandId::OpenFavorite}, {VK_F2, CommandId::RenameFavorite}, {VK_DELETE, CommandId::DeleteFavorite}};
+    for (const auto& [key, expected] : keys) {
+        CommandId id{};
+        ASSERT_TRUE(commands::CommandForListKey(key, id)) << key;
+        EXPECT_EQ(expected, id);
+    }
+    CommandId id{};
+    EXPECT_FALSE(commands::CommandForListKey('C', id));
+}
+
+} // namespace
