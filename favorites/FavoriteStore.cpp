@@ -24,36 +24,17 @@ bool IsPreviewSized(HBITMAP bitmap)
            description.bmWidth == PreviewSize && description.bmHeight == PreviewSize;
 }
 
-// Draws the preview into the square at (x, 0) of the context: the preview itself when it has the list's
-// size, otherwise (missing, damaged or wrongly sized) an empty square of the panel's grey, so that
-// image i still belongs to entry i.
-void DrawPreviewSquare(HDC target, int x, HBITMAP preview, HDC source)
-{
-    if (IsPreviewSized(preview)) {
-        kit::SelectObjectGuard select(source, preview);
-        ::BitBlt(target, x, 0, PreviewSize, PreviewSize, source, 0, 0, SRCCOPY);
-        return;
-    }
-    kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));
-    const RECT square{x, 0, x + PreviewSize, PreviewSize};
-    ::FillRect(target, &square, background.get());
-}
-
-// A bitmap of the screen's format holding `count` preview squares side by side.
-kit::UniqueBitmap MakeStrip(int count)
-{
-    kit::WindowDC screen(nullptr);
-    return kit::UniqueBitmap(CreateWorkBitmap(screen.get(), PreviewSize * count, PreviewSize));
-}
-
-// One square of the panel's grey, for a favorite without a usable preview.
+// One square of the panel's grey, for a favorite without a usable preview (missing, damaged or
+// wrongly sized), so that image i still belongs to entry i.
 kit::UniqueBitmap MakeBlankSquare()
 {
-    kit::UniqueBitmap blank = MakeStrip(1);
     kit::WindowDC screen(nullptr);
+    kit::UniqueBitmap blank(CreateWorkBitmap(screen.get(), PreviewSize, PreviewSize));
     kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
     kit::SelectObjectGuard select(dc.get(), blank.get());
-    DrawPreviewSquare(dc.get(), 0, nullptr, nullptr);
+    kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));
+    const RECT square{0, 0, PreviewSize, PreviewSize};
+    ::FillRect(dc.get(), &square, background.get());
     return blank;
 }
 
