@@ -319,6 +319,29 @@ TEST_F(FavoriteDBTest, InsertedFavoritesComeBackByIdAndInTheListing)
     EXPECT_GT(Insert(db, L"fourth", L"2015-7-3 09:05:04"), third);
 }
 
+TEST_F(FavoriteDBTest, IdsBeyondThirtyTwoBitsAreKeptWholeEverywhere)
+{
+    // Another program may give rows any id SQLite allows; one past 2^32 must not become another row's.
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    const FavoriteId beyond = (FavoriteId{1} << 32) + 7;
+    RawDb raw;
+    raw.Exec("INSERT INTO tbl_favorite(id, name, time, image, previewimage, imagecx, imagecy) VALUES"
+             "(7, 'near', '2015-7-3 09:05:01', x'0707', x'', 1, 1),"
+             "(" + std::to_string(beyond) + ", 'far', '2015-7-4 09:05:01', x'0909', x'', 2, 2)");
+    EXPECT_EQ(db.SelectFavoriteImage(beyond), (std::vector<unsigned char>{9, 9}));
+    EXPECT_EQ(db.SelectFavoriteImage(7), (std::vector<unsigned char>{7, 7}));
+    FavoriteStore store;
+    ASSERT_TRUE(db.ListFavoriteIds(store));
+    ASSERT_EQ(2u, store.entries.size());
+    EXPECT_EQ(beyond, store.entries[0].id);
+    EXPECT_TRUE(db.SelectFavorite(beyond, [](const FavoriteRow& row) { EXPECT_EQ(L"far", row.name); }));
+    EXPECT_TRUE(db.RenameFavorite(beyond, L"renamed"));
+    EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite ORDER BY id"), (std::vector<std::string>{"near", "renamed"}));
+    EXPECT_TRUE(db.DeleteFavorite(beyond));
+    EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite"), std::vector<std::string>{"near"});
+}
+
 TEST_F(FavoriteDBTest, LargeImagesComeBackWholeWhateverWasStoredOrReadBefore)
 {
     // Values of a megabyte and more go through memory that SQLite used for an earlier one: smaller and
