@@ -250,9 +250,9 @@ void CDatabase::RunSchemaSteps()
         if (unbroken) reached = step.version;
     }
     if (reached <= fileVersion || SchemaCookie() == cookie) return;
-    // PRAGMA takes no bound value; the number is one of this build's own steps. Only speed of later
-    // opens depends on it: when it cannot be written now, the next open runs the steps again, which
-    // then change nothing.
+    // PRAGMA takes no bound value; the number is one of this build's own steps. Nothing but the work
+    // of later opens depends on it: a file left without it (the write refused now) has its steps run
+    // again at every open, where they change nothing.
     const db::NoBusyWait noWait(connection);
     const std::string record = "PRAGMA user_version = " + std::to_string(reached) + ";";
     sqlite3_exec(connection, record.c_str(), nullptr, nullptr, nullptr);
