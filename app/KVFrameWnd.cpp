@@ -4,10 +4,12 @@
 #include "favorites/FavoriteDB.h"
 #include "favorites/FavoriteNotices.h"
 #include "hotkeys/HotkeyRegistry.h"
+#include "hotkeys/HotkeyStore.h"
 #include "kit/Dpi.h"
 #include "kit/Handles.h"
 #include "kit/Module.h"
 #include "res/resource.h"
+#include "settings/Settings.h"
 #include "viewer/SaveImageDialog.h"
 
 #include <windowsx.h>
@@ -90,6 +92,9 @@ LRESULT CKVFrameWnd::OnCreate()
 {
     // The panel reads the favorites and the hotkeys are read from the same file, so it comes first.
     const size_t knownErrors = g_favoriteDB.lastError.size();
+    // Each subsystem brings the steps of its own tables; the favorites' come with the database object.
+    RegisterHotkeySchema(g_favoriteDB);
+    settings::RegisterSchema(g_favoriteDB);
     const bool databaseOpen = g_favoriteDB.Open();
     const bool heldAtOpen = g_favoriteDB.HeldAtOpen(); // the panel's listing may find it free later
     // Only the reason the file could not be opened: the panel and the hotkeys fail on it again

@@ -4,7 +4,9 @@
 #include "bench/Scenario.h"
 #include "favorites/BlobLayout.h"
 #include "favorites/FavoriteDB.h"
-#include "kit/SqliteHandles.h"
+#include "hotkeys/HotkeyStore.h"
+#include "settings/Settings.h"
+#include "db/SqliteHandles.h"
 
 #include <sqlite3.h>
 
@@ -68,7 +70,12 @@ std::vector<Row> RunDatabaseBlobs(const Options& options)
     for (int i = 0; i < options.runs; ++i) {
         int rows = 0;
         const double start = NowMs();
-        db.SelectFavorites([&rows](const FavoriteRow&) { ++rows; });
+        // As the panel lists them: the order, then the rows with their previews by id.
+        std::vector<ListedFavorite> listed;
+        db.SelectFavoriteOrder(listed);
+        std::vector<FavoriteId> listedIds;
+        for (const ListedFavorite& favorite : listed) listedIds.push_back(favorite.order.id);
+        db.SelectFavoriteRows(listedIds, [&rows](size_t, const FavoriteRow* row) { rows += row != nullptr; });
         list.samples.push_back(NowMs() - start);
         if (rows != static_cast<int>(ids.size())) throw std::runtime_error("the listing missed rows");
     }
@@ -168,7 +175,7 @@ int QueryInt(sqlite3* db, const char* sql)
     int value = -1;
     sqlite3_stmt* prepared = nullptr;
     const bool ready = sqlite3_prepare_v2(db, sql, -1, &prepared, nullptr) == SQLITE_OK;
-    const kit::UniqueStatement statement(prepared);
+    const db::UniqueStatement statement(prepared);
     if (ready && sqlite3_step(statement.get()) == SQLITE_ROW) value = sqlite3_column_int(statement.get(), 0);
     return value;
 }
@@ -200,6 +207,23 @@ FixtureState ReadFixtureState(const std::string& path)
     return state;
 }
 
+// How many entries of this type the file's schema holds.
+int CountSchema(const std::string& path, const char* type)
+{
+    int count = -1;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* prepared = nullptr;
+        const bool ready = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = ?;", -1, &prepared,
+            nullptr) == SQLITE_OK;
+        const db::UniqueStatement statement(prepared);
+        sqlite3_bind_text(statement.get(), 1, type, -1, SQLITE_STATIC);
+        if (ready && sqlite3_step(statement.get()) == SQLITE_ROW) count = sqlite3_column_int(statement.get(), 0);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
 // Creates imagedata.db in `folder` the way the application does, so that the fixture has the
 // application's file layout.
 void CreateAsApplication(const std::wstring& folder)
@@ -209,6 +233,8 @@ void CreateAsApplication(const std::wstring& folder)
     ::SetCurrentDirectoryW(folder.c_str());
     {
         CFavoriteDB db;
+        RegisterHotkeySchema(db);
+        settings::RegisterSchema(db);
         const bool opened = db.Open();
         ::SetCurrentDirectoryW(previous);
         if (!opened) throw std::runtime_error("the fixture database does not open");
@@ -251,14 +277,14 @@ std::wstring FavoritesFixture(const Options& options, int count, SIZE imageSize 
     CreateAsApplication(folder);
     sqlite3* db = nullptr;
     Check(sqlite3_open(file.c_str(), &db), db, "open fixture");
-    Check(sqlite3_exec(db, CFavoriteDB::kCreateFavoriteTable, nullptr, nullptr, nullptr), db, "create");
-    Check(sqlite3_exec(db, CFavoriteDB::kCreateHotkeyTable, nullptr, nullptr, nullptr), db, "create");
+    Check(sqlite3_exec(db, kFavoriteTableStep.sql, nullptr, nullptr, nullptr), db, "create");
+    Check(sqlite3_exec(db, kHotkeyTableStep.sql, nullptr, nullptr, nullptr), db, "create");
     Check(sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* prepared = nullptr;
     const int prepareResult = sqlite3_prepare_v2(db,
         "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?,?,?,?,?,?);", -1, &prepared,
         nullptr);
-    kit::UniqueStatement statement(prepared);
+    db::UniqueStatement statement(prepared);
     Check(prepareResult, db, "prepare");
     sqlite3_stmt* insert = statement.get();
     std::vector<uint8_t> image = MakeBlob(imageSize.cx, imageSize.cy, 3);
@@ -349,7 +375,7 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
     // Where the time of an opening goes, each part on its own: reading and decoding the image as
     // OpenFavorite does (into the bitmap the opening before gave back), then showing it.
     std::vector<double> loadMs, showMs;
-    const int id = list.Store().entries.front().id;
+    const FavoriteId id = list.Store().entries.front().id;
     kit::UniqueBitmap spare;
     for (int i = 0; i < options.runs; ++i) {
         kit::UniqueBitmap decoded(std::move(spare));
@@ -371,8 +397,11 @@ void DeleteFavoritesAbove(int count)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open(CFavoriteDB::kFileName, &db) == SQLITE_OK) {
-        const std::string sql = "DELETE FROM tbl_favorite WHERE id > " + std::to_string(count) + ";";
-        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_stmt* prepared = nullptr;
+        sqlite3_prepare_v2(db, "DELETE FROM tbl_favorite WHERE id > ?;", -1, &prepared, nullptr);
+        const db::UniqueStatement statement(prepared);
+        sqlite3_bind_int(statement.get(), 1, count);
+        sqlite3_step(statement.get());
     }
     sqlite3_close(db);
 }
@@ -486,8 +515,9 @@ std::vector<Row> RunStartupMany(const Options& options)
     many.target = "<= 1000";
     many.notes += "; target <= 80 MB private";
     {
-        // What the size of the library still costs, in this process: the ids listed from the order
-        // index, and the frame made and painted with them beside the same with an empty file.
+        // What the size of the library still costs, in this process: the ids, times and places read
+        // in one pass over the table and sorted, and the frame made and painted with them beside the
+        // same with an empty file.
         std::vector<double> idsMs, frameMs, emptyMs;
         for (int i = 0; i < options.runs; ++i) {
             {
@@ -508,6 +538,10 @@ std::vector<Row> RunStartupMany(const Options& options)
         }
         many.notes += Format("; in-process parts: ids opened and listed %.1f, frame made and painted %.1f (empty file %.1f)",
             Summarize(idsMs).median, Summarize(frameMs).median, Summarize(emptyMs).median);
+        const std::string file = Narrow(FavoritesFixture(options, ManyFavorites(options), kSmallImage)) + "\\" +
+            CFavoriteDB::kFileName;
+        many.notes += Format("; the file holds %d tables and %d indexes", CountSchema(file, "table"),
+            CountSchema(file, "index"));
     }
     return {some, many};
 }

@@ -1,9 +1,13 @@
 #include "db/Database.h"
 
+#include "db/Statement.h"
+
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -105,9 +109,16 @@ CDatabase::CSQLite3Exception::CSQLite3Exception(int resultCode) : resultCode(res
 
 CDatabase::~CDatabase()
 {
-    sqlite3_free(execErrorText);
-    execErrorText = nullptr;
     Close();
+}
+
+bool CDatabase::AddSchemaStep(const db::SchemaStep& step)
+{
+    const auto place = std::lower_bound(steps.begin(), steps.end(), step.version,
+        [](const db::SchemaStep& s, int version) { return s.version < version; });
+    if (place != steps.end() && place->version == step.version) return false;
+    steps.insert(place, step);
+    return true;
 }
 
 void CDatabase::Close()
@@ -124,8 +135,7 @@ bool CDatabase::Open()
     openFailedForFullDisk = false;
     try {
         OpenFile();
-        CreateFavoriteTable();
-        CreateHotkeyTable();
+        RunSchemaSteps();
         open = true;
         return true;
     } catch (const CSQLite3Exception& e) {
@@ -179,30 +189,83 @@ void CDatabase::ConfigureNewFile()
     sqlite3_stmt* prepared = nullptr;
     int pages = -1;
     const bool ready = sqlite3_prepare_v2(connection, "PRAGMA page_count;", -1, &prepared, nullptr) == SQLITE_OK;
-    kit::UniqueStatement statement(prepared);
+    db::UniqueStatement statement(prepared);
     if (ready && sqlite3_step(statement.get()) == SQLITE_ROW)
         pages = sqlite3_column_int(statement.get(), 0);
     statement.reset(); // a file's layout changes only while none of its statements is open
-    newFile = pages == 0;
-    if (newFile) sqlite3_exec(connection, kNewFileLayout, nullptr, nullptr, nullptr);
+    if (pages == 0) sqlite3_exec(connection, kNewFileLayout, nullptr, nullptr, nullptr);
 }
 
-void CDatabase::CreateFavoriteTable()
+int CDatabase::ReadPragma(const char* sql)
 {
-    Exec(kCreateFavoriteTable);
+    sqlite3_stmt* prepared = nullptr;
+    int result = sqlite3_prepare_v2(connection, sql, -1, &prepared, nullptr);
+    db::UniqueStatement statement(prepared);
+    if (result != SQLITE_OK) throw CSQLite3Exception(result);
+    result = sqlite3_step(statement.get());
+    if (result != SQLITE_ROW) throw CSQLite3Exception(result);
+    return sqlite3_column_int(statement.get(), 0);
 }
 
-void CDatabase::CreateHotkeyTable()
+int CDatabase::FileVersion()
 {
-    Exec(kCreateHotkeyTable);
+    return ReadPragma("PRAGMA user_version;");
+}
+
+int CDatabase::SchemaCookie()
+{
+    return ReadPragma("PRAGMA schema_version;");
+}
+
+void CDatabase::RunSchemaSteps()
+{
+    // Reading the version is also the first read of the file: a file that is no database, or one
+    // another process holds, fails here.
+    const int fileVersion = FileVersion();
+    const int cookie = SchemaCookie();
+    const bool writable = !sqlite3_db_readonly(connection, "main");
+    // The version reached: the steps after the file's, one after the other, as long as each was done
+    // (or is left to its first use) and none is missing from those registered here.
+    int reached = fileVersion;
+    bool unbroken = true;
+    for (const db::SchemaStep& step : steps) {
+        if (step.version <= fileVersion) continue;
+        if (step.version != reached + 1) unbroken = false;
+        bool done = true;
+        switch (step.when) {
+        case db::SchemaStep::When::Open:
+            Exec(step.sql);
+            break;
+        case db::SchemaStep::When::OpenWhenWritable: {
+            // Not worth a wait for another process, nor a failed open.
+            const db::NoBusyWait noWait(connection);
+            done = writable && sqlite3_exec(connection, step.sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (!done && !sqlite3_get_autocommit(connection)) sqlite3_exec(connection, "ROLLBACK;", nullptr, nullptr, nullptr);
+            break;
+        }
+        case db::SchemaStep::When::FirstUse:
+            break;
+        }
+        if (!done) unbroken = false;
+        if (unbroken) reached = step.version;
+    }
+    if (reached <= fileVersion || SchemaCookie() == cookie) return;
+    // PRAGMA takes no bound value; the number is one of this build's own steps. Nothing but the work
+    // of later opens depends on it: a file left without it (the write refused now) has its steps run
+    // again at every open, where they change nothing.
+    const db::NoBusyWait noWait(connection);
+    const std::string record = "PRAGMA user_version = " + std::to_string(reached) + ";";
+    sqlite3_exec(connection, record.c_str(), nullptr, nullptr, nullptr);
+}
+
+void CDatabase::RunFirstUseStep(const db::SchemaStep& step)
+{
+    Exec(step.sql);
 }
 
 void CDatabase::Exec(const char* sql)
 {
-    // Only the latest error text is kept; sqlite3_exec would otherwise overwrite (and leak) it.
-    sqlite3_free(execErrorText);
-    execErrorText = nullptr;
-    int result = sqlite3_exec(connection, sql, nullptr, nullptr, &execErrorText);
+    int result = sqlite3_exec(connection, sql, nullptr, nullptr, nullptr);
     if (result != SQLITE_OK)
         throw CSQLite3Exception(result);
 }

@@ -1,13 +1,41 @@
 // The database file "imagedata.db" in the working directory, below the favorites and the hotkey
-// settings that both keep their tables in it: the connection, the file's layout and tables, and the
-// error every failing SQLite call becomes. The tables' own statements live with their subsystems, on
-// the helpers of db/Statement.h.
+// settings that both keep their tables in it: the connection, the file's layout, the steps of its
+// schema and the error every failing SQLite call becomes. It knows no table: each subsystem registers
+// the steps that make and change its own (AddSchemaStep), and keeps its statements, on the helpers of
+// db/Statement.h.
 #pragma once
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
-#include "kit/SqliteHandles.h"
+#include "db/SqliteHandles.h"
+
+namespace db {
+
+// One step of the file's schema. The file records in PRAGMA user_version the last step it is known to
+// have; an open runs the registered steps after it, in the order of their versions.
+struct SchemaStep {
+    enum class When {
+        // Run by every open of a file without it; its failure fails the open.
+        Open,
+        // Run by an open that can write the file at once; where it cannot (a read-only file, another
+        // process holding it), the file is used as it is and a later open tries again.
+        OpenWhenWritable,
+        // Run by its subsystem before the first use that needs it (CDatabase::RunFirstUseStep), whatever
+        // the file's version: a file whose user never needed it never gets it. Opens pass it over.
+        FirstUse,
+    };
+
+    // The number the file's version takes once the step is done: one sequence shared by the steps of
+    // every subsystem, without gaps.
+    int version;
+    When when;
+    // The SQL of the step. Run again on a file that has it already, it must change nothing (IF NOT
+    // EXISTS, IF EXISTS): a file is at a version only once an open recorded it.
+    const char* sql;
+};
+
+} // namespace db
 
 class CDatabase {
 public:
@@ -21,12 +49,6 @@ public:
     };
 
     static constexpr const char* kFileName = "imagedata.db";
-    static constexpr const char* kCreateFavoriteTable =
-        "CREATE TABLE IF NOT EXISTS tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, image BLOB, "
-        "previewimage BLOB, imagecx INT2, imagecy INT2);";
-    static constexpr const char* kCreateHotkeyTable =
-        "CREATE TABLE IF NOT EXISTS tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey INTEGER, "
-        "ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER );";
     // How long a statement waits for another process's lock on the file before it fails.
     static constexpr int kBusyTimeoutMs = 2000;
 
@@ -36,9 +58,16 @@ public:
     CDatabase(const CDatabase&) = delete;
     CDatabase& operator=(const CDatabase&) = delete;
 
-    // Opens the file and creates both tables when missing. False on failure, with the reason
-    // appended to lastError; the steps after the failing one are not run. A file this call made
-    // and could not finish (a full disk) is removed again, so that the next Open makes it whole.
+    // Adds a step of the file's schema, to be run by the opens from now on. False, with nothing added,
+    // when a step with its version is registered already.
+    bool AddSchemaStep(const db::SchemaStep& step);
+    // The registered steps, in the order of their versions.
+    const std::vector<db::SchemaStep>& SchemaSteps() const { return steps; }
+
+    // Opens the file and runs the schema steps it does not have yet (RunSchemaSteps). False on
+    // failure, with the reason appended to lastError; the steps after the failing one are not run. A
+    // file this call made and could not finish (a full disk) is removed again, so that the next Open
+    // makes it whole.
     bool Open();
     // Whether the last Open succeeded.
     bool IsOpen() const { return open; }
@@ -48,13 +77,19 @@ public:
     // Lets go of the file; the next Open opens it again. A statement still open keeps the connection
     // until it is finalized.
     void Close();
-    void CreateFavoriteTable();
-    void CreateHotkeyTable();
+    // Runs the steps of When::Open and When::OpenWhenWritable after the file's version, in order, and
+    // records the version reached where they changed the schema: a file they leave as it was (an older
+    // file that has its tables) is not written. Steps of a version the file has are not run, so a file
+    // of a later build keeps what this build does not know. Raises on the first failing Open step.
+    void RunSchemaSteps();
+    // Runs a step of When::FirstUse on the open file; nothing where the file has it already. Raises on
+    // failure.
+    void RunFirstUseStep(const db::SchemaStep& step);
+    // The file's recorded version: its PRAGMA user_version. Raises when it cannot be read.
+    int FileVersion();
 
     // The open connection (null before Open), for the statements of the tables; not owned by the caller.
     sqlite3* Connection() const { return connection; }
-    // Whether the file opened last had no pages: this version made it, with the layout for new files.
-    bool IsNewFile() const { return newFile; }
 
     static std::wstring ResultCodeName(int resultCode);
 
@@ -75,9 +110,12 @@ private:
     // which the statements that follow fail as after any failed open.
     void RemoveUnfinishedFile();
 
-    kit::UniqueConnection file;
-    char* execErrorText = nullptr;  // owned, allocated by SQLite; freed by the destructor
-    bool newFile = false;
+    // The schema's own count of its changes (PRAGMA schema_version); raises when it cannot be read.
+    int SchemaCookie();
+    int ReadPragma(const char* sql);
+
+    db::UniqueConnection file;
+    std::vector<db::SchemaStep> steps; // in the order of their versions
     bool open = false;
     bool openFailedForFullDisk = false;
 };

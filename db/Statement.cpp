@@ -27,7 +27,7 @@ Statement PrepareRead(sqlite3* connection, const char* sql)
 void StepWriteOnce(Statement statement)
 {
     int result = sqlite3_step(statement.get());
-    int finalizeResult = kit::FinalizeNow(statement);
+    int finalizeResult = FinalizeNow(statement);
     if (result == SQLITE_DONE)
         return;
     // A statement from sqlite3_prepare reports every failing step as plain SQLITE_ERROR; the actual

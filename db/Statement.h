@@ -8,7 +8,7 @@
 
 namespace db {
 
-using Statement = kit::UniqueStatement;
+using Statement = UniqueStatement;
 
 // INSERT and UPDATE statements are prepared with sqlite3_prepare, SELECTs with sqlite3_prepare_v2.
 Statement PrepareWrite(sqlite3* connection, const char* sql);

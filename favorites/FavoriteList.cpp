@@ -191,7 +191,7 @@ void CFavoriteList::ShowContextMenu(int index, POINT screen)
     }
     // What a click does.
     ::SetMenuDefaultItem(menu, commands::MenuItemId(commands::CommandId::OpenFavorite), FALSE);
-    const int id = store.entries[static_cast<size_t>(index)].id;
+    const FavoriteId id = store.entries[static_cast<size_t>(index)].id;
     const UINT chosen = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
         screen.x, screen.y, 0, hwnd, nullptr));
     commands::CommandId command{};
@@ -214,7 +214,7 @@ void CFavoriteList::RunFavoriteCommand(commands::CommandId command, int index)
     }
 }
 
-int CFavoriteList::IndexOf(int id) const
+int CFavoriteList::IndexOf(FavoriteId id) const
 {
     for (size_t i = 0; i < store.entries.size(); ++i) {
         if (store.entries[i].id == id) return static_cast<int>(i);
@@ -437,7 +437,7 @@ void CFavoriteList::RenameFavorite(int index)
     if (!Valid(index)) return;
     FocusBack focusBack(hwnd);
     if (!ReadForCommand(index)) return; // its name, should it not have been drawn yet
-    const int id = store.entries[static_cast<size_t>(index)].id;
+    const FavoriteId id = store.entries[static_cast<size_t>(index)].id;
     CInputBoxDialog dialog(store.entries[static_cast<size_t>(index)].name);
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
     index = IndexOf(id);
@@ -468,7 +468,7 @@ void CFavoriteList::DeleteFavorite(int index)
     if (!Valid(index)) return;
     FocusBack focusBack(hwnd);
     if (!ReadForCommand(index)) return; // its name, should it not have been drawn yet
-    const int id = store.entries[static_cast<size_t>(index)].id;
+    const FavoriteId id = store.entries[static_cast<size_t>(index)].id;
     if (!ConfirmFavoriteDelete(Owner(), store.entries[static_cast<size_t>(index)].name)) return;
     index = IndexOf(id);
     if (index >= 0) RemoveFavorite(index);
@@ -477,7 +477,7 @@ void CFavoriteList::DeleteFavorite(int index)
 bool CFavoriteList::RemoveFavorite(int index)
 {
     if (!Valid(index)) return false;
-    const int id = store.entries[static_cast<size_t>(index)].id;
+    const FavoriteId id = store.entries[static_cast<size_t>(index)].id;
     FocusBack focusBack(hwnd); // a notice may come
     const size_t knownErrors = g_favoriteDB.lastError.size();
     try {
@@ -578,7 +578,7 @@ bool CFavoriteList::AddFavorite(HBITMAP image, const std::wstring& name)
     kit::UniqueBitmap preview(MakePreview(image));
     // The list is only touched once the favorite is stored, so a failure leaves no item without an
     // entry behind.
-    const int64_t id = g_favoriteDB.SaveFavorite(image, preview.get(), name);
+    const FavoriteId id = g_favoriteDB.SaveFavorite(image, preview.get(), name);
     if (id < 0) return false;
     if (listingPending) {
         // Nothing was listed yet, the file having been held: the listing now brings the new one too.

@@ -126,7 +126,7 @@ private:
     // Takes item `index` and its entry out of the list; the items behind it move up in their places.
     void RemoveItem(int index);
     void ScrollToFirst(int first);
-    int IndexOf(int id) const;
+    int IndexOf(FavoriteId id) const;
     bool Valid(int index) const { return index >= 0 && index < static_cast<int>(store.entries.size()); }
     HWND Owner() const { return ::GetAncestor(hwnd, GA_ROOT); }
     void DrawItem(HDC dc, int item);

@@ -4,6 +4,7 @@
 #include "favorites/FavoriteCodec.h"
 #include "favorites/FavoriteDB.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -23,36 +24,17 @@ bool IsPreviewSized(HBITMAP bitmap)
            description.bmWidth == PreviewSize && description.bmHeight == PreviewSize;
 }
 
-// Draws the preview into the square at (x, 0) of the context: the preview itself when it has the list's
-// size, otherwise (missing, damaged or wrongly sized) an empty square of the panel's grey, so that
-// image i still belongs to entry i.
-void DrawPreviewSquare(HDC target, int x, HBITMAP preview, HDC source)
-{
-    if (IsPreviewSized(preview)) {
-        kit::SelectObjectGuard select(source, preview);
-        ::BitBlt(target, x, 0, PreviewSize, PreviewSize, source, 0, 0, SRCCOPY);
-        return;
-    }
-    kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));
-    const RECT square{x, 0, x + PreviewSize, PreviewSize};
-    ::FillRect(target, &square, background.get());
-}
-
-// A bitmap of the screen's format holding `count` preview squares side by side.
-kit::UniqueBitmap MakeStrip(int count)
-{
-    kit::WindowDC screen(nullptr);
-    return kit::UniqueBitmap(CreateWorkBitmap(screen.get(), PreviewSize * count, PreviewSize));
-}
-
-// One square of the panel's grey, for a favorite without a usable preview.
+// One square of the panel's grey, for a favorite without a usable preview (missing, damaged or
+// wrongly sized), so that image i still belongs to entry i.
 kit::UniqueBitmap MakeBlankSquare()
 {
-    kit::UniqueBitmap blank = MakeStrip(1);
     kit::WindowDC screen(nullptr);
+    kit::UniqueBitmap blank(CreateWorkBitmap(screen.get(), PreviewSize, PreviewSize));
     kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
     kit::SelectObjectGuard select(dc.get(), blank.get());
-    DrawPreviewSquare(dc.get(), 0, nullptr, nullptr);
+    kit::UniqueBrush background(::CreateSolidBrush(kPreviewBackground));
+    const RECT square{0, 0, PreviewSize, PreviewSize};
+    ::FillRect(dc.get(), &square, background.get());
     return blank;
 }
 
@@ -70,7 +52,6 @@ void FavoriteStore::Append(FavoriteEntry entry, HBITMAP preview) { Insert(entrie
 
 void FavoriteStore::Insert(size_t index, FavoriteEntry entry, HBITMAP preview)
 {
-    FinishAppending();
     if (index > entries.size()) index = entries.size();
     kit::UniqueBitmap blank;
     preview = UsablePreview(preview, blank);
@@ -153,54 +134,17 @@ bool FavoriteStore::DrawPreview(size_t index, HDC dc, int x, int y) const
     return ::ImageList_Draw(previews.get(), entries[index].image, dc, x, y, ILD_IMAGE) != FALSE;
 }
 
-void FavoriteStore::AppendBatched(FavoriteEntry entry, HBITMAP preview)
+void FavoriteStore::AppendListed(std::vector<ListedFavorite> listed)
 {
-    if (!batch) {
-        // Made once: the screen's context is slow to get, each time, under some window systems.
-        kit::WindowDC screen(nullptr);
-        batch.reset(CreateWorkBitmap(screen.get(), PreviewSize * kBatchImages, PreviewSize));
-        batchDC.reset(::CreateCompatibleDC(screen.get()));
-        sourceDC.reset(::CreateCompatibleDC(screen.get()));
-    }
-    {
-        // Selected only while drawing: the image list selects the strip into a context of its own.
-        kit::SelectObjectGuard select(batchDC.get(), batch.get());
-        DrawPreviewSquare(batchDC.get(), PreviewSize * batchCount, preview, sourceDC.get());
-    }
-    // The square the batch will put it in.
-    entry.image = static_cast<int>(owners.size());
-    owners.push_back(static_cast<int>(entries.size()));
-    entries.push_back(std::move(entry));
-    if (++batchCount == kBatchImages) FinishAppending();
-}
-
-void FavoriteStore::FinishAppending()
-{
-    if (batchCount == 0) return;
-    if (batchCount == kBatchImages) {
-        ::ImageList_Add(previews.get(), batch.get(), nullptr);
-    } else {
-        // The list takes as many images as the bitmap is wide: the squares gathered so far, on their own.
-        kit::UniqueBitmap part = MakeStrip(batchCount);
-        {
-            kit::SelectObjectGuard selectSource(sourceDC.get(), batch.get());
-            kit::SelectObjectGuard selectTarget(batchDC.get(), part.get());
-            ::BitBlt(batchDC.get(), 0, 0, PreviewSize * batchCount, PreviewSize, sourceDC.get(), 0, 0, SRCCOPY);
-        }
-        ::ImageList_Add(previews.get(), part.get(), nullptr);
-    }
-    batchCount = 0;
-}
-
-void FavoriteStore::AppendListed(const std::vector<int64_t>& ids)
-{
-    FinishAppending();
     cached = true;
-    entries.reserve(entries.size() + ids.size());
-    for (int64_t id : ids) {
+    std::sort(listed.begin(), listed.end(),
+        [](const ListedFavorite& a, const ListedFavorite& b) { return ListsBefore(a.order, b.order); });
+    entries.reserve(entries.size() + listed.size());
+    for (ListedFavorite& favorite : listed) {
         FavoriteEntry entry;
-        entry.id = static_cast<int>(id);
-        entry.order.id = id;
+        entry.id = favorite.order.id;
+        entry.order = favorite.order;
+        entry.time = std::move(favorite.time);
         entry.unread = true;
         entry.listedOnly = true;
         entries.push_back(std::move(entry));
@@ -210,7 +154,6 @@ void FavoriteStore::AppendListed(const std::vector<int64_t>& ids)
 void FavoriteStore::SetRead(size_t index, SIZE imageSize, HBITMAP preview)
 {
     if (index >= entries.size()) return;
-    FinishAppending();
     kit::UniqueBitmap blank;
     preview = UsablePreview(preview, blank);
     const int square = entries[index].image >= 0 ? entries[index].image : TakeSquare(index, preview);
@@ -221,7 +164,6 @@ void FavoriteStore::SetRead(size_t index, SIZE imageSize, HBITMAP preview)
 
 void FavoriteStore::Remove(size_t index)
 {
-    FinishAppending();
     if (index >= entries.size()) return;
     // Its square stays in the image list for the next entry that needs one.
     FreeSquare(index);
@@ -231,27 +173,20 @@ void FavoriteStore::Remove(size_t index)
 
 size_t FavoriteStore::PlaceOf(const FavoriteOrderKey& order) const
 {
-    size_t place = 0;
-    while (place < entries.size() && ListsBefore(entries[place].order, order)) ++place;
-    return place;
-}
-
-void FavoriteStore::Reserve(size_t count)
-{
-    if (!entries.empty() || !owners.empty() || count <= static_cast<size_t>(kInitialImages)) return;
-    previews.reset(::ImageList_Create(PreviewSize, PreviewSize, ILC_COLORDDB, static_cast<int>(count), kGrowImages));
+    const auto place = std::partition_point(entries.begin(), entries.end(),
+        [&order](const FavoriteEntry& entry) { return ListsBefore(entry.order, order); });
+    return static_cast<size_t>(place - entries.begin());
 }
 
 void FavoriteStore::Clear()
 {
-    batchCount = 0;
     entries.clear();
     owners.clear();
     cached = false;
     ::ImageList_Remove(previews.get(), -1);
 }
 
-int64_t CFavoriteDB::SaveFavorite(HBITMAP image, HBITMAP preview, const std::wstring& name)
+FavoriteId CFavoriteDB::SaveFavorite(HBITMAP image, HBITMAP preview, const std::wstring& name)
 {
     if (image == nullptr) return -2;
     if (!FinishOpenWhenFree()) {
@@ -271,7 +206,7 @@ int64_t CFavoriteDB::SaveFavorite(HBITMAP image, HBITMAP preview, const std::wst
     // The file could not be opened at start-up (a full disk, the file held): tried again now, since
     // the user may have made room meanwhile; otherwise the reason is that of the open once more.
     if (!IsOpen() && !Open()) return -1;
-    int64_t result = -1;
+    FavoriteId result = -1;
     try {
         result = InsertFavorite(name, time, imageBlob.data(), static_cast<int>(imageBlob.size()), previewBlob.data(),
             static_cast<int>(previewBlob.size()), description.bmWidth, description.bmHeight);
@@ -290,25 +225,12 @@ FavoriteEntry EntryOf(const FavoriteRow& row)
 
 } // namespace
 
-void CFavoriteDB::LoadFavorites(FavoriteStore& store)
-{
-    kit::WindowDC screen(nullptr);
-    PreviewDecoder decoder(screen.get());
-    // The previews gathered last reach the image list whichever way the listing ends.
-    const kit::ScopeExit finish([&store] { store.FinishAppending(); });
-    SelectFavorites(
-        [&](const FavoriteRow& row) {
-            store.AppendBatched(EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
-        },
-        [&](size_t count) { store.Reserve(count); });
-}
-
 bool CFavoriteDB::ListFavoriteIds(FavoriteStore& store)
 {
     if (!FinishOpenWhenFree()) return false;
-    std::vector<int64_t> ids;
-    if (!SelectFavoriteIds([&ids](int64_t id) { ids.push_back(id); })) return false;
-    store.AppendListed(ids);
+    std::vector<ListedFavorite> listed;
+    if (!SelectFavoriteOrder(listed)) return false;
+    store.AppendListed(std::move(listed));
     return true;
 }
 
@@ -333,7 +255,7 @@ CFavoriteDB::EntryRead CFavoriteDB::ReadFavoriteEntry(FavoriteStore& store, size
 bool CFavoriteDB::ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count)
 {
     std::vector<size_t> indices;
-    std::vector<int64_t> ids;
+    std::vector<FavoriteId> ids;
     for (size_t i = first; i < store.entries.size() && indices.size() < count; ++i) {
         if (!store.entries[i].unread) continue;
         indices.push_back(i);
@@ -372,28 +294,20 @@ bool CFavoriteDB::ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t co
     return !busy;
 }
 
-int CFavoriteDB::LoadFavorite(int64_t id, FavoriteStore& store)
+int CFavoriteDB::LoadFavorite(FavoriteId id, FavoriteStore& store)
 {
     kit::WindowDC screen(nullptr);
     PreviewDecoder decoder(screen.get());
     int index = -1;
     SelectFavorite(id, [&](const FavoriteRow& row) {
-        size_t place = 0;
-        if (store.Cached()) {
-            // Most entries' places are not known in the store, only in the file.
-            const int64_t before = CountFavoritesListedBefore(row.order);
-            place = before < 0 ? 0 : static_cast<size_t>(before);
-            if (place > store.entries.size()) place = store.entries.size();
-        } else {
-            place = store.PlaceOf(row.order);
-        }
+        const size_t place = store.PlaceOf(row.order);
         store.Insert(place, EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
         index = static_cast<int>(place);
     });
     return index;
 }
 
-CFavoriteDB::ImageLoad CFavoriteDB::LoadFavoriteImage(int id, kit::UniqueBitmap& holder)
+CFavoriteDB::ImageLoad CFavoriteDB::LoadFavoriteImage(FavoriteId id, kit::UniqueBitmap& holder)
 {
     // Decoded straight from the statement's bytes: a copy of them would cost as much as the decoding.
     ImageLoad load = ImageLoad::Empty;

@@ -9,19 +9,19 @@
 
 // One favorite as the panel holds it.
 struct FavoriteEntry {
-    int id = 0;
+    FavoriteId id = 0;
     std::wstring time;
     std::wstring name;
     SIZE imageSize{0, 0}; // of the full image, from imagecx and imagecy
     FavoriteOrderKey order; // where it is listed
     bool unread = false; // imageSize and the preview are still to be read from the row
-    bool listedOnly = false; // only the id is known yet: name, time and order are read with the rest
+    bool listedOnly = false; // only the id, time and order are known yet: the name is read with the rest
     int image = -1; // the square of the image list that holds its preview; -1 while it has none
 };
 
-// Each entry keeps the square of the image list that holds its preview. A store filled whole holds a
-// square for every entry; one filled from the ids alone (AppendListed) holds the previews of the
-// entries read last only, at most kCachedPreviews of them, and gives the squares of those farthest
+// The entries are in listing order (ListsBefore). Each entry keeps the square of the image list that
+// holds its preview. A store filled entry by entry holds a square for every entry; one filled from the
+// listing (AppendListed) holds the previews of the entries read last only, at most kCachedPreviews of them, and gives the squares of those farthest
 // from the ones being read to the next ones, which makes those entries unread again.
 class FavoriteStore {
 public:
@@ -30,8 +30,6 @@ public:
     // About five screens of the widest strip: the previews around the view stay when it moves by a
     // page or two.
     static constexpr int kCachedPreviews = 96;
-    // Previews gathered before they go into the image list together.
-    static constexpr int kBatchImages = 16;
 
     FavoriteStore();
     FavoriteStore(const FavoriteStore&) = delete;
@@ -42,20 +40,12 @@ public:
     void Append(FavoriteEntry entry, HBITMAP preview);
     // The same at `index`: the entries and previews from there on move up by one.
     void Insert(size_t index, FavoriteEntry entry, HBITMAP preview);
-    // Where an entry with this key belongs among the entries, which are in listing order.
+    // Where an entry with this key belongs among the entries, which are in listing order: a binary
+    // search.
     size_t PlaceOf(const FavoriteOrderKey& order) const;
-    // Makes room for `count` previews in an empty store at once, instead of growing the image list
-    // step by step while they are added (each step copies every preview so far). The image list may be
-    // a new one afterwards: whoever shows it must be given it again.
-    void Reserve(size_t count);
-    // Appends like Append, for many entries in a row: the previews are gathered and go into the image
-    // list together (each addition to the list costs far more than the copying of its pixels). The
-    // image list lags behind the entries until FinishAppending; every other operation finishes first.
-    void AppendBatched(FavoriteEntry entry, HBITMAP preview);
-    void FinishAppending();
-    // Appends entries of which only the ids are known, newest first; they get no square until read.
-    // The entries' `unread` and `listedOnly` are set.
-    void AppendListed(const std::vector<int64_t>& ids);
+    // Appends the favorites as the listing found them, sorted into listing order first; they get no
+    // square until read. The entries' `unread` and `listedOnly` are set.
+    void AppendListed(std::vector<ListedFavorite> listed);
     // Gives entry `index` its image size and preview (a blank square without a preview of the list's
     // size) and marks it read.
     void SetRead(size_t index, SIZE imageSize, HBITMAP preview);
@@ -66,7 +56,7 @@ public:
     void Remove(size_t index);
     // Removes every entry and every preview.
     void Clear();
-    // Filled from the ids alone: the previews are a cache of those read last.
+    // Filled from the listing: the previews are a cache of those read last.
     bool Cached() const { return cached; }
 
     std::vector<FavoriteEntry> entries;
@@ -83,9 +73,5 @@ private:
 
     // The entry each square of the image list belongs to; -1 for a free square.
     std::vector<int> owners;
-    bool cached = false; // filled from the ids alone: the squares are a cache
-    kit::UniqueBitmap batch; // kBatchImages squares side by side, made when first needed
-    kit::UniqueDC batchDC;   // draws into `batch`
-    kit::UniqueDC sourceDC;  // holds the preview being drawn
-    int batchCount = 0;      // squares of `batch` waiting for the image list
+    bool cached = false; // filled from the listing: the squares are a cache
 };

@@ -1,7 +1,5 @@
 #include "hotkeys/HotkeyStore.h"
 
-#include <cstdio>
-
 #include "db/Statement.h"
 
 using db::PrepareRead;
@@ -16,11 +14,11 @@ constexpr const char* kSelectHotkeys =
 constexpr const char* kInsertHotkey =
     "INSERT INTO tbl_hotkey(hotkeyid, enablehotkey, ctrl, shift, alt, windows, key) VALUES(?, ?, ?, ?, ?, ?, ?);";
 constexpr const char* kUpdateHotkey =
-    "UPDATE tbl_hotkey SET enablehotkey=?, ctrl=?, shift=?, alt=?, windows=?, key=? WHERE hotkeyid = '%d'";
-
-constexpr size_t kSqlBufferSize = 255;
+    "UPDATE tbl_hotkey SET enablehotkey=?, ctrl=?, shift=?, alt=?, windows=?, key=? WHERE hotkeyid = ?";
 
 } // namespace
+
+void RegisterHotkeySchema(CDatabase& database) { database.AddSchemaStep(kHotkeyTableStep); }
 
 void SelectHotkeys(CDatabase& database, HotkeyList& list)
 {
@@ -71,11 +69,10 @@ void InsertHotkeys(CDatabase& database, const HotkeyList& list)
 
 void UpdateHotkey(CDatabase& database, int hotkeyid, const HotkeySetting& setting)
 {
-    char sql[kSqlBufferSize];
-    std::snprintf(sql, sizeof sql, kUpdateHotkey, hotkeyid);
-    Statement statement = PrepareWrite(database.Connection(), sql);
+    Statement statement = PrepareWrite(database.Connection(), kUpdateHotkey);
     sqlite3_stmt* s = statement.get();
     BindKeys(s, 1, setting);
+    sqlite3_bind_int(s, 7, hotkeyid);
     StepWriteOnce(std::move(statement));
 }
 

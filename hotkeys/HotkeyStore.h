@@ -4,6 +4,14 @@
 #include "db/Database.h"
 #include "hotkeys/HotkeySetting.h"
 
+// The step of the file's schema that makes the hotkeys' table as every file has it.
+constexpr db::SchemaStep kHotkeyTableStep{2, db::SchemaStep::When::Open,
+    "CREATE TABLE IF NOT EXISTS tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey INTEGER, "
+    "ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER );"};
+
+// Registers the hotkeys' steps with the database, before it is opened.
+void RegisterHotkeySchema(CDatabase& database);
+
 // Appends one record per tbl_hotkey row, in hotkeyid order; the list is not cleared first. Raises on
 // failure.
 void SelectHotkeys(CDatabase& database, HotkeyList& list);

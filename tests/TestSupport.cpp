@@ -1,7 +1,7 @@
 #include "tests/TestSupport.h"
 
 #include "kit/Handles.h"
-#include "kit/SqliteHandles.h"
+#include "db/SqliteHandles.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
@@ -157,7 +157,7 @@ void EachRow(sqlite3* db, const std::string& sql, Row row)
 {
     sqlite3_stmt* prepared = nullptr;
     const bool ready = db && sqlite3_prepare_v2(db, sql.c_str(), -1, &prepared, nullptr) == SQLITE_OK;
-    const kit::UniqueStatement statement(prepared);
+    const db::UniqueStatement statement(prepared);
     if (!ready) {
         ADD_FAILURE() << sql << ": " << (db ? sqlite3_errmsg(db) : "no connection");
         return;
@@ -204,7 +204,7 @@ void RawDb::InsertFavorite(const std::wstring& name, const std::wstring& time, c
     const bool ready = db && sqlite3_prepare_v2(db,
         "INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?, ?, ?, ?, ?, ?)", -1,
         &prepared, nullptr) == SQLITE_OK;
-    const kit::UniqueStatement statement(prepared);
+    const db::UniqueStatement statement(prepared);
     sqlite3_stmt* s = statement.get();
     if (!ready) {
         ADD_FAILURE() << "cannot insert a favorite: " << (db ? sqlite3_errmsg(db) : "no connection");

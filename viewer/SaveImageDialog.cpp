@@ -1,6 +1,6 @@
 #include "viewer/SaveImageDialog.h"
 
-#include "db/Settings.h"
+#include "settings/Settings.h"
 #include "kit/ComPtr.h"
 #include "kit/LateBound.h"
 #include "kit/Module.h"
@@ -326,10 +326,10 @@ SaveStart ReadSaveStart(CDatabase& settings)
 {
     if (g_startKept) return g_keptStart;
     SaveStart start{std::wstring(), ImageFileType::Png};
-    const std::wstring type = db::ReadSetting(settings, kTypeSetting);
+    const std::wstring type = settings::ReadSetting(settings, kTypeSetting);
     for (const FileTypeRow& row : kFileTypes)
         if (type == row.setting) start.type = row.type;
-    start.folder = db::ReadSetting(settings, kFolderSetting);
+    start.folder = settings::ReadSetting(settings, kFolderSetting);
     if (!start.folder.empty() && !IsFolder(start.folder)) start.folder.clear();
     return start;
 }
@@ -337,7 +337,7 @@ SaveStart ReadSaveStart(CDatabase& settings)
 void WriteSaveStart(CDatabase& settings, const SaveTarget& saved)
 {
     g_keptStart = SaveStart{FolderOfPath(saved.path), saved.type};
-    g_startKept = !db::WriteSettings(settings, {{kFolderSetting, g_keptStart.folder},
+    g_startKept = !settings::WriteSettings(settings, {{kFolderSetting, g_keptStart.folder},
         {kTypeSetting, kFileTypes[IndexOfType(saved.type) - 1].setting}});
 }
 

@@ -111,7 +111,7 @@ class FullDisk(kvtest.TestCase):
         time.sleep(1.0)
         self.assertTrue(kv.no_dialog(), "no notice at the next start")
         self.assertEqual("65536|2", sqlite(db, "SELECT * FROM pragma_page_size, pragma_auto_vacuum;"))
-        self.assertEqual("idx_favorite_order\ntbl_favorite\ntbl_hotkey",
+        self.assertEqual("tbl_favorite\ntbl_hotkey",
                          sqlite(db, "SELECT name FROM sqlite_master ORDER BY name;"))
         self.assertEqual("ok", sqlite(db, "PRAGMA integrity_check;"))
         kv.close_app(app, self)

@@ -16,7 +16,11 @@
 #include <vector>
 
 #include "favorites/BlobLayout.h"
+#include "favorites/FavoriteStore.h"
+#include "hotkeys/HotkeyStore.h"
+#include "settings/Settings.h"
 #include "tests/TestSupport.h"
+#include "tests/favorites/FavoriteListing.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +31,18 @@ using Exception = CFavoriteDB::CSQLite3Exception;
 using test::ErrorPattern;
 
 using test::RawDb;
+
+// The numbers of the time text as earlier builds indexed them (idx_favorite_order).
+#define KV_OLD_DATEPART "substr(time, instr(time, '-') + 1)"
+#define KV_OLD_CLOCK "substr(time, instr(time, ' ') + 1)"
+#define KV_OLD_MINSEC "substr(" KV_OLD_CLOCK ", instr(" KV_OLD_CLOCK ", ':') + 1)"
+#define KV_OLD_KEYS(DIR)                                                                                   \
+    "CAST(time AS INTEGER)" DIR ", CAST(" KV_OLD_DATEPART " AS INTEGER)" DIR ", "                          \
+    "CAST(substr(" KV_OLD_DATEPART ", instr(" KV_OLD_DATEPART ", '-') + 1) AS INTEGER)" DIR ", "           \
+    "CAST(" KV_OLD_CLOCK " AS INTEGER)" DIR ", CAST(" KV_OLD_MINSEC " AS INTEGER)" DIR ", "                \
+    "CAST(substr(" KV_OLD_MINSEC ", instr(" KV_OLD_MINSEC ", ':') + 1) AS INTEGER)" DIR
+#define kOldOrderKeys KV_OLD_KEYS("")
+#define kOldOrderKeysDesc KV_OLD_KEYS(" DESC")
 
 // Every test runs in a fresh, empty working directory, removed afterwards. Removing it also proves
 // that the database object closed its file (an open file cannot be deleted on Windows).
@@ -62,7 +78,7 @@ protected:
     static std::vector<FavoriteRow> List(CFavoriteDB& db)
     {
         std::vector<FavoriteRow> rows;
-        db.SelectFavorites([&](const FavoriteRow& row) {
+        test::EachFavorite(db, [&](const FavoriteRow& row) {
             rows.push_back(row);
             rows.back().previewBytes = nullptr;  // only valid inside the handler
         });
@@ -74,18 +90,34 @@ protected:
     static void MakeFileOfTheOldLayout()
     {
         RawDb raw;
-        raw.Exec(CFavoriteDB::kCreateFavoriteTable);
-        raw.Exec(CFavoriteDB::kCreateHotkeyTable);
+        raw.Exec(kFavoriteTableStep.sql);
+        raw.Exec(kHotkeyTableStep.sql);
+    }
+
+    // The same with the index on expressions that earlier builds gave their new files, which SQLite
+    // before 3.9 cannot read, and the order it lists the favorites in.
+    static void AddTheOldOrderIndex()
+    {
+        RawDb raw;
+        raw.Exec("CREATE INDEX IF NOT EXISTS idx_favorite_order ON tbl_favorite(" kOldOrderKeys ");");
+    }
+    static std::vector<std::string> OrderOfTheOldIndex()
+    {
+        return RawDb().Column("SELECT id FROM tbl_favorite INDEXED BY idx_favorite_order ORDER BY " kOldOrderKeysDesc
+                              ", id DESC");
     }
 
     fs::path previous;
     fs::path dir;
 };
 
-TEST_F(FavoriteDBTest, FreshDirectoryGetsTheFileWithBothTablesAndTheOrderIndex)
+TEST_F(FavoriteDBTest, FreshDirectoryGetsTheFileWithExactlyTheTwoTables)
 {
     {
+        // With every subsystem's steps, as the application opens it.
         CFavoriteDB db;
+        RegisterHotkeySchema(db);
+        settings::RegisterSchema(db);
         EXPECT_TRUE(db.Open());
         EXPECT_EQ(db.lastError, L"");
         EXPECT_TRUE(List(db).empty());
@@ -100,13 +132,13 @@ TEST_F(FavoriteDBTest, FreshDirectoryGetsTheFileWithBothTablesAndTheOrderIndex)
                   "image BLOB, previewimage BLOB, imagecx INT2, imagecy INT2)",
                   "table tbl_hotkey: CREATE TABLE tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey "
                   "INTEGER, ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER )"}));
-    // Beside them one index on the numbers the favorites are listed by, nothing else.
-    EXPECT_EQ(raw.Column("SELECT type || ' ' || name || ' ' || tbl_name FROM sqlite_master WHERE type <> 'table'"),
-              (std::vector<std::string>{"index idx_favorite_order tbl_favorite"}));
-    EXPECT_EQ(std::string(CFavoriteDB::kCreateFavoriteTable),
+    // Nothing beside them: no index, no table of Kestrava's own before it is needed.
+    EXPECT_EQ(raw.Column("SELECT count(*) FROM sqlite_master"), std::vector<std::string>{"2"});
+    EXPECT_EQ(raw.Column("PRAGMA user_version"), std::vector<std::string>{"4"}) << "every step of this build";
+    EXPECT_EQ(std::string(kFavoriteTableStep.sql),
               "CREATE TABLE IF NOT EXISTS tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, image BLOB, "
               "previewimage BLOB, imagecx INT2, imagecy INT2);");
-    EXPECT_EQ(std::string(CFavoriteDB::kCreateHotkeyTable),
+    EXPECT_EQ(std::string(kHotkeyTableStep.sql),
               "CREATE TABLE IF NOT EXISTS tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey INTEGER, "
               "ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER );");
 }
@@ -170,7 +202,7 @@ TEST_F(FavoriteDBTest, NewFilesGetLargePagesAndAutoVacuumOlderFilesKeepTheirLayo
         EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(id)), image);
         std::vector<std::wstring> names;
         std::vector<std::vector<unsigned char>> previews;
-        db.SelectFavorites([&](const FavoriteRow& row) {
+        test::EachFavorite(db, [&](const FavoriteRow& row) {
             names.push_back(row.name);
             previews.emplace_back(row.previewBytes, row.previewBytes + row.previewLength);
         });
@@ -259,7 +291,7 @@ TEST_F(FavoriteDBTest, InsertedFavoritesComeBackByIdAndInTheListing)
     EXPECT_TRUE(db.SelectFavoriteImage(-1).empty());
 
     int seen = 0;
-    db.SelectFavorites([&](const FavoriteRow& row) {
+    test::EachFavorite(db, [&](const FavoriteRow& row) {
         if (row.id != second)
             return;
         ++seen;
@@ -285,6 +317,29 @@ TEST_F(FavoriteDBTest, InsertedFavoritesComeBackByIdAndInTheListing)
     RawDb raw;
     raw.Exec("DELETE FROM tbl_favorite WHERE id = " + std::to_string(second));
     EXPECT_GT(Insert(db, L"fourth", L"2015-7-3 09:05:04"), third);
+}
+
+TEST_F(FavoriteDBTest, IdsBeyondThirtyTwoBitsAreKeptWholeEverywhere)
+{
+    // Another program may give rows any id SQLite allows; one past 2^32 must not become another row's.
+    CFavoriteDB db;
+    ASSERT_TRUE(db.Open());
+    const FavoriteId beyond = (FavoriteId{1} << 32) + 7;
+    RawDb raw;
+    raw.Exec("INSERT INTO tbl_favorite(id, name, time, image, previewimage, imagecx, imagecy) VALUES"
+             "(7, 'near', '2015-7-3 09:05:01', x'0707', x'', 1, 1),"
+             "(" + std::to_string(beyond) + ", 'far', '2015-7-4 09:05:01', x'0909', x'', 2, 2)");
+    EXPECT_EQ(db.SelectFavoriteImage(beyond), (std::vector<unsigned char>{9, 9}));
+    EXPECT_EQ(db.SelectFavoriteImage(7), (std::vector<unsigned char>{7, 7}));
+    FavoriteStore store;
+    ASSERT_TRUE(db.ListFavoriteIds(store));
+    ASSERT_EQ(2u, store.entries.size());
+    EXPECT_EQ(beyond, store.entries[0].id);
+    EXPECT_TRUE(db.SelectFavorite(beyond, [](const FavoriteRow& row) { EXPECT_EQ(L"far", row.name); }));
+    EXPECT_TRUE(db.RenameFavorite(beyond, L"renamed"));
+    EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite ORDER BY id"), (std::vector<std::string>{"near", "renamed"}));
+    EXPECT_TRUE(db.DeleteFavorite(beyond));
+    EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite"), std::vector<std::string>{"near"});
 }
 
 TEST_F(FavoriteDBTest, LargeImagesComeBackWholeWhateverWasStoredOrReadBefore)
@@ -381,17 +436,17 @@ TEST_F(FavoriteDBTest, ListsNewestFirstByCalendarNotByText)
     EXPECT_TRUE(rowsInOrder(rows));
 }
 
-TEST_F(FavoriteDBTest, TheIdsAndEachRowsPlaceAgreeWithTheFullListingWithAndWithoutTheOrderIndex)
+TEST_F(FavoriteDBTest, ThePanelsOrderIsTheOldIndexsAndAFileWithTheIndexLosesItWhenWritable)
 {
-    for (bool madeBefore : {false, true}) {
-        SCOPED_TRACE(madeBefore ? "file made before the index" : "new file");
+    struct Case {
+        const char* what;
+        bool held; // another program reads the file: it cannot be written at once
+    };
+    for (const Case& c : {Case{"writable", false}, Case{"read by another program", true}}) {
+        SCOPED_TRACE(c.what);
         fs::remove("imagedata.db");
-        if (madeBefore) MakeFileOfTheOldLayout();
-        CFavoriteDB db;
-        ASSERT_TRUE(db.Open());
-        RawDb raw;
-        EXPECT_EQ(raw.Column("SELECT count(*) FROM sqlite_master WHERE type = 'index'"),
-                  std::vector<std::string>{madeBefore ? "0" : "1"});
+        MakeFileOfTheOldLayout();
+        AddTheOldOrderIndex();
         // Equal times, times not zero-filled, no time, odd times, and generated ones.
         std::string insert = "BEGIN; INSERT INTO tbl_favorite(name, time) VALUES('a', '2015-10-1 09:05:01'), "
                              "('b', '2015-9-30 23:59:59'), ('c', '2015-10-1 09:05:01'), ('d', NULL), ('e', ''), "
@@ -400,23 +455,38 @@ TEST_F(FavoriteDBTest, TheIdsAndEachRowsPlaceAgreeWithTheFullListingWithAndWitho
             DateTimeFields t{2000 + i % 3, 1 + (i * 7) % 12, 1 + (i * 11) % 28, (i * 5) % 24, (i * 13) % 60, (i * 17) % 60};
             insert += "INSERT INTO tbl_favorite(name, time) VALUES('x', '" + FormatFavoriteTimeTextA(t) + "');";
         }
-        raw.Exec(insert + "COMMIT;");
+        RawDb().Exec(insert + "COMMIT;");
+        const std::vector<std::string> oldOrder = OrderOfTheOldIndex();
+        ASSERT_EQ(oldOrder.size(), 69u);
+        RawDb reader;
+        if (c.held) reader.Exec("BEGIN; SELECT count(*) FROM tbl_favorite;");
 
+        CFavoriteDB db;
+        ASSERT_TRUE(db.Open()) << db.lastError;
+        if (c.held) reader.Exec("COMMIT;");
+        RawDb raw;
+        EXPECT_EQ(raw.Column("SELECT count(*) FROM sqlite_master WHERE type = 'index'"),
+                  std::vector<std::string>{c.held ? "1" : "0"});
+        EXPECT_EQ(raw.Column("PRAGMA user_version"), std::vector<std::string>{c.held ? "0" : "1"})
+            << "recorded where the steps changed the file, up to the first one not registered here (2)";
+        FavoriteStore store;
+        ASSERT_TRUE(db.ListFavoriteIds(store));
+        std::vector<std::string> listed;
+        for (const FavoriteEntry& entry : store.entries) listed.push_back(std::to_string(entry.id));
+        EXPECT_EQ(listed, oldOrder);
+        // The times come with the listing, and every entry's place is found again by the search.
         const std::vector<FavoriteRow> full = List(db);
-        std::vector<int64_t> listed;
-        for (const FavoriteRow& row : full) listed.push_back(row.order.id);
-        std::vector<int64_t> ids;
-        db.SelectFavoriteIds([&ids](int64_t id) { ids.push_back(id); });
-        EXPECT_EQ(listed, ids);
-        for (size_t place = 0; place < full.size(); ++place)
-            EXPECT_EQ(static_cast<int64_t>(place), db.CountFavoritesListedBefore(full[place].order)) << "row " << listed[place];
-        // A row not yet in the file goes behind those of its time, before the older ones.
-        FavoriteOrderKey later = full[1].order;
+        ASSERT_EQ(full.size(), store.entries.size());
+        for (size_t place = 0; place < full.size(); ++place) EXPECT_EQ(full[place].time, store.entries[place].time);
+        for (size_t place = 0; place < store.entries.size(); ++place)
+            EXPECT_EQ(place, store.PlaceOf(store.entries[place].order)) << "entry " << listed[place];
+        // A row not yet listed goes behind those of its time, before the older ones.
+        FavoriteOrderKey later = store.entries[1].order;
         later.id = 999999;
-        EXPECT_EQ(1, db.CountFavoritesListedBefore(later));
+        EXPECT_EQ(1u, store.PlaceOf(later));
 
         // Whole rows by their ids, as the listing gives them; a row that is gone is handed over as null.
-        std::vector<int64_t> wanted{listed[3], 999999, listed[0]};
+        std::vector<FavoriteId> wanted{full[3].id, 999999, full[0].id};
         std::vector<std::wstring> names;
         EXPECT_TRUE(db.SelectFavoriteRows(wanted, [&](size_t k, const FavoriteRow* row) {
             names.push_back(row == nullptr ? L"(gone)" : row->name);
@@ -441,7 +511,7 @@ TEST_F(FavoriteDBTest, OddRowsAreListedWithoutPreviewOrWithClampedValues)
              "(3, NULL, NULL, NULL, 'text, not a blob', 'wide', 99999999999),"
              "(4, 'huge sizes', '2015-7-3 09:05:04', x'00', x'0102', -5, 2147483648)");
     std::vector<FavoriteRow> rows;
-    db.SelectFavorites([&](const FavoriteRow& row) {
+    test::EachFavorite(db, [&](const FavoriteRow& row) {
         rows.push_back(row);
         if (row.previewLength == 0)
             EXPECT_EQ(row.previewBytes, nullptr) << row.id;
@@ -470,7 +540,7 @@ TEST_F(FavoriteDBTest, ListingRaisesWhenItCannotBePreparedAndFinalizesWhenTheHan
     CFavoriteDB db;
     ASSERT_TRUE(db.Open());
     Insert(db, L"a", L"2015-7-3 09:05:01");
-    EXPECT_THROW(db.SelectFavorites([](const FavoriteRow&) { throw std::runtime_error("handler"); }),
+    EXPECT_THROW(test::EachFavorite(db, [](const FavoriteRow&) { throw std::runtime_error("handler"); }),
                  std::runtime_error);
     // With the statement left open another connection could not drop the table (SQLITE_BUSY).
     RawDb raw;

@@ -6,7 +6,9 @@
 #include "favorites/FavoriteDB.h"
 #include "favorites/InputBoxDialog.h"
 #include "tests/ModalDriver.h"
+#include "hotkeys/HotkeyStore.h"
 #include "tests/TestSupport.h"
+#include "tests/favorites/FavoriteListing.h"
 #include "tests/favorites/FavoritePictures.h"
 #include "tests/hotkeys/HotkeyTestSupport.h"
 
@@ -71,6 +73,7 @@ protected:
     {
         {
             CFavoriteDB db;
+            RegisterHotkeySchema(db); // the file as the application makes it
             ASSERT_TRUE(db.Open());
         }
         RawDb raw;
@@ -87,6 +90,7 @@ protected:
     {
         {
             CFavoriteDB db;
+            RegisterHotkeySchema(db); // the file as the application makes it
             EXPECT_TRUE(db.Open());
         }
         std::vector<kit::UniqueBitmap> previews;
@@ -277,7 +281,7 @@ TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
 
     // Entries, previews and item labels as a fresh listing of the file gives them.
     FavoriteStore fresh;
-    g_favoriteDB.LoadFavorites(fresh);
+    test::AppendEveryFavorite(g_favoriteDB, fresh);
     ASSERT_EQ(fresh.entries.size(), entries.size());
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(fresh.entries[i].id, entries[i].id) << i;
@@ -312,6 +316,7 @@ TEST_F(FavoritePanel, DamagedRowsShowNoPreviewAndDoNotReplaceTheImage)
 {
     {
         CFavoriteDB db;
+        RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
     }
     kit::UniqueBitmap good = Pattern(40, 40, 5);
@@ -353,6 +358,7 @@ TEST_F(FavoritePanel, EachOpeningShowsItsOwnImageWhateverWasOpenedBefore)
 {
     {
         CFavoriteDB db;
+        RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
     }
     // Same size, so that each opening may decode into the bitmap an earlier one replaced.
@@ -480,6 +486,7 @@ protected:
     void SetUp() override
     {
         CFavoriteDB db;
+        RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
         RawDb raw;
         for (int i = 0; i < kCount; ++i) {
@@ -705,6 +712,7 @@ TEST_F(FavoritePanel, NamesAreDrawnAsStoredAmpersandsIncluded)
     const std::wstring name = L"A&B && C";
     {
         CFavoriteDB db;
+        RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
     }
     kit::UniqueBitmap image = Pattern(40, 30, 1);
@@ -1057,6 +1065,7 @@ protected:
     {
         {
             CFavoriteDB db;
+            RegisterHotkeySchema(db); // the file as the application makes it
             ASSERT_TRUE(db.Open());
         }
         RawDb raw;
@@ -1082,7 +1091,7 @@ protected:
         List().SendMessage(WM_MOUSELEAVE, 0, 0);
         ::UpdateWindow(List().Handle());
         FavoriteStore fresh;
-        g_favoriteDB.LoadFavorites(fresh);
+        test::AppendEveryFavorite(g_favoriteDB, fresh);
         const auto& entries = List().Store().entries;
         ASSERT_EQ(fresh.entries.size(), entries.size());
         ASSERT_EQ(static_cast<int>(entries.size()), List().ItemCount());

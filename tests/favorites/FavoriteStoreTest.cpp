@@ -5,6 +5,7 @@
 #include "favorites/BlobLayout.h"
 #include "favorites/FavoriteDB.h"
 #include "tests/TestSupport.h"
+#include "tests/favorites/FavoriteListing.h"
 #include "tests/favorites/FavoritePictures.h"
 #include "tests/favorites/GeneratedBlob.h"
 
@@ -118,55 +119,6 @@ TEST(FavoriteStore, InsertingMovesTheLaterPreviewsWithTheirEntries)
     }
 }
 
-TEST(FavoriteStore, ReservingRoomKeepsAnEmptyStoreEmptyAndAFilledOneAsItIs)
-{
-    FavoriteStore store;
-    store.Reserve(500);
-    EXPECT_EQ(0, ::ImageList_GetImageCount(store.previews.get()));
-    int cx = 0, cy = 0;
-    ::ImageList_GetIconSize(store.previews.get(), &cx, &cy);
-    EXPECT_EQ(PreviewSize, cx);
-    EXPECT_EQ(PreviewSize, cy);
-    kit::UniqueBitmap preview = SolidBitmap(PreviewSize, PreviewSize, RGB(9, 9, 9));
-    for (int i = 0; i < 120; ++i) store.Append(FavoriteEntry{}, preview.get());
-    const HIMAGELIST list = store.previews.get();
-    store.Reserve(1000);
-    EXPECT_EQ(list, store.previews.get()) << "a store with previews keeps its image list";
-    EXPECT_EQ(120, ::ImageList_GetImageCount(store.previews.get()));
-    EXPECT_EQ(test::Rgb(9, 9, 9), PreviewPixels(store, 119).At(75, 75));
-}
-
-TEST(FavoriteStore, BatchedAppendsGiveTheSamePreviewsAsSingleOnes)
-{
-    // More than a batch, so that a full batch and a partial one reach the image list; every fifth
-    // preview has another size and becomes a blank square.
-    const int count = FavoriteStore::kBatchImages + 7;
-    FavoriteStore single, batched;
-    for (int i = 0; i < count; ++i) {
-        const int side = i % 5 == 4 ? 90 : PreviewSize;
-        kit::UniqueBitmap preview = SolidBitmap(side, side, RGB(i * 7, 255 - i, i * 3));
-        FavoriteEntry entry;
-        entry.id = i;
-        single.Append(entry, preview.get());
-        batched.AppendBatched(entry, preview.get());
-    }
-    batched.FinishAppending();
-    batched.FinishAppending(); // nothing more to do
-    ASSERT_EQ(count, ::ImageList_GetImageCount(batched.previews.get()));
-    ASSERT_EQ(static_cast<size_t>(count), batched.entries.size());
-    for (int i = 0; i < count; ++i) {
-        EXPECT_EQ(i, batched.entries[static_cast<size_t>(i)].id);
-        EXPECT_TRUE(PreviewPixels(single, i).data == PreviewPixels(batched, i).data) << "preview " << i;
-    }
-    // An insertion while previews wait puts them in first.
-    kit::UniqueBitmap last = SolidBitmap(PreviewSize, PreviewSize, RGB(1, 1, 1));
-    batched.AppendBatched(FavoriteEntry{}, last.get());
-    batched.Insert(0, FavoriteEntry{}, last.get());
-    EXPECT_EQ(count + 2, ::ImageList_GetImageCount(batched.previews.get()));
-    EXPECT_EQ(test::Rgb(1, 1, 1), PreviewPixels(batched, count + 1).At(10, 10));
-    EXPECT_TRUE(PreviewPixels(single, 0).data == PreviewPixels(batched, 1).data);
-}
-
 // With the database: what is saved comes back in the store, whichever way it is read.
 TEST(FavoriteStore, SavesLoadsAndOpensBitmaps)
 {
@@ -186,7 +138,7 @@ TEST(FavoriteStore, SavesLoadsAndOpensBitmaps)
     EXPECT_EQ(std::vector<std::wstring>({L"first", L"second"}), test::RawDb().FavoriteNames());
 
     FavoriteStore store;
-    db.LoadFavorites(store);
+    test::AppendEveryFavorite(db, store);
     ASSERT_EQ(2u, store.entries.size());
     EXPECT_EQ(2, ::ImageList_GetImageCount(store.previews.get()));
     // Saved within the same second or one apart: the later row comes first either way.
@@ -224,7 +176,7 @@ TEST(FavoriteStore, EntriesListedByIdAndReadLaterMatchAFullLoadAndRowsGoneMeanwh
         }
     }
     FavoriteStore full, listed;
-    db.LoadFavorites(full);
+    test::AppendEveryFavorite(db, full);
     db.ListFavoriteIds(listed);
     ASSERT_EQ(6u, listed.entries.size());
     for (const FavoriteEntry& entry : listed.entries) {

@@ -30,9 +30,14 @@ std::vector<std::vector<int>> Fields(const HotkeyList& list)
     return fields;
 }
 
+// The file with the hotkeys' table, made by their own schema step.
+struct HotkeyDb : CDatabase {
+    HotkeyDb() { RegisterHotkeySchema(*this); }
+};
+
 TEST_F(HotkeyStoreTest, HotkeysRoundTripInHotkeyIdOrder)
 {
-    CDatabase db;
+    HotkeyDb db;
     ASSERT_TRUE(db.Open());
     InsertHotkeys(db, {Hotkey(2, 1, 1, 1, 0, 0, 45), Hotkey(0, 0, 0, 0, 0, 0, -1), Hotkey(1, 1, 0, 0, 1, 1, 10)});
     EXPECT_EQ(db.lastError, L"");
@@ -60,7 +65,7 @@ TEST_F(HotkeyStoreTest, HotkeyWritesStopAtTheFirstFailureAndRecordIt)
 {
     // The triggers that refuse a row are made before the object under test opens the file, so that its
     // statements are prepared against a schema that has them.
-    ASSERT_TRUE(CDatabase().Open());
+    ASSERT_TRUE(HotkeyDb().Open());
     RawDb raw;
     raw.Exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON tbl_hotkey WHEN NEW.hotkeyid = 1 "
              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -68,7 +73,7 @@ TEST_F(HotkeyStoreTest, HotkeyWritesStopAtTheFirstFailureAndRecordIt)
              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     raw.Exec("INSERT INTO tbl_hotkey(hotkeyid, key) VALUES(0, -1), (2, -1)");
 
-    CDatabase db;
+    HotkeyDb db;
     ASSERT_TRUE(db.Open());
     InsertHotkeys(db, {Hotkey(3, 0, 0, 0, 0, 0, -1), Hotkey(1, 0, 0, 0, 0, 0, -1), Hotkey(4, 0, 0, 0, 0, 0, -1)});
     EXPECT_EQ(raw.Column("SELECT hotkeyid FROM tbl_hotkey ORDER BY hotkeyid"),
@@ -88,7 +93,7 @@ TEST_F(HotkeyStoreTest, HotkeyWritesStopAtTheFirstFailureAndRecordIt)
 
 TEST_F(HotkeyStoreTest, ReadingHotkeysRaisesWithoutATable)
 {
-    ASSERT_TRUE(CDatabase().Open());
+    ASSERT_TRUE(HotkeyDb().Open());
     RawDb().Exec("DROP TABLE tbl_hotkey");
     CDatabase db;
     db.OpenFile();

@@ -1,5 +1,5 @@
 #include "kit/Handles.h"
-#include "kit/SqliteHandles.h"
+#include "db/SqliteHandles.h"
 
 #include <gtest/gtest.h>
 
@@ -125,15 +125,15 @@ TEST(SqliteHandles, ConnectionAndStatementMayGoInEitherOrder)
     for (bool connectionFirst : {false, true}) {
         sqlite3* opened = nullptr;
         ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &opened));
-        kit::UniqueConnection connection(opened);
+        db::UniqueConnection connection(opened);
         sqlite3_stmt* prepared = nullptr;
         ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(opened, "SELECT 1;", -1, &prepared, nullptr));
-        kit::UniqueStatement statement(prepared);
+        db::UniqueStatement statement(prepared);
         EXPECT_EQ(SQLITE_ROW, sqlite3_step(statement.get()));
         EXPECT_EQ(statements + 1, Held(kit::HandleKind::SqliteStatement));
         EXPECT_EQ(connections + 1, Held(kit::HandleKind::SqliteConnection));
         if (connectionFirst) connection.reset();
-        EXPECT_EQ(SQLITE_OK, kit::FinalizeNow(statement));
+        EXPECT_EQ(SQLITE_OK, db::FinalizeNow(statement));
         connection.reset();
         EXPECT_EQ(statements, Held(kit::HandleKind::SqliteStatement));
         EXPECT_EQ(connections, Held(kit::HandleKind::SqliteConnection));

@@ -208,8 +208,9 @@ TEST(SaveImageStart, IsKeptInTheSettingsAndFallsBackForOddValues)
     const viewer::SaveStart fresh = viewer::ReadSaveStart(database);
     EXPECT_EQ(L"", fresh.folder);
     EXPECT_EQ(ImageFileType::Png, fresh.type);
-    // Reading made nothing: the file holds only the favorites' and the hotkeys' tables.
-    EXPECT_EQ((std::vector<std::string>{"tbl_favorite", "tbl_hotkey"}),
+    // Reading made nothing: the database alone makes no table (the subsystems' steps do), nor does
+    // reading a setting.
+    EXPECT_EQ(std::vector<std::string>{},
         test::RawDb().Column("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
 
     const std::wstring folder = dir.Path() + L"\\it's; DROP TABLE tbl_setting; --";

@@ -1,8 +1,18 @@
-#include "db/Settings.h"
+#include "settings/Settings.h"
 
 #include "db/Statement.h"
 
-namespace db {
+namespace settings {
+
+using db::BindText;
+using db::ColumnText;
+using db::NoBusyWait;
+using db::PrepareWrite;
+using db::Statement;
+using db::StepWriteOnce;
+using db::WriteTransaction;
+
+void RegisterSchema(CDatabase& database) { database.AddSchemaStep(kSettingTableStep); }
 
 std::wstring ReadSetting(CDatabase& database, const char* name, const std::wstring& fallback)
 {
@@ -29,7 +39,7 @@ bool WriteSettings(CDatabase& database, std::initializer_list<std::pair<const ch
     const NoBusyWait noWait(connection);
     try {
         WriteTransaction transaction(connection);
-        StepWriteOnce(PrepareWrite(connection, kCreateSettingTable));
+        database.RunFirstUseStep(kSettingTableStep);
         for (const auto& value : values) {
             Statement statement = PrepareWrite(connection, "INSERT OR REPLACE INTO tbl_setting(name, value) VALUES(?, ?);");
             sqlite3_bind_text(statement.get(), 1, value.first, -1, SQLITE_STATIC);
@@ -44,4 +54,4 @@ bool WriteSettings(CDatabase& database, std::initializer_list<std::pair<const ch
     }
 }
 
-} // namespace db
+} // namespace settings

@@ -1,5 +1,7 @@
 // Kestrava's own settings in the database file: a table of their own, made by the first write.
-#include "db/Settings.h"
+#include "favorites/FavoriteDB.h"
+#include "hotkeys/HotkeyStore.h"
+#include "settings/Settings.h"
 
 #include "tests/TestSupport.h"
 
@@ -8,22 +10,26 @@
 TEST(Settings, AreReadAsStoredAndTheTableIsMadeByTheFirstWrite)
 {
     test::TempWorkDir dir;
+    // With every subsystem's steps, as the application opens it.
     CDatabase database;
-    EXPECT_EQ(L"none", db::ReadSetting(database, "a", L"none")) << "not open yet";
+    RegisterFavoriteSchema(database);
+    RegisterHotkeySchema(database);
+    settings::RegisterSchema(database);
+    EXPECT_EQ(L"none", settings::ReadSetting(database, "a", L"none")) << "not open yet";
     ASSERT_TRUE(database.Open());
-    EXPECT_EQ(L"none", db::ReadSetting(database, "a", L"none")) << "no table yet";
+    EXPECT_EQ(L"none", settings::ReadSetting(database, "a", L"none")) << "no table yet";
     const std::vector<std::string> twoTables = {"tbl_favorite", "tbl_hotkey"};
     const std::string tables = "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name";
     EXPECT_EQ(twoTables, test::RawDb().Column(tables));
 
     // Bound, never put into the SQL: quotes and statements are stored as they are.
     const std::wstring awkward = L"it's'); DROP TABLE tbl_favorite; -- \U0001F600";
-    ASSERT_TRUE(db::WriteSettings(database, {{"a", awkward}, {"b", L""}}));
-    EXPECT_EQ(awkward, db::ReadSetting(database, "a", L"none"));
-    EXPECT_EQ(L"", db::ReadSetting(database, "b", L"none"));
-    EXPECT_EQ(L"none", db::ReadSetting(database, "c", L"none"));
-    ASSERT_TRUE(db::WriteSettings(database, {{"a", L"second"}}));
-    EXPECT_EQ(L"second", db::ReadSetting(database, "a"));
+    ASSERT_TRUE(settings::WriteSettings(database, {{"a", awkward}, {"b", L""}}));
+    EXPECT_EQ(awkward, settings::ReadSetting(database, "a", L"none"));
+    EXPECT_EQ(L"", settings::ReadSetting(database, "b", L"none"));
+    EXPECT_EQ(L"none", settings::ReadSetting(database, "c", L"none"));
+    ASSERT_TRUE(settings::WriteSettings(database, {{"a", L"second"}}));
+    EXPECT_EQ(L"second", settings::ReadSetting(database, "a"));
 
     test::RawDb raw;
     EXPECT_EQ((std::vector<std::string>{"tbl_favorite", "tbl_hotkey", "tbl_setting"}), raw.Column(tables));
@@ -31,10 +37,10 @@ TEST(Settings, AreReadAsStoredAndTheTableIsMadeByTheFirstWrite)
 
     // While another program holds the file, reading gives the fallback and writing fails.
     raw.Exec("BEGIN EXCLUSIVE;");
-    EXPECT_EQ(L"none", db::ReadSetting(database, "a", L"none"));
+    EXPECT_EQ(L"none", settings::ReadSetting(database, "a", L"none"));
     const size_t known = database.lastError.size();
-    EXPECT_FALSE(db::WriteSettings(database, {{"a", L"third"}}));
+    EXPECT_FALSE(settings::WriteSettings(database, {{"a", L"third"}}));
     EXPECT_NE(std::wstring::npos, database.lastError.find(L"SQLITE_BUSY", known)) << database.lastError;
     raw.Exec("ROLLBACK;");
-    EXPECT_EQ(L"second", db::ReadSetting(database, "a"));
+    EXPECT_EQ(L"second", settings::ReadSetting(database, "a"));
 }

@@ -9,10 +9,14 @@
 
 #include "db/Database.h"
 
-namespace db {
+namespace settings {
 
-constexpr const char* kCreateSettingTable =
-    "CREATE TABLE IF NOT EXISTS tbl_setting(name TEXT PRIMARY KEY, value TEXT);";
+// The step of the file's schema that makes the settings' table, run by the first write.
+constexpr db::SchemaStep kSettingTableStep{4, db::SchemaStep::When::FirstUse,
+    "CREATE TABLE IF NOT EXISTS tbl_setting(name TEXT PRIMARY KEY, value TEXT);"};
+
+// Registers the settings' steps with the database, before it is opened.
+void RegisterSchema(CDatabase& database);
 
 // The text stored under `name`; `fallback` where there is none (no table yet, no such row, a NULL value)
 // or the file cannot be read now (not open, held by another process: no waiting for it). Never raises.
@@ -23,4 +27,4 @@ std::wstring ReadSetting(CDatabase& database, const char* name, const std::wstri
 // of it is stored then.
 bool WriteSettings(CDatabase& database, std::initializer_list<std::pair<const char*, std::wstring>> values);
 
-} // namespace db
+} // namespace settings
