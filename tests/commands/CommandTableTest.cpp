@@ -63,7 +63,9 @@ TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
         CommandState withoutDialog = c.state;
         withoutDialog.modalUp = false;
         EXPECT_EQ(Available(withoutDialog), Available(c.state)) << c.what;
-        if (!c.state.modalUp) EXPECT_EQ(Runnable(c.state), Available(c.state)) << c.what;
+        if (!c.state.modalUp) {
+            EXPECT_EQ(Runnable(c.state), Available(c.state)) << c.what;
+        }
     }
 }
 
@@ -136,7 +138,9 @@ TEST(CommandTable, ShortcutsAreCtrlWithoutAltAndNamedOnce)
     for (const auto& k : keys) {
         CommandId id{};
         ASSERT_EQ(k.found, commands::CommandForKey(k.key, k.ctrl, k.alt, id)) << k.key;
-        if (k.found) EXPECT_EQ(k.id, id) << k.key;
+        if (k.found) {
+            EXPECT_EQ(k.id, id) << k.key;
+        }
     }
     // Only the zoom steps repeat with a held key; copies, saves and favorites run once.
     for (CommandId id : {CommandId::ZoomIn, CommandId::ZoomOut}) EXPECT_TRUE(commands::Row(id).keyRepeats);
@@ -147,10 +151,17 @@ TEST(CommandTable, ShortcutsAreCtrlWithoutAltAndNamedOnce)
     std::set<UINT> shortcutKeys, listKeys;
     std::set<int> hotkeys;
     for (const commands::CommandRow& row : commands::kCommands) {
-        for (UINT key : row.keys)
-            if (key != 0) EXPECT_TRUE(shortcutKeys.insert(key).second) << key;
-        if (row.listKey != 0) EXPECT_TRUE(listKeys.insert(row.listKey).second) << row.listKey;
-        if (row.hotkeyId >= 0) EXPECT_TRUE(hotkeys.insert(row.hotkeyId).second) << row.hotkeyId;
+        for (UINT key : row.keys) {
+            if (key != 0) {
+                EXPECT_TRUE(shortcutKeys.insert(key).second) << key;
+            }
+        }
+        if (row.listKey != 0) {
+            EXPECT_TRUE(listKeys.insert(row.listKey).second) << row.listKey;
+        }
+        if (row.hotkeyId >= 0) {
+            EXPECT_TRUE(hotkeys.insert(row.hotkeyId).second) << row.hotkeyId;
+        }
     }
 }
 
