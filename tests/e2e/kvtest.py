@@ -79,6 +79,17 @@ def wine_command(exe, *args):
     return ([WINE] if WINE else []) + [exe] + [str(a) for a in args]
 
 
+def poll(predicate, timeout, interval=0.05):
+    """Polls predicate() until it returns something truthy or the time is up; returns its last value
+    (for clean-ups, which must not fail)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(interval)
+
+
 def wait_until(predicate, timeout, what, interval=0.05):
     """Polls predicate() until it returns something truthy, which is returned."""
     deadline = time.monotonic() + timeout
@@ -139,6 +150,26 @@ class Image:
                 return (p % self.width, p // self.width, tuple(self.data[i:i + 3]), tuple(other.data[i:i + 3]))
         return None
 
+    def find(self, part, area):
+        """The top-left corner of the first place inside area (left, top, right, bottom) that shows the
+        image `part`, or None."""
+        left, top, right, bottom = area
+        first = part.data[:part.width * 3]
+        for y in range(top, bottom - part.height + 1):
+            line = self.data[(y * self.width + left) * 3:(y * self.width + right) * 3]
+            start = 0
+            while True:
+                at = line.find(first, start)
+                if at < 0:
+                    break
+                x = left + at // 3
+                if at % 3 == 0 and x + part.width <= right and all(
+                        self.data[((y + i) * self.width + x) * 3:((y + i) * self.width + x + part.width) * 3]
+                        == part.data[i * part.width * 3:(i + 1) * part.width * 3] for i in range(part.height)):
+                    return x, y
+                start = at + 1
+        return None
+
     def count_pixels(self, rgb):
         target = bytes(rgb)
         return sum(1 for i in range(0, len(self.data), 3) if self.data[i:i + 3] == target)
@@ -178,6 +209,11 @@ class Image:
         return Image.from_ppm(run_bytes(["convert", path, "-depth", "8", "ppm:-"]))
 
     @staticmethod
+    def from_function(width, height, pixel):
+        """The image whose pixel (x, y) is pixel(x, y), an (r, g, b) tuple."""
+        return Image(width, height, bytes(c for y in range(height) for x in range(width) for c in pixel(x, y)))
+
+    @staticmethod
     def pattern(width, height):
         """A pattern in which nearby pixels differ and no two 256x256 blocks look alike."""
         rows = []
@@ -189,6 +225,28 @@ class Image:
                 row[x * 3 + 2] = ((x >> 8) * 40 + (y >> 8) * 90 + ((x ^ y) & 0x0F) * 8) & 0xFF
             rows.append(bytes(row))
         return Image(width, height, b"".join(rows))
+
+
+def read_bmp(path):
+    """A 24-bit BMP file (a button's picture) as rows of (r, g, b), top row first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    if bits != 24:
+        raise HarnessError(f"{path} has {bits} bits per pixel, not 24")
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for row in range(abs(height)):
+        source = height - 1 - row if height > 0 else row
+        start = offset + source * stride
+        rows.append([(data[start + 3 * x + 2], data[start + 3 * x + 1], data[start + 3 * x]) for x in range(width)])
+    return rows
+
+
+def kvpattern_pixel(x, y):
+    """The pixel (x, y) of what kvpattern.exe (tests/tools/kvpattern.cpp) shows, from its client's corner."""
+    return ((x * 7) & 0xFF, (y * 3) & 0xFF, 200 if ((x // 64 + y // 64) & 1) else 40)
 
 
 def screenshot(save_as=None, window="root"):
@@ -398,6 +456,12 @@ def drag(x0, y0, x1, y1, button=1, steps=10, delay=0.02):
         time.sleep(delay)
     mouse_up(button)
     time.sleep(delay)
+
+
+def xdotool(*args):
+    """An xdotool command as given, without --sync (which never returns for a move to where the pointer
+    is already)."""
+    run(["xdotool", *[str(a) for a in args]], timeout=30)
 
 
 def key(*keys, delay_ms=30):
@@ -753,6 +817,20 @@ def wait_message_box(timeout=15):
         texts = dialog_texts()
         return texts if "OK" in texts and any(t for t in texts[1:] if t not in ("OK", "")) else None
     return wait_until(shown, timeout, "a message box", interval=0.2)
+
+
+def wait_dialog_focused(timeout=10):
+    """The dialog or message box is up and has the keyboard: X focus is on its window, so that keys
+    pressed now reach it, not the window under it."""
+    shown = find_win_window(cls=DIALOG_CLASS, timeout=timeout)
+    wait_until(lambda: focused_window() == shown.xid, timeout, "the dialog having the keyboard")
+    return shown
+
+
+def screenshot_when(predicate, timeout, what, interval=0.2):
+    """The first screenshot for which predicate(shot) holds."""
+    return wait_until(lambda: (lambda shot: shot if predicate(shot) else None)(screenshot()), timeout, what,
+                      interval=interval)
 
 
 def no_dialog():

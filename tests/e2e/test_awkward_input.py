@@ -50,13 +50,15 @@ class AwkwardInput(kvtest.TestCase):
         self.assertEqual(len(NAMES), kvtest.item_count())
         lst = kvtest.child("CFavoriteList")
         kvtest.mouse_move(5, 5)
-        time.sleep(0.5)
-        shot = kvtest.screenshot(os.path.join(self.work, "panel.png"))
+
+        def starts(shot):
+            row = shot.crop(lst[0], lst[1], lst[2] - lst[0], lst[3] - lst[1])
+            return [x for x in range(1, row.width) if row.pixel(x, 75) != (255, 255, 255)
+                    and row.pixel(x - 1, 75) == (255, 255, 255)]
+        shot = kvtest.screenshot_when(lambda s: len(starts(s)) >= 3, 10, "the previews drawn")
+        shot.save_png(os.path.join(self.work, "panel.png"))
         row = shot.crop(lst[0], lst[1], lst[2] - lst[0], lst[3] - lst[1])
-        starts = [x for x in range(1, row.width) if row.pixel(x, 75) != (255, 255, 255)
-                  and row.pixel(x - 1, 75) == (255, 255, 255)]
-        self.assertGreaterEqual(len(starts), 3, "the previews are drawn")
-        for x in starts:
+        for x in starts(shot):
             label = row.crop(x, 152, 150, 16)
             dark = sum(1 for i in range(0, len(label.data), 3) if sum(label.data[i:i + 3]) < 384)
             self.assertGreater(dark, 20, f"a name is drawn under the preview at x={x}")
@@ -75,15 +77,13 @@ class AwkwardInput(kvtest.TestCase):
         app = self.start_app(timeout=180)
         kvtest.wait_until(lambda: kvtest.item_count() == count, 120, f"{count} favorites listed")
         elapsed = time.monotonic() - started
-        time.sleep(1.0)
-        memory = kvtest.process_memory(app.proc.pid)
-        print(f"start-up with {count} favorites: {elapsed:.1f} s, memory {memory}")
-
+        # Measured once the previews in view are drawn: what start-up takes, all of it.
         lst = kvtest.child("CFavoriteList")
         kvtest.mouse_move(5, 5)
-        time.sleep(0.3)
-        shot = kvtest.screenshot()
-        self.assertNotEqual((255, 255, 255), shot.pixel(lst[0] + 100, lst[1] + 75), "previews are drawn")
+        kvtest.screenshot_when(lambda shot: shot.pixel(lst[0] + 100, lst[1] + 75) != (255, 255, 255), 10,
+                               "the previews drawn")
+        memory = kvtest.process_memory(app.proc.pid)
+        print(f"start-up with {count} favorites: {elapsed:.1f} s, memory {memory}")
         self.assertLess(memory["RssAnon"], MEMORY_LIMIT_KB,
                         f"private (anonymous resident) memory {memory['RssAnon'] // 1024} MB after start-up "
                         f"(peak resident {memory['VmHWM'] // 1024} MB)")

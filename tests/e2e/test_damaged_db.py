@@ -102,10 +102,15 @@ CASES = [not_a_database, truncated_mid_page, a_directory, read_only_file, read_o
          hostile_hotkey_rows]
 
 def preview_colours(count):
-    """Colours at the centres of the first previews in the panel, left to right."""
-    lst = kvtest.child("CFavoriteList")
+    """Colours at the centres of the first previews in the panel, left to right, once `count` of them are
+    drawn (or after 10 s, what there is)."""
     kvtest.mouse_move(5, 5)  # no hover tint
-    time.sleep(0.5)
+    return kvtest.poll(lambda: (lambda c: c if len(c) == count else None)(shown_colours(count)), 10) \
+        or shown_colours(count)
+
+
+def shown_colours(count):
+    lst = kvtest.child("CFavoriteList")
     row = kvtest.screenshot().crop(lst[0], lst[1] + 75, lst[2] - lst[0], 1)
     colours, x = [], 0
     while x < row.width and len(colours) < count:
@@ -137,10 +142,8 @@ class DamagedDatabase(kvtest.TestCase):
             self.assertIn(expected["notice"], texts, "the reason is given")
             self.assertEqual(1, texts.count("time : "), "the reason once, not its consequences")
             kvtest.dismiss_message_box()
-        frame = kvtest.wait_until(lambda: (kvtest.top_window(kvtest.FRAME_CLASS) or (0,) * 6)[5], 20,
-                                  "the main frame visible")
-        self.assertTrue(frame)
-        time.sleep(1.0)
+        # The notices of the start-up come before the frame shows: once it is up, a second one would be.
+        kvtest.wait_ready(timeout=20)
         self.assertTrue(kvtest.no_dialog(), "told at most once")
 
         self.assertEqual(expected["items"], kvtest.item_count(), "favorites listed")

@@ -58,10 +58,9 @@ def preview_colours(lst):
 
 
 def page_to_the_end(clicks=12):
-    next_page = kvtest.children()["CFavoriteNextButton"][0]
-    for _ in range(clicks):
-        kvtest.press(*kvtest.centre(next_page))
-        time.sleep(0.1)
+    x, y = kvtest.centre(kvtest.button(kvtest.NEXT_PAGE))
+    kvtest.mouse_move(x + 3, y + 3)
+    kvtest.click(x, y, count=clicks)
     kvtest.mouse_move(5, 5)
 
 def clipboard_targets():
@@ -131,8 +130,8 @@ class Faults(kvtest.TestCase):
             self.assertNotIn("cannot be kept", message, "nothing says the favorites are lost")
             kvtest.screenshot(os.path.join(work, "notice.png"))
             kvtest.dismiss_message_box()
-            kvtest.wait_until(lambda: (kvtest.top_window(kvtest.FRAME_CLASS) or (0,) * 6)[5], 20, "the main frame")
-            time.sleep(1.0)
+            # The panel is filled before the frame shows: once it is up, it lists what could be read.
+            kvtest.wait_ready(timeout=20)
             self.assertEqual(0, kvtest.item_count(), "nothing could be listed yet")
         finally:
             other.release()
@@ -146,7 +145,7 @@ class Faults(kvtest.TestCase):
         kvtest.activate(kvtest.find_win_window(cls=kvtest.FRAME_CLASS).xid)
         kvtest.key("ctrl+F5")
         kvtest.wait_until(kvtest.favorite_enabled, 20, "a capture started by Ctrl+F5")
-        time.sleep(0.3)
+        kvtest.wait_until(lambda: not kvtest.frame().iconic, 20, "the frame back after the capture")
         kvtest.name_favorite("after the lock")
         kvtest.wait_until(lambda: not kvtest.favorite_enabled(), 20, "the favorite button disabled once saved")
         self.assertTrue(kvtest.no_dialog(), "no message")
@@ -214,7 +213,7 @@ class Faults(kvtest.TestCase):
                                                   None), 20, "the question")
         name = question[len('Delete favorite "'):-2]
         self.assertRegex(name, r"^favorite \d+$")
-        time.sleep(0.3)
+        kvtest.wait_dialog_focused()
         kvtest.key("y")
         kvtest.wait_until(lambda: kvtest.sqlite_tool(db_path, "SELECT count(*) FROM tbl_favorite;") == "59", 10,
                           "the row deleted")

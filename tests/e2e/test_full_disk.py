@@ -105,8 +105,9 @@ class FullDisk(kvtest.TestCase):
 
         # The next start opens it as any file this version made: its layout and its tables.
         app = self.start_app(cwd=disk, frame_class=None)
+        # The notices of the start-up come before the frame shows: once it is up, one would be.
         kvtest.wait_until(frame_visible, 20, "the main frame visible")
-        time.sleep(1.0)
+        kvtest.wait_ready()
         self.assertTrue(kvtest.no_dialog(), "no notice at the next start")
         self.assertEqual("65536|2", kvtest.sqlite_tool(db, "SELECT * FROM pragma_page_size, pragma_auto_vacuum;"))
         self.assertEqual("idx_favorite_order\ntbl_favorite\ntbl_hotkey",
@@ -154,7 +155,7 @@ class FullDisk(kvtest.TestCase):
             kvtest.key(letter)
         menu_command("r")
         kvtest.wait_until(lambda: kvtest.top_window(kvtest.DIALOG_CLASS), 10, "the name dialog")
-        time.sleep(0.3)
+        kvtest.wait_dialog_focused()
         kvtest.type_text("renamed")
         kvtest.key("Return")
         message = " ".join(kvtest.wait_message_box(timeout=20))
@@ -165,10 +166,11 @@ class FullDisk(kvtest.TestCase):
 
         menu_command("d")
         kvtest.wait_until(lambda: "Delete favorite" in " ".join(kvtest.dialog_texts()), 10, "the question")
-        time.sleep(0.3)
+        kvtest.wait_dialog_focused()
         kvtest.key("y")
         kvtest.wait_until(lambda: kvtest.sqlite_tool(db, "SELECT count(*) FROM tbl_favorite;") == "2", 20, "the row deleted")
-        time.sleep(0.5)
+        # The panel takes the item away once the row is gone; a notice would come before that.
+        kvtest.wait_until(lambda: kvtest.item_count() == 2, 10, "its item gone")
         kvtest.screenshot(os.path.join(self.work, "deleted.png"))
         self.assertTrue(kvtest.no_dialog(), "the delete needs no notice")
         self.assertEqual("favorite 0\nfavorite 1", kvtest.sqlite_tool(db, "SELECT name FROM tbl_favorite ORDER BY id;"))

@@ -3,7 +3,6 @@ menu by right-click and by the keyboard, the list's keys, renaming and deleting,
 the sqlite3 tool."""
 
 import os
-import time
 
 import kvtest
 class ManageFavorites(kvtest.TestCase):
@@ -11,8 +10,7 @@ class ManageFavorites(kvtest.TestCase):
 
     def start(self):
         app = self.start_app(frame_class=None)
-        kvtest.wait_until(lambda: kvtest.probe("window", "CKVFrameWnd").strip(), 15, "the main frame")
-        time.sleep(0.5)
+        kvtest.wait_ready()
         return app
 
     def menu_command(self, letter, shot=None):
@@ -25,7 +23,7 @@ class ManageFavorites(kvtest.TestCase):
 
     def answer_yes(self):
         kvtest.wait_until(lambda: kvtest.probe("window", "#32770").strip(), 10, "the question")
-        time.sleep(0.3)
+        kvtest.wait_dialog_focused()
         kvtest.key("y")
         kvtest.wait_until(lambda: not kvtest.probe("window", "#32770").strip(), 10, "the question answered")
 
@@ -66,7 +64,7 @@ class ManageFavorites(kvtest.TestCase):
         kvtest.click(x, y, button=3)
         self.menu_command("r", shot="menu.png")
         kvtest.wait_until(lambda: kvtest.probe("window", "#32770").strip(), 10, "the name dialog")
-        time.sleep(0.3)
+        kvtest.wait_dialog_focused()
         kvtest.type_text("Tom & Jerry")
         kvtest.key("Return")
         kvtest.wait_until(lambda: "Tom & Jerry" in self.names(), 10, "the new name in the file")
@@ -89,13 +87,13 @@ class ManageFavorites(kvtest.TestCase):
         kvtest.key("End")
         kvtest.key("F2")
         kvtest.wait_until(lambda: kvtest.probe("window", "#32770").strip(), 10, "the name dialog")
-        time.sleep(0.3)
+        kvtest.wait_dialog_focused()
         kvtest.key("Escape")
         kvtest.wait_until(lambda: not kvtest.probe("window", "#32770").strip(), 10, "the dialog cancelled")
         kvtest.key("shift+F10")
         self.menu_command("r")
         kvtest.wait_until(lambda: kvtest.probe("window", "#32770").strip(), 10, "the name dialog")
-        time.sleep(0.3)
+        kvtest.wait_dialog_focused()
         kvtest.type_text("oldest")
         kvtest.key("Return")
         kvtest.wait_until(lambda: self.names()[0] == "oldest", 10, "the last favorite renamed")
@@ -138,7 +136,7 @@ class ManageFavorites(kvtest.TestCase):
         kvtest.click(x, y, button=3)
         self.menu_command("r")
         kvtest.wait_until(lambda: kvtest.probe("window", "#32770").strip(), 10, "the name dialog")
-        time.sleep(0.3)
+        kvtest.wait_dialog_focused()
         kvtest.type_text("renamed")
         kvtest.key("Return")
         notice = kvtest.wait_until(lambda: [t for t in kvtest.probe("texts", "#32770").splitlines()
