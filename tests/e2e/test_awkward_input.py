@@ -25,6 +25,7 @@ NAMES = [
     ("set", LONE, "lone \ufffd high, low \ufffd and reversed \ufffd\ufffd, last \ufffd"),
 ]
 
+
 class AwkwardInput(kvtest.TestCase):
     def test_names_are_stored_exactly_and_drawn(self):
         db = os.path.join(self.work, "imagedata.db")

@@ -101,6 +101,7 @@ def hostile_hotkey_rows(test, work):
 CASES = [not_a_database, truncated_mid_page, a_directory, read_only_file, read_only_folder, damaged_blobs,
          hostile_hotkey_rows]
 
+
 def preview_colours(count):
     """Colours at the centres of the first previews in the panel, left to right, once `count` of them are
     drawn (or after 10 s, what there is)."""

@@ -16,6 +16,7 @@ HOLDER = os.path.join(kvtest.BUILD_DIR, "ClipboardHolder.exe")
 FILE_HOLDER = os.path.join(kvtest.BUILD_DIR, "FileHolder.exe")
 GREY = (245, 245, 245)  # the square of a favorite not read yet
 
+
 class Lock:
     """Another process's exclusive lock on the file: no reader or writer gets in until it rolls back."""
 
@@ -42,6 +43,7 @@ class OpenWithoutSharing:
         open(self.release_file, "w").close()
         assert self.proc.wait(timeout=20) == 0
 
+
 def many_favorites(db_path, count, hotkeys=kvtest.DEFAULT_HOTKEYS):
     """`count` favorites a minute apart, one colour each; the oldest, listed last, is the only one with
     red 250. The colours, oldest first."""
@@ -63,22 +65,14 @@ def page_to_the_end(clicks=12):
     kvtest.click(x, y, count=clicks)
     kvtest.mouse_move(5, 5)
 
-def clipboard_targets():
-    return kvtest.run(["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"], check=False, timeout=10).split()
-
 
 def clipboard_bmp_size(work):
-    path = os.path.join(work, "clipboard.bmp")
-    with open(path, "wb") as f:
-        done = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/bmp", "-o"], stdout=f,
-                              stderr=subprocess.DEVNULL, timeout=20)
-    if done.returncode != 0 or os.path.getsize(path) == 0:
-        return None
-    # A text owner answers every target with its text: only a BMP counts.
-    with open(path, "rb") as f:
-        if f.read(2) != b"BM":
-            return None
-    return kvtest.Image.load(path).size
+    image = kvtest.clipboard_image(work)
+    return image.size if image else None
+
+
+def clipboard_targets():
+    return kvtest.run(["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"], check=False, timeout=10).split()
 
 
 class Faults(kvtest.TestCase):
@@ -271,6 +265,7 @@ class Faults(kvtest.TestCase):
                                  "the favorite on the clipboard")
         self.assertTrue(kvtest.no_dialog(), "a copy that worked says nothing")
         kvtest.close_app(app, self)
+
 
 if __name__ == "__main__":
     kvtest.main()

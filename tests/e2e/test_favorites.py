@@ -17,6 +17,7 @@ def favorite_colour(number):
     """The colour of the seeded favorite `number` (kvtest.seed_database)."""
     return kvtest.RGB[kvtest.COLOURS[number % 12]]
 
+
 def bmp_from_blob(blob):
     bits = struct.unpack_from("<H", blob, 14)[0]
     colours = 1 << bits if bits <= 8 else 0

@@ -5,6 +5,8 @@ the sqlite3 tool."""
 import os
 
 import kvtest
+
+
 class ManageFavorites(kvtest.TestCase):
     COUNT = 8
 
