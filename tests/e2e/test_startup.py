@@ -4,7 +4,7 @@ import sqlite3
 import struct
 
 import kvtest
-from kvfixtures import probe
+from kvtest import probe
 
 WM_HOTKEY = 0x0312
 
