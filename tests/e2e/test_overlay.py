@@ -65,7 +65,7 @@ class OverlayEndToEnd(kvtest.TestCase):
         wait_until(lambda: top_window("KvPattern"), 20, "the pattern window")
         # Painted all over: the corners and the middle of what the tests capture show the pattern.
         wait_until(lambda: (lambda shot: all(shot.pixel(x, y) == pattern(x, y)
-                                             for x, y in ((0, 0), (300, 200), (700, 420), (800, 500))))(screenshot()),
+                                             for x, y in ((0, 0), (300, 200), (700, 420), (800, 500), (1500, 900))))(screenshot()),
                    10, "the pattern on the screen")
         self.screen = screenshot()
         self.addCleanup(self._screenshot_on_failure)
@@ -108,11 +108,12 @@ class OverlayEndToEnd(kvtest.TestCase):
         wait_until(self.overlay_open, 15, "the overlay open")
         self.assertEqual((0, 0, self.screen.width, self.screen.height), top_window(OVERLAY_CLASS).rect)
         self.assertTrue(kvtest.frame().iconic, "the frame should stay minimised")
-        # The overlay is up once it shows the screen darkened, or in window mode the pattern window
-        # picked (its frame drawn in black round its corner).
+        # The overlay is up once it shows the screen darkened (looked at far from the pointer, where no
+        # magnifier or tip stands), or in window mode the pattern window picked (its frame drawn in black
+        # round its corner).
         def shown():
             shot = screenshot()
-            return near(dimmed(self.screen.pixel(300, 200)), shot.pixel(300, 200)) or shot.pixel(0, 0) == (0, 0, 0)
+            return near(dimmed(self.screen.pixel(1500, 900)), shot.pixel(1500, 900)) or shot.pixel(0, 0) == (0, 0, 0)
         try:
             wait_until(shown, 5, "the overlay showing the darkened screen or a picked window")
         except kvtest.HarnessError:
