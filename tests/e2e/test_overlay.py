@@ -366,9 +366,14 @@ class OverlayEndToEnd(kvtest.TestCase):
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (framed.kill(), framed.wait(10)))
         window = kvtest.find_win_window(cls="KvFramed", timeout=20)
-        # The window manager keeps a new window on the screen; the user drags it half below the edge by
-        # its title bar.
-        kvtest.drag(800, window.rect[1] + 14, 800, window.rect[1] + 14 + 250, steps=10, delay=0.05)
+        # The window manager keeps a new window on the screen; the user brings it to the front (the frame,
+        # back from the last capture, may stand over it) and drags it half below the edge by its title bar.
+        kvtest.activate(window.xid)
+        # The title bar is the window manager's, just above what Wine shows (the window rectangle's own
+        # caption grows with the DPI, the window manager's does not).
+        shown_left, shown_top = kvtest.x_geometry(window.xid)[:2]
+        grab = (shown_left + 300, shown_top - 8)
+        kvtest.drag(*grab, grab[0], grab[1] + 250, steps=10, delay=0.05)
         window = wait_until(lambda: (lambda w: w.rect[3] > self.screen.height + 100 and w)(
             kvtest.find_win_window(cls="KvFramed")), 10, "the window dragged to reach below the screen")
         x, y, width, height = wait_until(lambda: (lambda g: g[2] > 0 and g)(kvtest.x_geometry(window.xid)), 10,
