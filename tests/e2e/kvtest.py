@@ -665,7 +665,6 @@ def process_memory(pid):
 # --- the Win32 side: kvprobe -----------------------------------------------------------------------------
 
 DIALOG_CLASS = "#32770"
-MENU_CLASS = "#32768"
 
 # The buttons by their command, as their tooltips word it (the README's tooltips); each button's window
 # text is the same, which is what kvprobe reads.
