@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kit/Handles.h"
+#include "tests/SharedSupport.h"
 
 #include <windows.h>
 
@@ -122,10 +123,10 @@ private:
     std::wstring path;
     std::wstring previous;
 };
-void RemoveTree(const std::wstring& path);
+using test::RemoveTree;
 
-// A screen-compatible bitmap of the given size with a pattern that differs from pixel to pixel.
-HBITMAP MakePatternBitmap(int width, int height);
+// The benchmark's images: a pattern that differs from pixel to pixel (for test::MakePattern).
+uint32_t BenchPattern(int x, int y);
 
 std::string Format(const char* format, ...);
 

@@ -323,7 +323,7 @@ std::vector<Row> RunStartupFavorites(const Options& options)
 std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
 {
     FrameFixture fixture(L"favorite-save");
-    kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
+    kit::UniqueBitmap image = test::MakePattern(kFavoriteImage.cx, kFavoriteImage.cy, BenchPattern);
 
     Row save{"favorite save 1920x1080", kFavoriteImage, 60};
     for (int i = 0; i < options.runs; ++i) {
@@ -427,7 +427,7 @@ private:
 Row MeasureAdd(const Options& options, int count, double targetMs)
 {
     Row add{Format("favorite add, %d present", count), kFavoriteImage, targetMs};
-    kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
+    kit::UniqueBitmap image = test::MakePattern(kFavoriteImage.cx, kFavoriteImage.cy, BenchPattern);
     for (int i = 0; i < options.runs; ++i) {
         // A fresh frame each time: the panel keeps what it has read, and the row added by the run before
         // is deleted behind its back.
@@ -455,7 +455,7 @@ std::vector<Row> RunFavoriteAdd(const Options& options)
 Row MeasureDelete(const Options& options, int count)
 {
     Row remove{Format("favorite delete, %d present", count), kFavoriteImage, 200};
-    kit::UniqueBitmap image(MakePatternBitmap(kFavoriteImage.cx, kFavoriteImage.cy));
+    kit::UniqueBitmap image = test::MakePattern(kFavoriteImage.cx, kFavoriteImage.cy, BenchPattern);
     for (int i = 0; i < options.runs; ++i) {
         // One favorite is added (not timed) and deleted again, so that the fixture's rows stay as they are.
         FrameFixture fixture(L"favorite-delete", false);

@@ -94,7 +94,7 @@ std::vector<Row> RunViewer(const Options& options)
     frame.ShowWindow(SW_SHOWMAXIMIZED);
     PumpPending();
     {
-        kit::UniqueBitmap image(MakePatternBitmap(kImage.cx, kImage.cy));
+        kit::UniqueBitmap image = test::MakePattern(kImage.cx, kImage.cy, BenchPattern);
         frame.SetCurrentImage(image.get(), false);
     }
     PumpPending();
@@ -334,7 +334,7 @@ std::vector<Row> RunSave(const Options& options)
     WorkDir dir(L"save");
     std::vector<Row> rows;
     for (SIZE size : {SIZE{1920, 1080}, SIZE{3840, 2160}}) {
-        kit::UniqueBitmap image(MakePatternBitmap(size.cx, size.cy));
+        kit::UniqueBitmap image = test::MakePattern(size.cx, size.cy, BenchPattern);
         Row row{Format("PNG save %ldx%ld", size.cx, size.cy), size, size.cx > 1920 ? 500.0 : 150.0};
         const std::wstring path = dir.Path() + L"\\saved.png";
         for (int i = 0; i < options.runs; ++i) {

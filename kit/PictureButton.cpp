@@ -58,6 +58,7 @@ int PictureButton::ImageFor(ButtonState state) const
 void PictureButton::SetToolTipText(const wchar_t* text)
 {
     toolTipText = text != nullptr ? text : L"";
+    if (HWND button = ButtonWindow()) ::SetWindowTextW(button, toolTipText.c_str());
     UpdateToolTip();
 }
 
@@ -133,6 +134,11 @@ void PictureButton::UpdateToolTip()
 bool PictureButton::ProcessPictureButtonMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
 {
     switch (msg) {
+    case WM_CREATE:
+        // The window's text is its command as the tooltip words it: what accessibility tools read to tell
+        // the buttons apart, and the end-to-end tests too.
+        if (!toolTipText.empty()) ::SetWindowTextW(ButtonWindow(), toolTipText.c_str());
+        break;
     case WM_DESTROY:
         DestroyToolTip();
         break;

@@ -15,31 +15,6 @@ std::wregex ErrorPattern(const std::wstring& name, int code, const std::wstring&
         std::to_wstring(code) + L"\\] : " + description);
 }
 
-namespace {
-
-void RemoveTree(const std::wstring& dir)
-{
-    WIN32_FIND_DATAW found{};
-    HANDLE search = ::FindFirstFileW((dir + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring full = dir + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(full);
-            } else {
-                ::SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileW(full.c_str());
-            }
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
-    }
-    ::RemoveDirectoryW(dir.c_str());
-}
-
-} // namespace
-
 TempWorkDir::TempWorkDir()
 {
     wchar_t buffer[MAX_PATH] = L"";

@@ -1,6 +1,8 @@
 // Helpers shared by the tests: a private working directory, message pumping, bitmap pixels and a
-// connection of the test's own to a database file.
+// connection of the test's own to a database file. What the benchmark uses too is in SharedSupport.h.
 #pragma once
+
+#include "tests/SharedSupport.h"
 
 #include <windows.h>
 

@@ -7,6 +7,8 @@
 
 namespace {
 
+using test::RawPixels;
+
 // A topmost window over the whole primary monitor painted with a pattern of known colours; each
 // variant has other colours at every pixel.
 class PatternWindow {
@@ -162,18 +164,6 @@ TEST(SetCurrentImage, KeepsItsOwnCopyAndFollowsTheFavoriteFlag)
     EXPECT_FALSE(frame.CurrentImage()->bitmap);
     EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
     frame.DestroyWindow();
-}
-
-// All four bytes of every pixel, read as 32-bit top-down rows.
-std::vector<uint32_t> RawPixels(HBITMAP bitmap)
-{
-    BITMAP description{};
-    ::GetObjectW(bitmap, sizeof(description), &description);
-    std::vector<uint32_t> pixels(static_cast<size_t>(description.bmWidth) * description.bmHeight);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), description.bmWidth, -description.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    ::GetDIBits(kit::WindowDC(nullptr).get(), bitmap, 0, description.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
-    return pixels;
 }
 
 bool IsDibSection(HBITMAP bitmap)

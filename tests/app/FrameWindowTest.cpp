@@ -9,6 +9,8 @@
 
 namespace {
 
+using test::Same;
+
 class FrameWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -28,8 +30,6 @@ protected:
         ::MapWindowPoints(nullptr, frame.Handle(), reinterpret_cast<POINT*>(&rc), 2);
         return rc;
     }
-
-    static bool Same(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
 
     test::TempWorkDir workDir;
     CKVFrameWnd frame;

@@ -1,5 +1,7 @@
 #include "capture/OverlayGeometry.h"
 
+#include "tests/SharedSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,7 @@ namespace {
 
 using namespace capture;
 
-bool Same(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
+using test::Same;
 
 ::testing::AssertionResult RectIs(const RECT& actual, const RECT& expected)
 {

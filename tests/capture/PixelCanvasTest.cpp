@@ -1,6 +1,7 @@
 // The overlay's pixel loops against the GDI operations they stand for, byte for byte (alpha included).
 #include "capture/OverlayGeometry.h"
 #include "capture/PixelCanvas.h"
+#include "tests/SharedSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 namespace {
 
+using test::RawPixels;
+
 using capture::PixelCanvas;
 
 // Every value in every byte, the bytes of a pixel differing from each other.
@@ -17,16 +20,6 @@ uint32_t Probe(int i)
 {
     return static_cast<uint32_t>(i & 0xFF) | static_cast<uint32_t>((i * 7 + 3) & 0xFF) << 8 |
         static_cast<uint32_t>((255 - i) & 0xFF) << 16 | static_cast<uint32_t>((i * 13 + 101) & 0xFF) << 24;
-}
-
-std::vector<uint32_t> Bits(HBITMAP bitmap, int width, int height)
-{
-    std::vector<uint32_t> bits(static_cast<size_t>(width) * height);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    kit::WindowDC screen(nullptr);
-    ::GetDIBits(screen.get(), bitmap, 0, height, bits.data(), &info, DIB_RGB_COLORS);
-    return bits;
 }
 
 TEST(PixelCanvas, DimmingGivesTheBytesOfAlphaBlendOntoANewBitmap)
@@ -45,7 +38,7 @@ TEST(PixelCanvas, DimmingGivesTheBytesOfAlphaBlendOntoANewBitmap)
         dimmed.reset(::CreateCompatibleBitmap(screen.get(), width, height));
         ::SetDIBits(screen.get(), snapshot.get(), 0, height, source.data(), &info, DIB_RGB_COLORS);
     }
-    ASSERT_EQ(source, Bits(snapshot.get(), width, height)) << "the bitmap keeps all four bytes";
+    ASSERT_EQ(source, RawPixels(snapshot.get())) << "the bitmap keeps all four bytes";
     {
         kit::UniqueDC from(::CreateCompatibleDC(nullptr));
         kit::UniqueDC to(::CreateCompatibleDC(nullptr));
@@ -54,7 +47,7 @@ TEST(PixelCanvas, DimmingGivesTheBytesOfAlphaBlendOntoANewBitmap)
         const BLENDFUNCTION blend{AC_SRC_OVER, 0, 200, 0};
         ASSERT_TRUE(::AlphaBlend(to.get(), 0, 0, width, height, from.get(), 0, 0, width, height, blend));
     }
-    const std::vector<uint32_t> expected = Bits(dimmed.get(), width, height);
+    const std::vector<uint32_t> expected = RawPixels(dimmed.get());
 
     for (size_t i = 0; i < source.size(); ++i) ASSERT_EQ(expected[i], capture::DimPixel(source[i])) << i;
     // Runs of every length and start, so that both the four-pixel steps and the rest are covered.

@@ -31,20 +31,7 @@ bool Near(uint32_t a, uint32_t b)
     return true;
 }
 
-kit::UniqueBitmap MakePattern(int width, int height)
-{
-    std::vector<uint32_t> bits(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) bits[static_cast<size_t>(y) * width + x] = Pattern(x, y);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    kit::WindowDC screen(nullptr);
-    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
-    ::SetDIBits(screen.get(), bitmap.get(), 0, height, bits.data(), &info, DIB_RGB_COLORS);
-    return bitmap;
-}
-
-bool Same(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
+using test::Same;
 
 using test::ReadWindow;
 
@@ -119,7 +106,7 @@ protected:
         overlay.SetIncrementalRepaint(incremental);
         EXPECT_NE(nullptr, overlay.CreateOver(rc));
         if (mode == CaptureMode::Window) overlay.CollectWindows();
-        kit::UniqueBitmap snapshot = MakePattern(rc.right - rc.left, rc.bottom - rc.top);
+        kit::UniqueBitmap snapshot = test::MakePattern(rc.right - rc.left, rc.bottom - rc.top, Pattern);
         overlay.SetScreenImage(snapshot.get());
         overlay.Redraw();
         overlay.ShowAndActivate();
@@ -386,7 +373,7 @@ TEST_F(Overlay, PartialRepaintMatchesAFullComposeOverAScriptedDrag)
 // stretched into a new bitmap and framed, the size line on the dimmed snapshot.
 test::Pixels GdiPicture(SIZE size, const RECT& selection, POINT cursor, int zoom)
 {
-    kit::UniqueBitmap snapshot = MakePattern(size.cx, size.cy);
+    kit::UniqueBitmap snapshot = test::MakePattern(size.cx, size.cy, Pattern);
     kit::WindowDC screenDC(nullptr);
     const HDC screen = screenDC.get();
     auto canvas = [&](int w, int h) { return std::make_unique<kit::MemoryCanvas>(screen, w, h); };

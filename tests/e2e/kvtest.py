@@ -1,5 +1,7 @@
-"""Helpers for Kestrava's end-to-end tests: start the real kestrava.exe under Wine, find its windows,
-drive mouse and keyboard with xdotool, read the screen with ImageMagick.
+"""The one helper module of Kestrava's end-to-end tests: start the real kestrava.exe under Wine, find its
+windows (X ones with xdotool, Win32 ones and their children with kvprobe, buttons by their command), drive
+mouse and keyboard with xdotool, read the screen with ImageMagick, make and read imagedata.db without the
+application, and the usual steps with it (AppSteps). Test modules import only this one.
 
 Scripts run under ctest inside scripts/with-test-env.sh, which provides DISPLAY, WINEPREFIX and the
 rest; CMake (cmake/KestravaTests.cmake) gives them:
@@ -7,13 +9,17 @@ rest; CMake (cmake/KestravaTests.cmake) gives them:
   KV_BUILD_DIR    the build tree          KV_SOURCE_DIR  the source tree
   KV_TEST_NAME    the test's name         KV_WINE        the Wine launcher (empty on Windows)
   KV_WININFO_EXE  the Win32 window lister (tests/e2e/wininfo.cpp)
+  KV_PROBE_EXE    kvprobe.exe (tests/tools/kvprobe.cpp), by default in the build tree
 
 Every call that waits has a timeout and fails with a message that says what was awaited.
 """
 
+import collections
 import os
+import select
 import shutil
 import signal
+import sqlite3
 import struct
 import subprocess
 import time
@@ -27,8 +33,16 @@ SOURCE_DIR = os.environ.get("KV_SOURCE_DIR", "")
 TEST_NAME = os.environ.get("KV_TEST_NAME", "adhoc")
 WINE = os.environ.get("KV_WINE", shutil.which("wine") or "")
 WININFO_EXE = os.environ.get("KV_WININFO_EXE", "")
+PROBE = os.environ.get("KV_PROBE_EXE", os.path.join(BUILD_DIR, "kvprobe.exe"))
+HOLDER = os.path.join(BUILD_DIR, "HotkeyHolder.exe")
 
 FRAME_CLASS = "CKVFrameWnd"
+NOTICE_TEXT = "Duplicate Hotkeys!  You should set hotkeys again!"
+MOD_CONTROL = 0x0002
+VK_F5, VK_F6 = 0x74, 0x75
+ERROR_HOTKEY_ALREADY_REGISTERED = 1409
+# Control ids of the settings dialog's first row and of the notice.
+ENABLE_FULLSCREEN, CTRL_FULLSCREEN, KEY_FULLSCREEN, FAILED_LIST = 1022, 1013, 1009, 1030
 # The DPI the test runs at (KV_DPI): Wine's LogPixels in a prefix of its own, see use_dpi_prefix().
 DPI = int(os.environ.get("KV_DPI", "96") or "96")
 
@@ -63,6 +77,17 @@ def run_bytes(args, timeout=20):
 
 def wine_command(exe, *args):
     return ([WINE] if WINE else []) + [exe] + [str(a) for a in args]
+
+
+def poll(predicate, timeout, interval=0.05):
+    """Polls predicate() until it returns something truthy or the time is up; returns its last value
+    (for clean-ups, which must not fail)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(interval)
 
 
 def wait_until(predicate, timeout, what, interval=0.05):
@@ -125,6 +150,26 @@ class Image:
                 return (p % self.width, p // self.width, tuple(self.data[i:i + 3]), tuple(other.data[i:i + 3]))
         return None
 
+    def find(self, part, area):
+        """The top-left corner of the first place inside area (left, top, right, bottom) that shows the
+        image `part`, or None."""
+        left, top, right, bottom = area
+        first = part.data[:part.width * 3]
+        for y in range(top, bottom - part.height + 1):
+            line = self.data[(y * self.width + left) * 3:(y * self.width + right) * 3]
+            start = 0
+            while True:
+                at = line.find(first, start)
+                if at < 0:
+                    break
+                x = left + at // 3
+                if at % 3 == 0 and x + part.width <= right and all(
+                        self.data[((y + i) * self.width + x) * 3:((y + i) * self.width + x + part.width) * 3]
+                        == part.data[i * part.width * 3:(i + 1) * part.width * 3] for i in range(part.height)):
+                    return x, y
+                start = at + 1
+        return None
+
     def count_pixels(self, rgb):
         target = bytes(rgb)
         return sum(1 for i in range(0, len(self.data), 3) if self.data[i:i + 3] == target)
@@ -164,6 +209,11 @@ class Image:
         return Image.from_ppm(run_bytes(["convert", path, "-depth", "8", "ppm:-"]))
 
     @staticmethod
+    def from_function(width, height, pixel):
+        """The image whose pixel (x, y) is pixel(x, y), an (r, g, b) tuple."""
+        return Image(width, height, bytes(c for y in range(height) for x in range(width) for c in pixel(x, y)))
+
+    @staticmethod
     def pattern(width, height):
         """A pattern in which nearby pixels differ and no two 256x256 blocks look alike."""
         rows = []
@@ -175,6 +225,28 @@ class Image:
                 row[x * 3 + 2] = ((x >> 8) * 40 + (y >> 8) * 90 + ((x ^ y) & 0x0F) * 8) & 0xFF
             rows.append(bytes(row))
         return Image(width, height, b"".join(rows))
+
+
+def read_bmp(path):
+    """A 24-bit BMP file (a button's picture) as rows of (r, g, b), top row first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    if bits != 24:
+        raise HarnessError(f"{path} has {bits} bits per pixel, not 24")
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for row in range(abs(height)):
+        source = height - 1 - row if height > 0 else row
+        start = offset + source * stride
+        rows.append([(data[start + 3 * x + 2], data[start + 3 * x + 1], data[start + 3 * x]) for x in range(width)])
+    return rows
+
+
+def kvpattern_pixel(x, y):
+    """The pixel (x, y) of what kvpattern.exe (tests/tools/kvpattern.cpp) shows, from its client's corner."""
+    return ((x * 7) & 0xFF, (y * 3) & 0xFF, 200 if ((x // 64 + y // 64) & 1) else 40)
 
 
 def screenshot(save_as=None, window="root"):
@@ -207,12 +279,13 @@ def screenshot_area(x, y, width, height):
     return screenshot().crop(x, y, width, height)
 
 
-def show_on_root(image, work_dir):
-    """Paints the image as the X root window's background (seen wherever no window covers it)."""
+def show_on_root(image, work_dir, at=None):
+    """Paints the image as the X root window's background (seen wherever no window covers it), checked
+    at the point `at` (by default the centre: give another while a window stands there)."""
     path = image.save_png(os.path.join(work_dir, "root-pattern.png"))
     # display exits with 1 even when it has set the background, so the screen is checked instead.
     run(["display", "-window", "root", path], timeout=30, check=False)
-    x, y = image.width // 2, image.height // 2
+    x, y = at or (image.width // 2, image.height // 2)
     wait_until(lambda: pixel_on_screen(x, y) == image.pixel(x, y), 5, "the root pattern on screen")
     return path
 
@@ -385,6 +458,12 @@ def drag(x0, y0, x1, y1, button=1, steps=10, delay=0.02):
     time.sleep(delay)
 
 
+def xdotool(*args):
+    """An xdotool command as given, without --sync (which never returns for a move to where the pointer
+    is already)."""
+    run(["xdotool", *[str(a) for a in args]], timeout=30)
+
+
 def key(*keys, delay_ms=30):
     """xdotool key names, e.g. key("ctrl+F5"), key("Escape")."""
     run(["xdotool", "key", "--delay", str(delay_ms)] + list(keys))
@@ -412,6 +491,488 @@ def own_clipboard_with_text(test):
     owner.stdin.close()
     wait_until(lambda: run(["xclip", "-selection", "clipboard", "-o"], check=False) == "not an image",
                10, "xclip owning the clipboard")
+
+
+# --- stored values -----------------------------------------------------------------------------------
+
+CREATE_FAVORITES = ("CREATE TABLE IF NOT EXISTS tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, "
+                    "image BLOB, previewimage BLOB, imagecx INT2, imagecy INT2);")
+CREATE_HOTKEYS = ("CREATE TABLE IF NOT EXISTS tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, "
+                  "enablehotkey INTEGER, ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER );")
+DEFAULT_HOTKEYS = [(i, 0, 0, 0, 0, 0, -1) for i in range(3)]
+# tbl_hotkey's key column is an index into the settings dialog's key list.
+KEY_INDEX = {"F5": 14, "F6": 15, "F7": 16}
+
+
+def blob(width, height, bgra=(0, 0, 255, 0)):
+    """A valid 32-bit blob of one colour (blue, green, red, 0)."""
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 32, 0, width * height * 4, 0, 0, 0, 0)
+    return header + bytes(bgra) * (width * height)
+
+
+def make_db(path, favorites=(), hotkeys=DEFAULT_HOTKEYS):
+    """favorites: (name, time, image, preview, imagecx, imagecy) tuples; hotkeys: 7-tuples."""
+    db = sqlite3.connect(path)
+    db.execute(CREATE_FAVORITES)
+    db.execute(CREATE_HOTKEYS)
+    db.executemany("INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) "
+                   "VALUES(?, ?, ?, ?, ?, ?)", favorites)
+    db.executemany("INSERT INTO tbl_hotkey(hotkeyid, enablehotkey, ctrl, shift, alt, windows, key) "
+                   "VALUES(?, ?, ?, ?, ?, ?, ?)", hotkeys)
+    db.commit()
+    db.close()
+    return path
+
+
+def seed_hotkeys(work, rows):
+    """tbl_hotkey made without the application, rows (hotkeyid, enable, ctrl, shift, alt, windows, key)
+    in the given order."""
+    with sqlite3.connect(os.path.join(work, "imagedata.db")) as db:
+        db.execute(CREATE_HOTKEYS)
+        db.executemany("INSERT INTO tbl_hotkey(hotkeyid, enablehotkey, ctrl, shift, alt, windows, key) "
+                       "VALUES(?, ?, ?, ?, ?, ?, ?)", rows)
+    db.close()
+
+
+def stored_hotkeys(work):
+    """{hotkeyid: (enablehotkey, ctrl, shift, alt, windows, key)} as the table holds them."""
+    rows = query(os.path.join(work, "imagedata.db"),
+                 "SELECT hotkeyid, enablehotkey, ctrl, shift, alt, windows, key FROM tbl_hotkey")
+    return {row[0]: tuple(row[1:]) for row in rows}
+
+
+# The frame around the current favorite's preview.
+LILAC = (180, 122, 204)
+# ImageMagick's names and their values, one per seeded favorite.
+COLOURS = ["red", "orange", "gold", "green", "teal", "blue", "purple", "pink", "brown", "gray", "navy", "olive"]
+RGB = {"red": (255, 0, 0), "orange": (255, 165, 0), "gold": (255, 215, 0), "green": (0, 128, 0),
+       "teal": (0, 128, 128), "blue": (0, 0, 255), "purple": (128, 0, 128), "pink": (255, 192, 203),
+       "brown": (165, 42, 42), "gray": (128, 128, 128), "navy": (0, 0, 128), "olive": (128, 128, 0)}
+
+
+def blob_from_bmp(path):
+    """The device-independent bitmap in a BMP file, without the file header: the stored form."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return data[14:]
+
+
+def imagemagick_blob(work, name, width, height, source):
+    path = os.path.join(work, name + ".bmp")
+    run(["convert", "-size", f"{width}x{height}", source, "-type", "TrueColor", "bmp3:" + path])
+    return blob_from_bmp(path)
+
+
+def seed_database(work, count):
+    """A database made without the application: rows whose blobs ImageMagick wrote, one day apart
+    across a month boundary, so that the text order and the calendar order differ."""
+    db = sqlite3.connect(os.path.join(work, "imagedata.db"))
+    db.execute(CREATE_FAVORITES)
+    colours = COLOURS
+    for i in range(count):
+        day = 25 + i  # 2015-9-25 ... then October
+        month, day = (9, day) if day <= 30 else (10, day - 30)
+        image = imagemagick_blob(work, f"image{i}", 320, 180, f"gradient:{colours[i % 12]}-white")
+        preview = imagemagick_blob(work, f"preview{i}", 150, 150, f"xc:{colours[i % 12]}")
+        db.execute("INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?,?,?,?,?,?)",
+                   (f"favorite {i}", f"2015-{month}-{day} 10:00:00", image, preview, 320, 180))
+    db.commit()
+    db.close()
+
+
+def query(path, sql, args=()):
+    db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
+    try:
+        return db.execute(sql, args).fetchall()
+    finally:
+        db.close()
+
+
+def sqlite_tool(path, sql):
+    """What the sqlite3 command-line tool prints for the statement; it waits for a write of the
+    application's to end, as another reader would, instead of printing nothing."""
+    out = subprocess.run(["sqlite3", "-cmd", ".timeout 10000", path, sql], capture_output=True, text=True,
+                         timeout=30)
+    return out.stdout.strip()
+
+
+def integrity(path):
+    return query(path, "PRAGMA integrity_check")[0][0]
+
+
+def snapshot_dir(path):
+    """{name: bytes} of the files in a folder, to compare before and after a run."""
+    found = {}
+    for name in sorted(os.listdir(path)):
+        full = os.path.join(path, name)
+        if name != "app.log" and os.path.isfile(full):
+            with open(full, "rb") as f:
+                found[name] = f.read()
+    return found
+
+
+def make_immutable(test, path):
+    """Makes a file or folder impossible to write for this process: chmod, and where that does not
+    stop us (root), chattr +i. Skips the test when neither works."""
+    os.chmod(path, 0o555 if os.path.isdir(path) else 0o444)
+    test.addCleanup(os.chmod, path, 0o755 if os.path.isdir(path) else 0o644)
+    if not _writable(path):
+        return
+    if shutil.which("chattr") and subprocess.run(["chattr", "+i", path], capture_output=True).returncode == 0:
+        test.addCleanup(subprocess.run, ["chattr", "-i", path], capture_output=True)
+        if not _writable(path):
+            return
+    test.skipTest(f"cannot make {path} read-only for this user (root without a working chattr +i)")
+
+
+def _writable(path):
+    try:
+        if os.path.isdir(path):
+            probe_file = os.path.join(path, ".write-probe")
+            open(probe_file, "w").close()
+            os.remove(probe_file)
+        else:
+            open(path, "r+b").close()
+        return True
+    except OSError:
+        return False
+
+
+def clipboard_image(work):
+    """The clipboard's image/bmp as xclip reads it, or None when it offers no image."""
+    done = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/bmp", "-o"], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, timeout=30)
+    # xclip as owner answers any target with its text, so only a BMP counts.
+    if done.returncode != 0 or not done.stdout.startswith(b"BM"):
+        return None
+    path = os.path.join(work, "clipboard.bmp")
+    with open(path, "wb") as f:
+        f.write(done.stdout)
+    return Image.load(path)
+
+
+def process_memory(pid):
+    """{field: kB} of /proc/<pid>/status for the memory fields."""
+    values = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            key_name, _, value = line.partition(":")
+            if key_name.startswith(("Vm", "Rss")):
+                values[key_name] = int(value.split()[0])
+    return values
+
+
+# --- the Win32 side: kvprobe -----------------------------------------------------------------------------
+
+DIALOG_CLASS = "#32770"
+
+# The buttons by their command, as their tooltips word it (the README's tooltips); each button's window
+# text is the same, which is what kvprobe reads.
+CAPTURE_FULL_SCREEN = "Capture the Full Screen"
+CAPTURE_WINDOW = "Capture the Window/Object"
+CAPTURE_REGION = "Capture the region"
+ZOOM_IN = "ZoomIn (Ctrl+Plus)"
+ZOOM_OUT = "ZoomOut (Ctrl+Minus)"
+MS_PAINT = "Send captured image to MSPaint"
+FAVORITE = "Favorite (Ctrl+D)"
+COPY = "Copy the Image to Clipboard (Ctrl+C)"
+ENVIRONMENT = "Environment"
+ABOUT = "About this program..."
+SAVE = "Save the Image to a File (Ctrl+S)"
+PREV_PAGE, NEXT_PAGE = "Prev", "Next"
+MINIMIZE, MAXIMIZE, RESTORE, CLOSE = "Minimize", "Maximize", "Restore down", "Close"
+
+
+class TopWindow(collections.namedtuple("TopWindow", "hwnd left top right bottom visible iconic maximized")):
+    """A top-level Win32 window as kvprobe sees it (screen coordinates)."""
+
+    @property
+    def rect(self):
+        return (self.left, self.top, self.right, self.bottom)
+
+
+class Child(collections.namedtuple("Child", "left top right bottom enabled hwnd cls text")):
+    """A descendant window as kvprobe sees it: its rectangle on the screen first, so that centre(child)
+    works, then whether it is enabled, its handle, class and text (a button's command)."""
+
+    @property
+    def rect(self):
+        return (self.left, self.top, self.right, self.bottom)
+
+    @property
+    def size(self):
+        return (self.right - self.left, self.bottom - self.top)
+
+
+def probe(*args, timeout=20):
+    """kvprobe's output as text; empty when it finds nothing (its exit code is not an error here)."""
+    return run(wine_command(PROBE, *args), timeout=timeout, check=False)
+
+
+def top_window(cls):
+    """The first top-level window of the class, or None."""
+    out = probe("window", cls).split()
+    return TopWindow(*(int(v) for v in out[:8])) if len(out) >= 8 else None
+
+
+def frame():
+    """The main frame, or None while it does not exist."""
+    return top_window(FRAME_CLASS)
+
+
+def frame_shown():
+    return (frame() or TopWindow(*[0] * 8)).visible
+
+
+def children(top_class=FRAME_CLASS):
+    """The descendants of the first top-level window of the class, in kvprobe's order."""
+    found = []
+    for line in probe("children", top_class).splitlines():
+        head, _, text = line.partition("\t")
+        f = head.split()
+        if len(f) >= 7:
+            found.append(Child(*(int(v) for v in f[2:7]), int(f[0]), f[1], text))
+    return found
+
+
+def find_child(cls=None, text=None, top_class=FRAME_CLASS):
+    """The first descendant of that class and/or text, or None."""
+    return next((c for c in children(top_class) if (cls is None or c.cls == cls)
+                 and (text is None or c.text == text)), None)
+
+
+def child(cls, top_class=FRAME_CLASS, timeout=10):
+    """The first descendant of the class, once there is one."""
+    return wait_until(lambda: find_child(cls=cls, top_class=top_class), timeout, f"a {cls} in {top_class}")
+
+
+def button(command, top_class=FRAME_CLASS, timeout=10):
+    """The button of the command (its tooltip's words), once there is one."""
+    return wait_until(lambda: find_child(text=command, top_class=top_class), timeout,
+                      f"the button {command!r} in {top_class}")
+
+
+def maximize_button(timeout=10):
+    """The caption button that maximizes the frame or restores it: its command follows the frame's state."""
+    return wait_until(lambda: next((c for c in children() if c.text in (MAXIMIZE, RESTORE)), None), timeout,
+                      "the maximize or restore button")
+
+
+def enabled(command):
+    return button(command).enabled
+
+
+def favorite_enabled():
+    return enabled(FAVORITE)
+
+
+def has_image():
+    """There is a current image: the zoom-in button is enabled."""
+    return enabled(ZOOM_IN)
+
+
+def viewer_image():
+    """What the viewer shows, read from the screen."""
+    viewer = child("CImageViewerWnd")
+    return screenshot().crop(viewer.left, viewer.top, *viewer.size)
+
+
+def item_count():
+    """The number of items in the favorites' list view."""
+    LVM_GETITEMCOUNT = 0x1004
+    return int(probe("send", child("CFavoriteList").hwnd, LVM_GETITEMCOUNT, 0, 0).strip() or -1)
+
+
+def dialog_texts():
+    """Texts of the open dialog or message box: its title first, then its controls' texts."""
+    return [line.split("\t", 1)[1] if "\t" in line else "" for line in probe("texts", DIALOG_CLASS).splitlines()]
+
+
+def controls():
+    """{id: {'rect', 'checked', 'text'}} of the visible dialog; empty when none is shown. Controls
+    without an id (-1) are kept as a list under -1."""
+    found = {}
+    for line in probe("controls", DIALOG_CLASS).splitlines():
+        head, _, text = line.partition("\t")
+        f = head.split()
+        if len(f) < 9:
+            continue
+        control = {"rect": tuple(int(v) for v in f[3:7]), "checked": int(f[8]), "text": text}
+        if f[1] == "-1":
+            found.setdefault(-1, []).append(control)
+        else:
+            found[int(f[1])] = control
+    return found
+
+
+def wait_dialog(control_id, timeout, what):
+    """The controls of the visible dialog once it has control_id."""
+    return wait_until(lambda: (lambda found: control_id in found and found)(controls()), timeout, what)
+
+
+def wait_message_box(timeout=15):
+    """The texts of a message box once one is shown (a dialog with an OK button and a text)."""
+    def shown():
+        texts = dialog_texts()
+        return texts if "OK" in texts and any(t for t in texts[1:] if t not in ("OK", "")) else None
+    return wait_until(shown, timeout, "a message box", interval=0.2)
+
+
+def wait_dialog_focused(timeout=10):
+    """The dialog or message box is up and has the keyboard: X focus is on its window, so that keys
+    pressed now reach it, not the window under it."""
+    shown = find_win_window(cls=DIALOG_CLASS, timeout=timeout)
+    wait_until(lambda: focused_window() == shown.xid, timeout, "the dialog having the keyboard")
+    return shown
+
+
+def screenshot_when(predicate, timeout, what, interval=0.2):
+    """The first screenshot for which predicate(shot) holds."""
+    return wait_until(lambda: (lambda shot: shot if predicate(shot) else None)(screenshot()), timeout, what,
+                      interval=interval)
+
+
+def no_dialog():
+    return top_window(DIALOG_CLASS) is None
+
+
+def dialog_shown():
+    return (top_window(DIALOG_CLASS) or TopWindow(*[0] * 8)).visible
+
+
+def visible_windows(cls):
+    """The visible top-level windows of a class (wininfo's list, for classes kvprobe's FindWindow misses)."""
+    return [w for w in win_windows() if w.cls == cls and w.visible]
+
+
+def pointer():
+    """Where the pointer is, as X reports it."""
+    out = run(["xdotool", "getmouselocation"]).split()
+    return int(out[0].split(":")[1]), int(out[1].split(":")[1])
+
+
+# --- steps with the real application -------------------------------------------------------------------
+
+def press(x, y):
+    """A click that also works where the pointer already is."""
+    mouse_move(x + 3, y + 3)
+    click(x, y)
+
+
+def centre(rect):
+    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+
+def press_button(command):
+    """Clicks the button of the command."""
+    press(*centre(button(command)))
+
+
+def wait_ready(timeout=15):
+    """The frame is shown, its X window mapped and its tool strip takes clicks."""
+    wait_until(frame_shown, timeout, "the frame shown")
+    wait_until(lambda: x_search(name="^Kestrava$"), timeout, "the frame's X window")
+    wait_until(lambda: (find_child(text=CAPTURE_FULL_SCREEN) or Child(*[0] * 8)).enabled, timeout,
+               "the tool strip ready")
+
+
+def park_mouse():
+    """Over the frame's title band, away from the buttons and the viewer, once the pointer is there."""
+    left, top = frame().rect[:2]
+    target = (left + 300, top + 10)
+    # Not synchronous: that waits for a motion, which never comes when the pointer is there already.
+    run(["xdotool", "mousemove", *map(str, target)])
+    wait_until(lambda: pointer() == target, 5, f"the pointer at {target}")
+
+
+def no_tooltip():
+    return not visible_windows("tooltips_class32")
+
+
+def settle():
+    """Parks the pointer and waits for every tooltip to go: one still up when a capture starts would be in
+    the picture (under Wine a button's tooltip outlives the pointer's leaving by a moment)."""
+    park_mouse()
+    wait_until(no_tooltip, 10, "no tooltip on the screen", interval=0.2)
+
+
+def dismiss_message_box(timeout=10):
+    ok = child("Button", top_class=DIALOG_CLASS)
+    press(*centre(ok))
+    wait_until(no_dialog, timeout, "the message box closed")
+
+
+def capture_full_screen(timeout=20):
+    """A full-screen capture with the tool strip's button; returns once the frame is back with it."""
+    press_button(CAPTURE_FULL_SCREEN)
+    wait_until(favorite_enabled, timeout, "the favorite button enabled after a capture")
+    wait_until(lambda: not frame().iconic, timeout, "the frame restored after the capture")
+
+
+def wait_name_dialog(timeout=10):
+    """The name dialog is up and its field has the focus and is empty (the hint gone)."""
+    wait_until(dialog_shown, timeout, "the name dialog shown")
+    edit = child("Edit", top_class=DIALOG_CLASS)
+
+    def field_empty():
+        press(*centre(edit))  # into the field: the hint goes
+        texts = dialog_texts()
+        return len(texts) >= 4 and texts[-1] == ""
+    wait_until(field_empty, timeout, "the name field focused and empty", interval=0.3)
+    return edit
+
+
+def dialog_field_text():
+    texts = dialog_texts()
+    return texts[-1] if len(texts) >= 4 else None
+
+
+def name_favorite(name=None, set_text=None, timeout=10):
+    """Opens the name dialog with the favorite button and enters the name: typed with xdotool, or
+    (set_text) put into the field with WM_SETTEXT after it took the focus, then Enter once the field
+    holds it."""
+    press_button(FAVORITE)
+    edit = wait_name_dialog(timeout)
+    if set_text is not None:
+        probe("settext", edit.hwnd, set_text.encode("utf-16-le", "surrogatepass").hex())
+    else:
+        type_text(name, delay_ms=4)
+        wait_until(lambda: dialog_field_text() == name, timeout, "the typed name in the field", interval=0.1)
+    key("Return")
+
+
+def close_app(app, test, timeout=20):
+    """Closes the frame as the close button would and checks the exit code 1."""
+    shown = frame()
+    test.assertIsNotNone(shown, "the main frame is there to be closed")
+    post_close(shown.hwnd)
+    test.assertEqual(1, app.wait_exit(timeout), "a normal close ends with exit code 1")
+
+
+class HotkeyHolder:
+    """HotkeyHolder.exe holding a combination, as another application would."""
+
+    def __init__(self, modifiers, vk, timeout=20):
+        self.proc = subprocess.Popen(wine_command(HOLDER, modifiers, hex(vk)), stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        self.answer = self.proc.stdout.readline().decode(errors="replace").strip() if ready else ""
+        if not ready:
+            self.close()
+            raise HarnessError(f"HotkeyHolder gave no answer within {timeout} s")
+
+    def close(self):
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.proc.wait(timeout=10)
+        self.proc.stdout.close()
+
+
+def inverted(image):
+    return Image(image.width, image.height, image.data.translate(bytes(range(255, -1, -1))))
 
 
 # --- the application --------------------------------------------------------------------------------
@@ -508,6 +1069,66 @@ class TestCase(unittest.TestCase):
                 screenshot(os.path.join(self.work, "failure.png"))
             except HarnessError:
                 pass
+
+
+class AppSteps(TestCase):
+    """A test case with the usual moves on the real application."""
+
+    def start(self, **kwargs):
+        app = self.start_app(**kwargs)
+        wait_ready()
+        return app
+
+    def close(self, app):
+        close_app(app, self)
+
+    def click_tool(self, command):
+        shown = button(command)
+        self.assertTrue(shown.enabled, f"{command!r} is enabled")
+        press(*centre(shown))
+
+    park_mouse = staticmethod(park_mouse)
+    settle = staticmethod(settle)
+    has_image = staticmethod(has_image)
+    viewer_image = staticmethod(viewer_image)
+
+    def open_settings(self):
+        self.click_tool(ENVIRONMENT)
+        return wait_dialog(ENABLE_FULLSCREEN, 10, "the settings dialog")
+
+    def press_in_frame(self, keys):
+        """Gives the frame X focus (hotkeys arrive only while a window of the prefix has it) and presses."""
+        self.settle()
+        activate(find_win_window(cls=FRAME_CLASS).xid)
+        key(keys)
+
+    def assert_captured(self, pattern=None, timeout=10):
+        """A capture arrived: the zoom button is enabled, the frame restored and (given the screen's
+        pattern) the viewer shows the capture's top-left corner at 100 percent."""
+        wait_until(has_image, timeout, "a capture (the zoom-in button enabled)")
+        wait_until(lambda: not frame().iconic, timeout, "the frame restored after the capture")
+        if pattern is None:
+            return
+        park_mouse()
+
+        def shows_pattern():
+            shown = viewer_image()
+            return shown.first_difference(pattern.crop(0, 0, shown.width, shown.height)) is None
+        wait_until(shows_pattern, timeout, "the viewer showing the captured pattern", interval=0.3)
+
+    def assert_notice_before_frame(self, names):
+        """The duplicate-hotkeys notice is up, listing names, while the frame is still hidden; OK closes
+        it and the frame comes up."""
+        notice = wait_dialog(FAILED_LIST, 20, "the duplicate-hotkeys notice")
+        self.assertIn(NOTICE_TEXT, [c["text"] for c in notice.get(-1, [])])
+        self.assertEqual(names, probe("items", DIALOG_CLASS, str(FAILED_LIST)).splitlines())
+        state = frame()
+        self.assertFalse(state and state.visible, "the frame is not shown while the notice is up")
+        self.assertFalse(x_search(name="^Kestrava$"), "no X window of the frame while the notice is up")
+
+        press(*centre(notice[1]["rect"]))  # OK
+        wait_until(lambda: not controls(), 10, "the notice closed by OK")
+        wait_ready()
 
 
 # --- scaled displays ---------------------------------------------------------------------------------

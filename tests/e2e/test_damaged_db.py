@@ -9,9 +9,7 @@ import sqlite3
 import time
 
 import kvtest
-import kvfixtures as kv
 
-LVM_GETITEMCOUNT = 0x1004
 WHITE = (255, 255, 255)
 GREY = (245, 245, 245)  # the blank square of a favorite without a usable preview
 RED, GREEN, BLUE = (255, 0, 0), (0, 160, 0), (0, 0, 255)
@@ -35,15 +33,15 @@ def not_a_database(test, work):
 
 def truncated_mid_page(test, work):
     path = os.path.join(work, "imagedata.db")
-    kv.make_db(path, [favorite(f"fav {i}", i + 1, kv.blob(200, 100), kv.blob(150, 150)) for i in range(6)])
+    kvtest.make_db(path, [favorite(f"fav {i}", i + 1, kvtest.blob(200, 100), kvtest.blob(150, 150)) for i in range(6)])
     size = os.path.getsize(path)
-    page = kv.query(path, "PRAGMA page_size")[0][0]
+    page = kvtest.query(path, "PRAGMA page_size")[0][0]
     cut = size // 2 + page // 2 + 13  # in the middle of a page, well inside the favorites' data
     with open(path, "r+b") as f:
         f.truncate(cut)
     # Whatever SQLite still can read of the listing is shown, and no more.
     try:
-        readable = len(kv.query(path, "SELECT id, previewimage FROM tbl_favorite ORDER BY time DESC"))
+        readable = len(kvtest.query(path, "SELECT id, previewimage FROM tbl_favorite ORDER BY time DESC"))
     except sqlite3.DatabaseError:
         readable = 0
     return dict(notice="SQLITE_CORRUPT", items=readable)
@@ -56,39 +54,39 @@ def a_directory(test, work):
 
 def read_only_file(test, work):
     path = os.path.join(work, "imagedata.db")
-    kv.make_db(path, [favorite("kept", 1, kv.blob(64, 48), kv.blob(150, 150, bgra(BLUE))),
-                      favorite("also kept", 2, kv.blob(64, 48), kv.blob(150, 150, bgra(RED)))])
-    kv.make_immutable(test, path)
+    kvtest.make_db(path, [favorite("kept", 1, kvtest.blob(64, 48), kvtest.blob(150, 150, bgra(BLUE))),
+                      favorite("also kept", 2, kvtest.blob(64, 48), kvtest.blob(150, 150, bgra(RED)))])
+    kvtest.make_immutable(test, path)
     return dict(notice=None, items=2, previews=[RED, BLUE])
 
 
 def read_only_folder(test, work):
     # The application's log lies there too; it exists before the folder is closed.
     open(os.path.join(work, "app.log"), "wb").close()
-    kv.make_immutable(test, work)
+    kvtest.make_immutable(test, work)
     return dict(notice="SQLITE_CANTOPEN", items=0)
 
 
 def damaged_blobs(test, work):
-    full = kv.blob(64, 48, bgra(GREEN))
-    short = kv.blob(150, 150, bgra(RED))[:40 + 150 * 4 * 75]  # header and half the rows
+    full = kvtest.blob(64, 48, bgra(GREEN))
+    short = kvtest.blob(150, 150, bgra(RED))[:40 + 150 * 4 * 75]  # header and half the rows
     rows = [
         # newest first in the panel
-        favorite("preview too wide", 9, full, kv.blob(300, 150, bgra(RED))),
-        favorite("valid", 8, full, kv.blob(150, 150, bgra(GREEN))),
-        favorite("preview tiny", 7, full, kv.blob(10, 10, bgra(RED))),
+        favorite("preview too wide", 9, full, kvtest.blob(300, 150, bgra(RED))),
+        favorite("valid", 8, full, kvtest.blob(150, 150, bgra(GREEN))),
+        favorite("preview tiny", 7, full, kvtest.blob(10, 10, bgra(RED))),
         favorite("truncated", 6, full[:100], short),
         favorite("empty", 5, b"", b""),
         favorite("null", 4, None, None),
         favorite("not a bitmap", 3, b"\xff" * 5000, b"\x28\0\0\0" + b"\xff" * 5000),
-        favorite("valid too", 2, full, kv.blob(150, 150, bgra(BLUE))),
+        favorite("valid too", 2, full, kvtest.blob(150, 150, bgra(BLUE))),
     ]
-    kv.make_db(os.path.join(work, "imagedata.db"), rows)
+    kvtest.make_db(os.path.join(work, "imagedata.db"), rows)
     return dict(notice=None, items=8, previews=[GREY, GREEN, GREY, GREY, GREY])
 
 
 def hostile_hotkey_rows(test, work):
-    kv.make_db(os.path.join(work, "imagedata.db"), hotkeys=[
+    kvtest.make_db(os.path.join(work, "imagedata.db"), hotkeys=[
         (7, 1, 1, 0, 0, 0, 3),          # an id outside the model
         (-1, 1, 0, 0, 0, 0, 12),
         (0, 1, 1, 0, 0, 0, 14),         # Ctrl+F5 for the full screen: the first row of id 0 counts
@@ -104,16 +102,16 @@ CASES = [not_a_database, truncated_mid_page, a_directory, read_only_file, read_o
          hostile_hotkey_rows]
 
 
-def item_count():
-    lst = kv.child("CFavoriteList")
-    return int(kv.probe("send", lst[5], LVM_GETITEMCOUNT, 0, 0).strip() or -1)
-
-
 def preview_colours(count):
-    """Colours at the centres of the first previews in the panel, left to right."""
-    lst = kv.child("CFavoriteList")
+    """Colours at the centres of the first previews in the panel, left to right, once `count` of them are
+    drawn (or after 10 s, what there is)."""
     kvtest.mouse_move(5, 5)  # no hover tint
-    time.sleep(0.5)
+    return kvtest.poll(lambda: (lambda c: c if len(c) == count else None)(shown_colours(count)), 10) \
+        or shown_colours(count)
+
+
+def shown_colours(count):
+    lst = kvtest.child("CFavoriteList")
     row = kvtest.screenshot().crop(lst[0], lst[1] + 75, lst[2] - lst[0], 1)
     colours, x = [], 0
     while x < row.width and len(colours) < count:
@@ -135,33 +133,31 @@ class DamagedDatabase(kvtest.TestCase):
     def run_case(self, case):
         work = kvtest.fresh_dir(kvtest.TEST_NAME, case.__name__)
         expected = case(self, work)
-        before = kv.snapshot_dir(work)
+        before = kvtest.snapshot_dir(work)
         app = self.start_app(cwd=work, frame_class=None)
 
         if expected["notice"]:
             # Shown while the frame is being created, before it is visible.
-            texts = " ".join(kv.wait_message_box(timeout=20))
+            texts = " ".join(kvtest.wait_message_box(timeout=20))
             self.assertIn("imagedata.db could not be opened", texts)
             self.assertIn(expected["notice"], texts, "the reason is given")
             self.assertEqual(1, texts.count("time : "), "the reason once, not its consequences")
-            kv.dismiss_message_box()
-        frame = kvtest.wait_until(lambda: (kv.top_window(kvtest.FRAME_CLASS) or (0,) * 6)[5], 20,
-                                  "the main frame visible")
-        self.assertTrue(frame)
-        time.sleep(1.0)
-        self.assertTrue(kv.no_dialog(), "told at most once")
+            kvtest.dismiss_message_box()
+        # The notices of the start-up come before the frame shows: once it is up, a second one would be.
+        kvtest.wait_ready(timeout=20)
+        self.assertTrue(kvtest.no_dialog(), "told at most once")
 
-        self.assertEqual(expected["items"], item_count(), "favorites listed")
+        self.assertEqual(expected["items"], kvtest.item_count(), "favorites listed")
         if "previews" in expected:
             want = expected["previews"]
             self.assertEqual(want, preview_colours(len(want)), "preview i belongs to favorite i")
         if "hotkey" in expected:
             kvtest.key(expected["hotkey"])
-            kvtest.wait_until(kv.favorite_enabled, 10, f"a capture started by {expected['hotkey']}")
+            kvtest.wait_until(kvtest.favorite_enabled, 10, f"a capture started by {expected['hotkey']}")
 
-        kv.close_app(app, self)
-        self.assertTrue(kv.no_dialog())
-        after = kv.snapshot_dir(work)
+        kvtest.close_app(app, self)
+        self.assertTrue(kvtest.no_dialog())
+        after = kvtest.snapshot_dir(work)
         self.assertEqual(sorted(before), sorted(after), "no file added or removed")
         for name in before:
             self.assertTrue(before[name] == after[name], f"{name} unchanged")

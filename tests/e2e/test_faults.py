@@ -11,20 +11,10 @@ import subprocess
 import time
 
 import kvtest
-import kvfixtures as kv
 
 HOLDER = os.path.join(kvtest.BUILD_DIR, "ClipboardHolder.exe")
 FILE_HOLDER = os.path.join(kvtest.BUILD_DIR, "FileHolder.exe")
-LVM_GETITEMCOUNT = 0x1004
 GREY = (245, 245, 245)  # the square of a favorite not read yet
-
-
-def sqlite_tool(path, sql):
-    """What the sqlite3 command-line tool prints for the statement, waiting for a write of the
-    application's to end as another reader would."""
-    out = subprocess.run(["sqlite3", "-cmd", ".timeout 10000", path, sql], capture_output=True, text=True,
-                         timeout=30)
-    return out.stdout.strip()
 
 
 class Lock:
@@ -54,17 +44,13 @@ class OpenWithoutSharing:
         assert self.proc.wait(timeout=20) == 0
 
 
-def item_count():
-    return int(kv.probe("send", kv.child("CFavoriteList")[5], LVM_GETITEMCOUNT, 0, 0).strip() or -1)
-
-
-def many_favorites(db_path, count, hotkeys=kv.DEFAULT_HOTKEYS):
+def many_favorites(db_path, count, hotkeys=kvtest.DEFAULT_HOTKEYS):
     """`count` favorites a minute apart, one colour each; the oldest, listed last, is the only one with
     red 250. The colours, oldest first."""
     colours = [(250 if i == 0 else 2 * i, 120 + i, 90) for i in range(count)]
-    rows = [(f"favorite {i}", f"2019-4-1 10:{i:02d}:00", kv.blob(32, 24, (b, g, r, 0)),
-             kv.blob(150, 150, (b, g, r, 0)), 32, 24) for i, (r, g, b) in enumerate(colours)]
-    kv.make_db(db_path, rows, hotkeys)
+    rows = [(f"favorite {i}", f"2019-4-1 10:{i:02d}:00", kvtest.blob(32, 24, (b, g, r, 0)),
+             kvtest.blob(150, 150, (b, g, r, 0)), 32, 24) for i, (r, g, b) in enumerate(colours)]
+    kvtest.make_db(db_path, rows, hotkeys)
     return colours
 
 
@@ -74,63 +60,49 @@ def preview_colours(lst):
 
 
 def page_to_the_end(clicks=12):
-    next_page = kv.children()["CFavoriteNextButton"][0]
-    for _ in range(clicks):
-        kv.press(*kv.centre(next_page))
-        time.sleep(0.1)
+    x, y = kvtest.centre(kvtest.button(kvtest.NEXT_PAGE))
+    kvtest.mouse_move(x + 3, y + 3)
+    kvtest.click(x, y, count=clicks)
     kvtest.mouse_move(5, 5)
 
 
-def visible(cls):
-    return [w for w in kvtest.win_windows() if w.cls == cls and w.visible]
+def clipboard_bmp_size(work):
+    image = kvtest.clipboard_image(work)
+    return image.size if image else None
 
 
 def clipboard_targets():
     return kvtest.run(["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"], check=False, timeout=10).split()
 
 
-def clipboard_bmp_size(work):
-    path = os.path.join(work, "clipboard.bmp")
-    with open(path, "wb") as f:
-        done = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/bmp", "-o"], stdout=f,
-                              stderr=subprocess.DEVNULL, timeout=20)
-    if done.returncode != 0 or os.path.getsize(path) == 0:
-        return None
-    # A text owner answers every target with its text: only a BMP counts.
-    with open(path, "rb") as f:
-        if f.read(2) != b"BM":
-            return None
-    return kvtest.Image.load(path).size
-
-
 class Faults(kvtest.TestCase):
     def test_locked_database_save_fails_visibly_and_can_be_retried(self):
         db_path = os.path.join(self.work, "imagedata.db")
         app = self.start_app()
-        kv.capture_full_screen()
+        kvtest.capture_full_screen()
 
         # Another process takes the file: no reader or writer gets in until it ends the transaction.
         other = sqlite3.connect(db_path, isolation_level=None, timeout=1)
         other.execute("BEGIN EXCLUSIVE")
         try:
-            kv.name_favorite("while locked")
-            texts = kv.wait_message_box(timeout=20)
+            kvtest.name_favorite("while locked")
+            texts = kvtest.wait_message_box(timeout=20)
             message = " ".join(texts)
             self.assertIn("The favorite could not be saved.", message)
             self.assertIn("SQLITE_BUSY", message, "the reason is given")
-            kv.dismiss_message_box()
-            self.assertTrue(kv.favorite_enabled(), "the image is still unsaved: the user may try again")
+            kvtest.dismiss_message_box()
+            self.assertTrue(kvtest.favorite_enabled(), "the image is still unsaved: the user may try again")
         finally:
             other.execute("ROLLBACK")
             other.close()
-        self.assertEqual([], kv.query(db_path, "SELECT name FROM tbl_favorite"), "nothing was half-written")
+        self.assertEqual([], kvtest.query(db_path, "SELECT name FROM tbl_favorite"), "nothing was half-written")
 
-        kv.name_favorite("after the lock")
-        kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, "the favorite button disabled once saved")
-        self.assertTrue(kv.no_dialog(), "no message this time")
-        self.assertEqual([("after the lock",)], kv.query(db_path, "SELECT name FROM tbl_favorite"))
-        self.assertEqual("ok", kv.integrity(db_path))
-        kv.close_app(app, self)
+        kvtest.name_favorite("after the lock")
+        kvtest.wait_until(lambda: not kvtest.favorite_enabled(), 20, "the favorite button disabled once saved")
+        self.assertTrue(kvtest.no_dialog(), "no message this time")
+        self.assertEqual([("after the lock",)], kvtest.query(db_path, "SELECT name FROM tbl_favorite"))
+        self.assertEqual("ok", kvtest.integrity(db_path))
+        kvtest.close_app(app, self)
 
     def test_file_held_at_start_up_lists_the_favorites_once_it_is_free(self):
         for how in ("locked", "open without sharing"):
@@ -146,19 +118,19 @@ class Faults(kvtest.TestCase):
         other = Lock(db_path) if how == "locked" else OpenWithoutSharing(self, work)
         try:
             app = self.start_app(cwd=work, frame_class=None)
-            message = " ".join(kv.wait_message_box(timeout=30))
+            message = " ".join(kvtest.wait_message_box(timeout=30))
             self.assertIn("imagedata.db is in use by another program", message)
             self.assertIn("The favorites will appear, and the hotkeys be set, as soon as it is free.", message)
             self.assertNotIn("cannot be kept", message, "nothing says the favorites are lost")
             kvtest.screenshot(os.path.join(work, "notice.png"))
-            kv.dismiss_message_box()
-            kvtest.wait_until(lambda: (kv.top_window(kvtest.FRAME_CLASS) or (0,) * 6)[5], 20, "the main frame")
-            time.sleep(1.0)
-            self.assertEqual(0, item_count(), "nothing could be listed yet")
+            kvtest.dismiss_message_box()
+            # The panel is filled before the frame shows: once it is up, it lists what could be read.
+            kvtest.wait_ready(timeout=20)
+            self.assertEqual(0, kvtest.item_count(), "nothing could be listed yet")
         finally:
             other.release()
-        kvtest.wait_until(lambda: item_count() == 3, 10, "the favorites listed once the file is free")
-        lst = kv.child("CFavoriteList")
+        kvtest.wait_until(lambda: kvtest.item_count() == 3, 10, "the favorites listed once the file is free")
+        lst = kvtest.child("CFavoriteList")
         kvtest.mouse_move(5, 5)
         kvtest.wait_until(lambda: set(colours) <= preview_colours(lst), 10, "their previews")
         kvtest.screenshot(os.path.join(work, "listed.png"))
@@ -166,20 +138,20 @@ class Faults(kvtest.TestCase):
         # The stored hotkey works, read once the file was free.
         kvtest.activate(kvtest.find_win_window(cls=kvtest.FRAME_CLASS).xid)
         kvtest.key("ctrl+F5")
-        kvtest.wait_until(kv.favorite_enabled, 20, "a capture started by Ctrl+F5")
-        time.sleep(0.3)
-        kv.name_favorite("after the lock")
-        kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, "the favorite button disabled once saved")
-        self.assertTrue(kv.no_dialog(), "no message")
-        kvtest.wait_until(lambda: item_count() == 4, 10, "the new favorite listed with the others")
-        self.assertIn("after the lock", sqlite_tool(db_path, "SELECT name FROM tbl_favorite;").splitlines())
-        kv.close_app(app, self)
+        kvtest.wait_until(kvtest.favorite_enabled, 20, "a capture started by Ctrl+F5")
+        kvtest.wait_until(lambda: not kvtest.frame().iconic, 20, "the frame back after the capture")
+        kvtest.name_favorite("after the lock")
+        kvtest.wait_until(lambda: not kvtest.favorite_enabled(), 20, "the favorite button disabled once saved")
+        self.assertTrue(kvtest.no_dialog(), "no message")
+        kvtest.wait_until(lambda: kvtest.item_count() == 4, 10, "the new favorite listed with the others")
+        self.assertIn("after the lock", kvtest.sqlite_tool(db_path, "SELECT name FROM tbl_favorite;").splitlines())
+        kvtest.close_app(app, self)
 
     def test_previews_scrolled_into_view_while_the_file_is_held_show_once_it_is_free(self):
         db_path = os.path.join(self.work, "imagedata.db")
         colours = many_favorites(db_path, 60)
         app = self.start_app()
-        lst = kv.child("CFavoriteList")
+        lst = kvtest.child("CFavoriteList")
         kvtest.mouse_move(5, 5)
         newest = colours[-1]
         kvtest.wait_until(lambda: newest in preview_colours(lst), 10, "the newest favorite's preview")
@@ -196,13 +168,13 @@ class Faults(kvtest.TestCase):
         kvtest.wait_until(lambda: colours[0] in preview_colours(lst), 10, "the oldest favorite's preview once free")
         free = preview_colours(lst)
         self.assertNotIn(GREY, free, "every preview on the page is read")
-        kv.close_app(app, self)
+        kvtest.close_app(app, self)
 
     def test_delete_or_rename_of_a_favorite_not_read_while_the_file_is_held_says_so(self):
         db_path = os.path.join(self.work, "imagedata.db")
         colours = many_favorites(db_path, 60)
         app = self.start_app()
-        lst = kv.child("CFavoriteList")
+        lst = kvtest.child("CFavoriteList")
         kvtest.mouse_move(5, 5)
         kvtest.wait_until(lambda: colours[-1] in preview_colours(lst), 10, "the newest favorite's preview")
 
@@ -212,48 +184,48 @@ class Faults(kvtest.TestCase):
             kvtest.wait_until(lambda: GREY in preview_colours(lst), 10, "the last page, not read")
             # Right-click the first favorite in view, never read: Delete..., then F2.
             kvtest.click(lst[0] + 96, lst[1] + 75, button=3)
-            kvtest.wait_until(lambda: visible("#32768"), 10, "the context menu")
+            kvtest.wait_until(lambda: kvtest.visible_windows("#32768"), 10, "the context menu")
             kvtest.key("d")
             for command in ("Delete...", "F2"):
-                texts = kv.wait_message_box(timeout=20)
+                texts = kvtest.wait_message_box(timeout=20)
                 message = " ".join(texts)
                 self.assertIn("The favorite cannot be read now", message, command)
                 self.assertIn("Nothing was changed.", message, command)
                 self.assertNotIn("Delete favorite", message, command)
                 kvtest.screenshot(os.path.join(self.work, "cannot-read.png"))
-                kv.dismiss_message_box()
+                kvtest.dismiss_message_box()
                 if command == "Delete...":
                     kvtest.key("F2")
-            self.assertTrue(kv.no_dialog(), "no name dialog came")
+            self.assertTrue(kvtest.no_dialog(), "no name dialog came")
         finally:
             other.release()
-        self.assertEqual("60", sqlite_tool(db_path, "SELECT count(*) FROM tbl_favorite;"))
+        self.assertEqual("60", kvtest.sqlite_tool(db_path, "SELECT count(*) FROM tbl_favorite;"))
 
         # Free again: the question names the favorite, read when it is needed.
         kvtest.key("Delete")
-        question = kvtest.wait_until(lambda: next((t for t in kv.dialog_texts() if t.startswith("Delete favorite")),
+        question = kvtest.wait_until(lambda: next((t for t in kvtest.dialog_texts() if t.startswith("Delete favorite")),
                                                   None), 20, "the question")
         name = question[len('Delete favorite "'):-2]
         self.assertRegex(name, r"^favorite \d+$")
-        time.sleep(0.3)
+        kvtest.wait_dialog_focused()
         kvtest.key("y")
-        kvtest.wait_until(lambda: sqlite_tool(db_path, "SELECT count(*) FROM tbl_favorite;") == "59", 10,
+        kvtest.wait_until(lambda: kvtest.sqlite_tool(db_path, "SELECT count(*) FROM tbl_favorite;") == "59", 10,
                           "the row deleted")
-        self.assertNotIn(name, sqlite_tool(db_path, "SELECT name FROM tbl_favorite;").splitlines())
-        kvtest.wait_until(lambda: item_count() == 59, 10, "its item gone")
-        kv.close_app(app, self)
+        self.assertNotIn(name, kvtest.sqlite_tool(db_path, "SELECT name FROM tbl_favorite;").splitlines())
+        kvtest.wait_until(lambda: kvtest.item_count() == 59, 10, "its item gone")
+        kvtest.close_app(app, self)
 
     def test_clipboard_held_by_another_program_copy_is_told_then_works(self):
         """Ctrl+C and the favorites menu's Copy while another program holds the clipboard past the
         retries: a notice says nothing was copied, the clipboard keeps what it had; once free, both copy."""
         kvtest.own_clipboard_with_text(self)  # what the user copied before, and an image left by an earlier test must not count
-        kv.make_db(os.path.join(self.work, "imagedata.db"),
-                   [("kept", "2020-1-2 10:00:00", kv.blob(32, 24), kv.blob(150, 150), 32, 24)])
+        kvtest.make_db(os.path.join(self.work, "imagedata.db"),
+                   [("kept", "2020-1-2 10:00:00", kvtest.blob(32, 24), kvtest.blob(150, 150), 32, 24)])
         app = self.start_app()
-        kv.capture_full_screen()
+        kvtest.capture_full_screen()
         width, height = kvtest.screen_size()
         frame = kvtest.find_win_window(cls=kvtest.FRAME_CLASS)
-        lst = kv.child("CFavoriteList")
+        lst = kvtest.child("CFavoriteList")
         favorite = (lst[0] + 96, lst[1] + 75)
 
         def copy_with_ctrl_c():
@@ -273,11 +245,11 @@ class Faults(kvtest.TestCase):
         self.assertIn(b"held", holder.stdout.readline(), "the other program holds the clipboard")
         for copy, what in ((copy_with_ctrl_c, "Ctrl+C"), (copy_from_the_menu, "the menu's Copy")):
             copy()
-            message = " ".join(kv.wait_message_box(timeout=20))
+            message = " ".join(kvtest.wait_message_box(timeout=20))
             self.assertIn("The image could not be copied.", message, what)
             self.assertIn("Another program is using the clipboard", message, what)
             kvtest.screenshot(os.path.join(self.work, f"busy-{what[:3]}.png"))
-            kv.dismiss_message_box()
+            kvtest.dismiss_message_box()
             self.assertTrue(app.running())
         open(os.path.join(self.work, "release"), "w").close()
         self.assertEqual(0, holder.wait(timeout=20))
@@ -291,8 +263,9 @@ class Faults(kvtest.TestCase):
         copy_from_the_menu()
         size = kvtest.wait_until(lambda: (lambda s: s if s == (32, 24) else None)(clipboard_bmp_size(self.work)), 20,
                                  "the favorite on the clipboard")
-        self.assertTrue(kv.no_dialog(), "a copy that worked says nothing")
-        kv.close_app(app, self)
+        self.assertTrue(kvtest.no_dialog(), "a copy that worked says nothing")
+        kvtest.close_app(app, self)
+
 
 if __name__ == "__main__":
     kvtest.main()

@@ -8,26 +8,14 @@ wrote, with a file header put in front of it, decodes to the captured pixels.
 import os
 import sqlite3
 import struct
-import time
 
-import kvfixtures as kv
 import kvtest
-from kvtest import Image
-from kvfixtures import centre, child, children, press, probe
-
-LILAC = (180, 122, 204)
-# ImageMagick's names and their values, one per seeded favorite.
-COLOURS = ["red", "orange", "gold", "green", "teal", "blue", "purple", "pink", "brown", "gray", "navy", "olive"]
-RGB = {"red": (255, 0, 0), "orange": (255, 165, 0), "gold": (255, 215, 0), "green": (0, 128, 0),
-       "teal": (0, 128, 128), "blue": (0, 0, 255), "purple": (128, 0, 128), "pink": (255, 192, 203),
-       "brown": (165, 42, 42), "gray": (128, 128, 128), "navy": (0, 0, 128), "olive": (128, 128, 0)}
+from kvtest import CAPTURE_FULL_SCREEN, FAVORITE, NEXT_PAGE, PREV_PAGE, Image, button, centre, child, press
 
 
-def blob_from_bmp(path):
-    """The device-independent bitmap in a BMP file, without the file header: the stored form."""
-    with open(path, "rb") as f:
-        data = f.read()
-    return data[14:]
+def favorite_colour(number):
+    """The colour of the seeded favorite `number` (kvtest.seed_database)."""
+    return kvtest.RGB[kvtest.COLOURS[number % 12]]
 
 
 def bmp_from_blob(blob):
@@ -37,12 +25,6 @@ def bmp_from_blob(blob):
     return b"BM" + struct.pack("<IHHI", 14 + len(blob), 0, 0, offset) + blob
 
 
-def imagemagick_blob(work, name, width, height, source):
-    path = os.path.join(work, name + ".bmp")
-    kvtest.run(["convert", "-size", f"{width}x{height}", source, "-type", "TrueColor", "bmp3:" + path])
-    return blob_from_bmp(path)
-
-
 def decode_with_imagemagick(blob, work):
     path = os.path.join(work, "decoded.bmp")
     with open(path, "wb") as f:
@@ -50,114 +32,118 @@ def decode_with_imagemagick(blob, work):
     return Image.load(path)
 
 
-def seed_database(work, count):
-    """A database made without the application: rows whose blobs ImageMagick wrote, one day apart
-    across a month boundary, so that the text order and the calendar order differ."""
-    db = sqlite3.connect(os.path.join(work, "imagedata.db"))
-    db.execute("CREATE TABLE IF NOT EXISTS tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, image BLOB, "
-               "previewimage BLOB, imagecx INT2, imagecy INT2);")
-    colours = COLOURS
-    for i in range(count):
-        day = 25 + i  # 2015-9-25 ... then October
-        month, day = (9, day) if day <= 30 else (10, day - 30)
-        image = imagemagick_blob(work, f"image{i}", 320, 180, f"gradient:{colours[i % 12]}-white")
-        preview = imagemagick_blob(work, f"preview{i}", 150, 150, f"xc:{colours[i % 12]}")
-        db.execute("INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) VALUES(?,?,?,?,?,?)",
-                   (f"favorite {i}", f"2015-{month}-{day} 10:00:00", image, preview, 320, 180))
-    db.commit()
-    db.close()
-
-
 class FavoritesPanel(kvtest.TestCase):
     def start(self):
         app = self.start_app(frame_class=None)
-        kvtest.wait_until(lambda: probe("window", "CKVFrameWnd").strip(), 15, "the main frame")
-        time.sleep(0.5)
+        kvtest.wait_ready()
         return app
 
     def list_rect(self):
         return child("CFavoriteList")
 
     def test_seeded_favorites_are_listed_newest_first_opened_and_paged(self):
-        seed_database(self.work, 12)
+        kvtest.seed_database(self.work, 12)
         app = self.start()
         lst = self.list_rect()
-        shot = kvtest.screenshot(os.path.join(self.work, "panel.png"))
-        row = shot.crop(lst[0], lst[1], lst[2] - lst[0], 150)
+        count = 12
 
-        # Newest first by the calendar: favorite 11 (2015-10-6) is leftmost, pink is its colour.
-        xs = [x for x in range(row.width) if row.pixel(x, 75) != (255, 255, 255)]
-        self.assertTrue(xs, "previews are drawn")
-        first = row.pixel(xs[0] + 75, 75)
-        self.assertEqual(first, RGB["olive"], "the newest favorite (2015-10-6) comes first")
-        # The next preview starts one item pitch on (wider on scaled displays, where the texts grow).
-        pitch = next(x for x in xs if x > xs[0] + 150) - xs[0]
-        second = row.pixel(xs[0] + 75 + pitch, 75)
-        self.assertEqual(second, RGB["navy"])
+        def row():
+            return kvtest.screenshot().crop(lst[0], lst[1], lst[2] - lst[0], 150)
 
-        # Click it: the viewer shows its image, it carries the lilac frame and the favorite button
-        # (once there is one) is disabled.
-        press(lst[0] + xs[0] + 75, lst[1] + 75)
-        time.sleep(0.5)
-        kvtest.mouse_move(lst[0] + xs[0] + 75 + pitch - 20, lst[1] + 75)  # hover the next one
-        time.sleep(0.5)
-        shot = kvtest.screenshot(os.path.join(self.work, "panel-hover-current.png"))
-        self.assertEqual(shot.pixel(lst[0] + xs[0] + 1, lst[1] + 75), LILAC)
-        favorite = children().get("CFavoriteButton")
-        if favorite:
-            self.assertEqual(0, favorite[0][4])
-        viewer = child("CImageViewerWnd")
-        viewer_shot = shot.crop(viewer[0], viewer[1], viewer[2] - viewer[0], viewer[3] - viewer[1])
-        self.assertGreater(viewer_shot.count_pixels((128, 128, 0)), 100, "the opened favorite shows in the viewer")
+        def previews(shown):
+            """x of the left edge of every preview in the row (a run of 150 coloured pixels)."""
+            lefts, start = [], None
+            for x in range(shown.width + 1):
+                coloured = x < shown.width and shown.pixel(x, 75) != (255, 255, 255)
+                if coloured and start is None:
+                    start = x
+                elif not coloured and start is not None:
+                    if x - start >= 100:
+                        lefts.append(start)
+                    start = None
+            return lefts
 
-        # Paging: next moves the row, repeated clicks stop at the end, prev comes back.
-        before = shot.crop(lst[0], lst[1], lst[2] - lst[0], 150)
-        buttons = children()
-        prev_rect, next_rect = (sorted(buttons["CFavoritePageButton"]) if "CFavoritePageButton" in buttons
-                                else (buttons["CFavoritePrevButton"][0], buttons["CFavoriteNextButton"][0]))
-        press(*centre(next_rect))
-        time.sleep(0.3)
-        paged = kvtest.screenshot().crop(lst[0], lst[1], lst[2] - lst[0], 150)
-        self.assertNotEqual(before, paged)
-        shots = []
-        for _ in range(4):
-            press(*centre(next_rect))
-            time.sleep(0.3)
-            shots.append(kvtest.screenshot().crop(lst[0], lst[1], lst[2] - lst[0], 150))
-        self.assertEqual(shots[-1], shots[-2], "stops at the last page")
-        for _ in range(6):
-            press(*centre(prev_rect))
-            time.sleep(0.2)
-        kvtest.mouse_move(5, 5)
-        time.sleep(0.5)
-        back = kvtest.screenshot().crop(lst[0], lst[1], lst[2] - lst[0], 150)
-        self.assertEqual(back.pixel(xs[0] + 75, 75), first)
+        # Every favorite in view is drawn, whole: the list is as wide as a whole number of them.
+        shown = kvtest.wait_until(lambda: (lambda r: len(previews(r)) >= 2 and r)(row()), 10, "the previews drawn")
+        shown.save_png(os.path.join(self.work, "panel.png"))
+        lefts = previews(shown)
+        whole = len(lefts)
+        self.assertLess(whole, count, "the test needs more favorites than the row shows")
+        x0, pitch = lefts[0], lefts[1] - lefts[0]  # one item pitch (wider on scaled displays, where texts grow)
+
+        # Newest first by the calendar: favorite 11 (2015-10-6, olive) is leftmost, then 10 (navy).
+        first = shown.pixel(x0 + 75, 75)
+        self.assertEqual(first, kvtest.RGB["olive"], "the newest favorite (2015-10-6) comes first")
+        self.assertEqual(kvtest.RGB["navy"], shown.pixel(x0 + 75 + pitch, 75))
+
+        # Click it: the viewer shows its image, it carries the lilac frame (also while the pointer is
+        # over the next one) and the favorite button is disabled: it is stored already.
+        press(lst[0] + x0 + 75, lst[1] + 75)
+        kvtest.wait_until(lambda: kvtest.has_image() and kvtest.viewer_image().count_pixels(kvtest.RGB["olive"]) > 100,
+                          10, "the opened favorite in the viewer")
+        kvtest.mouse_move(lst[0] + x0 + 75 + pitch - 20, lst[1] + 75)  # hover the next one
+        kvtest.wait_until(lambda: kvtest.screenshot().pixel(lst[0] + x0 + 1, lst[1] + 75) == kvtest.LILAC, 10,
+                          "the lilac frame around the opened favorite")
+        kvtest.screenshot(os.path.join(self.work, "panel-hover-current.png"))
+        self.assertFalse(button(FAVORITE).enabled, "an opened favorite cannot be added again")
+
+        # Paging by whole rows: each press shows the page it should, the last one ends with the oldest
+        # favorite at the right edge, a press there leaves it (the press back shows the page before), and
+        # prev comes back to the start. A page is told by its first favorite's colour.
+        def first_in_row():
+            return row().pixel(x0 + 75, 75)
+
+        def expect_page(index, what):
+            colour = favorite_colour(count - 1 - index)
+            kvtest.wait_until(lambda: first_in_row() == colour, 10, f"{what}: favorite {count - 1 - index} first",
+                              interval=0.1)
+
+        last = count - whole
+        page = 0
+        while page < last:
+            press(*centre(button(NEXT_PAGE)))
+            page = min(page + whole, last)
+            expect_page(page, "next")
+        press(*centre(button(NEXT_PAGE)))
+        press(*centre(button(PREV_PAGE)))
+        page = max(last - whole, 0)
+        expect_page(page, "stops at the last page: next there, then prev")
+        while page > 0:
+            press(*centre(button(PREV_PAGE)))
+            page = max(page - whole, 0)
+            expect_page(page, "prev")
+        self.assertEqual(first, first_in_row())
 
     def test_capture_add_restart_open(self):
         pattern = Image.pattern(*kvtest.screen_size())
         kvtest.show_on_root(pattern, self.work)
         app = self.start()
-        press(*centre(child("CCaptureFullScreenButton")))
-        kvtest.wait_until(lambda: child("CFavoriteButton")[4] == 1, 10, "the favorite button enabled")
-        press(*centre(child("CFavoriteButton")))
-        dialog = kvtest.wait_until(lambda: probe("window", "#32770").strip(), 10, "the name dialog")
-        left, top, right, bottom = (int(v) for v in dialog.split()[1:5])
-        time.sleep(0.5)  # the dialog takes clicks once its modal loop runs
-        # Into the edit field (dialog units 11 to 25 of 50 in height): the hint goes.
-        field = (left + (right - left) // 2, top + (bottom - top) * 18 // 50)
-        press(*field)
-        time.sleep(0.3)
+        press(*centre(button(CAPTURE_FULL_SCREEN)))
+        kvtest.wait_until(kvtest.favorite_enabled, 10, "the favorite button enabled")
+        press(*centre(button(FAVORITE)))
+        kvtest.wait_until(kvtest.dialog_shown, 10, "the name dialog")
+        dialog = kvtest.top_window(kvtest.DIALOG_CLASS)
+        # Into the edit field (dialog units 11 to 25 of 50 in height): the hint goes once the dialog takes
+        # clicks, that is once its modal loop runs.
+        field = (dialog.left + (dialog.right - dialog.left) // 2, dialog.top + (dialog.bottom - dialog.top) * 18 // 50)
+
+        def field_emptied():
+            press(*field)
+            return kvtest.dialog_field_text() == ""
+        kvtest.wait_until(field_emptied, 10, "the hint gone from the clicked field", interval=0.3)
         kvtest.type_text("harbour")
-        # Away with Tab and back with a click: what was typed stays, and typing goes on after it.
+        kvtest.wait_until(lambda: kvtest.dialog_field_text() == "harbour", 10, "the typed name in the field")
+        # Away with Tab and back with a click: what was typed stays, and typing goes on after it. (The
+        # click lands beside the first one, past the text as well, so as not to make a double-click of
+        # the two.)
         kvtest.key("Tab")
-        time.sleep(0.2)
-        press(*field)
-        time.sleep(0.3)
+        press(field[0] + 20, field[1])
         kvtest.type_text(" bay")
+        kvtest.wait_until(lambda: kvtest.dialog_field_text() == "harbour bay", 10, "the name typed on after it")
         kvtest.key("Return")
-        kvtest.wait_until(lambda: not probe("window", "#32770").strip(), 10, "the dialog closed")
+        kvtest.wait_until(kvtest.no_dialog, 10, "the dialog closed")
         # The button is disabled right after the dialog has ended, before the favorite is stored.
-        kvtest.wait_until(lambda: child("CFavoriteButton")[4] == 0, 10, "the favorite button disabled")
+        kvtest.wait_until(lambda: not kvtest.favorite_enabled(), 10, "the favorite button disabled")
 
         def stored_rows():
             db = sqlite3.connect(os.path.join(self.work, "imagedata.db"), timeout=10)
@@ -190,21 +176,20 @@ class FavoritesPanel(kvtest.TestCase):
         app = self.start()
         lst = self.list_rect()
         press(middle, lst[1] + 75)
-        time.sleep(0.5)
+        kvtest.wait_until(kvtest.has_image, 10, "the favorite opened")
         kvtest.mouse_move(5, 5)
-        time.sleep(0.5)
-        self.assertEqual(0, child("CFavoriteButton")[4])
-        shot = kvtest.screenshot()
-        framed = [x for x in range(lst[0], lst[0] + spacing) if shot.pixel(x, lst[1] + 75) == LILAC]
-        self.assertTrue(framed, "the opened favorite carries the lilac frame")
+
+        def framed():
+            shot = kvtest.screenshot()
+            return [x for x in range(lst[0], lst[0] + spacing) if shot.pixel(x, lst[1] + 75) == kvtest.LILAC]
+        kvtest.wait_until(framed, 10, "the opened favorite carrying the lilac frame")
+        self.assertFalse(kvtest.favorite_enabled(), "an opened favorite cannot be added again")
 
         # A new capture clears the frame.
-        press(*centre(child("CCaptureFullScreenButton")))
-        kvtest.wait_until(lambda: child("CFavoriteButton")[4] == 1, 10, "the favorite button enabled")
+        press(*centre(button(CAPTURE_FULL_SCREEN)))
+        kvtest.wait_until(kvtest.favorite_enabled, 10, "the favorite button enabled")
         kvtest.mouse_move(5, 5)
-        time.sleep(0.5)
-        shot = kvtest.screenshot()
-        self.assertFalse([x for x in range(lst[0], lst[0] + spacing) if shot.pixel(x, lst[1] + 75) == LILAC])
+        kvtest.wait_until(lambda: not framed(), 10, "the lilac frame gone after a new capture")
 
 
     def test_name_typed_as_the_dialog_opens_is_stored_exactly(self):
@@ -214,25 +199,25 @@ class FavoritesPanel(kvtest.TestCase):
         app = self.start()
         frame = kvtest.find_win_window(cls=kvtest.FRAME_CLASS)
         for typed, expected in (("Alpha & Beta", "Alpha & Beta"), (None, "Input favorite name here")):
-            press(*centre(child("CCaptureFullScreenButton")))  # the tool strip is scaled in the DPI runs
-            kvtest.wait_until(kv.favorite_enabled, 20, "the favorite button enabled after a capture")
+            press(*centre(button(CAPTURE_FULL_SCREEN)))
+            kvtest.wait_until(kvtest.favorite_enabled, 20, "the favorite button enabled after a capture")
             kvtest.activate(frame.xid)
             kvtest.key("ctrl+d")
-            kvtest.wait_until(lambda: (kv.top_window(kv.DIALOG_CLASS) or (0,) * 6)[5], 10, "the name dialog shown")
-            self.assertEqual("Input favorite name here", kv.dialog_texts()[-1], "the field opens with the hint")
+            kvtest.wait_until(kvtest.dialog_shown, 10, "the name dialog shown")
+            self.assertEqual("Input favorite name here", kvtest.dialog_texts()[-1], "the field opens with the hint")
             kvtest.screenshot(os.path.join(self.work, f"name-dialog-{expected[:5]}.png"))
             if typed:
                 kvtest.type_text(typed, delay_ms=30)
                 # Typed over in the field itself: nothing pressed Ok meanwhile.
-                kvtest.wait_until(lambda: kv.dialog_texts()[-1:] == [typed], 10, "the typed name in the field")
+                kvtest.wait_until(lambda: kvtest.dialog_texts()[-1:] == [typed], 10, "the typed name in the field")
             kvtest.key("Return")
-            kvtest.wait_until(kv.no_dialog, 10, "the dialog closed by Enter")
-            kvtest.wait_until(lambda: not kv.favorite_enabled(), 20, "the favorite stored")
+            kvtest.wait_until(kvtest.no_dialog, 10, "the dialog closed by Enter")
+            kvtest.wait_until(lambda: not kvtest.favorite_enabled(), 20, "the favorite stored")
             stored = kvtest.run(["sqlite3", "-cmd", ".timeout 10000", db,
                                  "SELECT name FROM tbl_favorite ORDER BY id DESC LIMIT 1;"]).strip()
             self.assertEqual(expected, stored)
-            self.assertTrue(kv.no_dialog(), "no dialog or message after the name")
-        kv.close_app(app, self)
+            self.assertTrue(kvtest.no_dialog(), "no dialog or message after the name")
+        kvtest.close_app(app, self)
 
 
 if __name__ == "__main__":

@@ -1,18 +1,15 @@
 """The frame's own mouse handling with real X input under the window manager: maximize and restore by
 the caption button and by double-clicking the title band, then moving by the title band, after which
 the frame must still answer hover, clicks and drags."""
-import time
-
-import appsteps
 import kvtest
 
 
 def frame_rect():
-    return appsteps.frame_state()["rect"]
+    return kvtest.frame().rect
 
 
 def work_area():
-    return tuple(int(v) for v in appsteps.probe("workarea").split()[:4])
+    return tuple(int(v) for v in kvtest.probe("workarea").split()[:4])
 
 
 class FrameMouseTest(kvtest.TestCase):
@@ -25,7 +22,7 @@ class FrameMouseTest(kvtest.TestCase):
         kvtest.wait_until(lambda: frame_rect() == rect, 10, what)
 
     def press_maximize_button(self):
-        appsteps.press(*appsteps.centre(appsteps.children()["CMaximizeWindowButton"][0]))
+        kvtest.press(*kvtest.centre(kvtest.maximize_button()))
 
     def double_click_title(self):
         left, top = frame_rect()[:2]
@@ -38,8 +35,7 @@ class FrameMouseTest(kvtest.TestCase):
         self.wait_rect(moved, f"the frame moved by {dx},{dy} from {before}")
 
     def assert_tooltip_on_hover(self):
-        close = appsteps.children()["CCloseWindowButton"][0]
-        x, y = appsteps.centre(close)
+        x, y = kvtest.centre(kvtest.button(kvtest.CLOSE))
         kvtest.mouse_move(x - 40, y + 60)
         kvtest.mouse_move(x, y)
         kvtest.find_win_window(cls="tooltips_class32", timeout=10)
@@ -75,7 +71,8 @@ class FrameMouseTest(kvtest.TestCase):
         self.press_maximize_button()
         self.wait_rect(work, "the frame maximized")
         kvtest.drag(work[0] + 300, work[1] + 12, work[0] + 400, work[1] + 112)
-        time.sleep(0.5)
+        # The frame has dealt with the drag once it answers the hover that comes after it.
+        self.assert_tooltip_on_hover()
         self.assertEqual(work, frame_rect())
 
 

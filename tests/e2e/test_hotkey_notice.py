@@ -2,7 +2,7 @@
 combination stored twice (the higher hotkeyid is refused) and for one another program holds."""
 
 import kvtest
-from appsteps import KEY_INDEX, MOD_CONTROL, VK_F6, AppSteps, HotkeyHolder, seed_hotkeys, stored_hotkeys
+from kvtest import KEY_INDEX, MOD_CONTROL, VK_F6, AppSteps, HotkeyHolder, seed_hotkeys, stored_hotkeys
 
 
 class HotkeyNotice(AppSteps):

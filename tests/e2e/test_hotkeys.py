@@ -3,13 +3,11 @@ xdotool, stored in tbl_hotkey as OK applies them (a kill loses nothing) and regi
 start; no capture while the settings dialog is open."""
 
 import os
-import time
 
 import kvtest
-from kvtest import Image
-from appsteps import (CTRL_FULLSCREEN, DIALOG, ENABLE_FULLSCREEN, ERROR_HOTKEY_ALREADY_REGISTERED, KEY_FULLSCREEN,
-                      KEY_INDEX, MOD_CONTROL, VK_F5, AppSteps, HotkeyHolder, centre, controls, frame_state, inverted,
-                      press, seed_hotkeys, stored_hotkeys)
+from kvtest import (CTRL_FULLSCREEN, DIALOG_CLASS, ENABLE_FULLSCREEN, ERROR_HOTKEY_ALREADY_REGISTERED, KEY_FULLSCREEN,
+                    KEY_INDEX, MOD_CONTROL, VK_F5, AppSteps, HotkeyHolder, Image, centre, controls, inverted, press,
+                    seed_hotkeys, stored_hotkeys)
 
 
 class Hotkeys(AppSteps):
@@ -18,7 +16,7 @@ class Hotkeys(AppSteps):
         chooses the key in its list and presses OK."""
         press(*centre(dialog[ENABLE_FULLSCREEN]["rect"]))
         press(*centre(dialog[CTRL_FULLSCREEN]["rect"]))
-        kvtest.activate(kvtest.find_win_window(cls=DIALOG).xid)
+        kvtest.activate(kvtest.find_win_window(cls=DIALOG_CLASS).xid)
         press(*centre(dialog[KEY_FULLSCREEN]["rect"]))
         kvtest.wait_until(lambda: [w for w in kvtest.win_windows() if w.cls == "ComboLBox" and w.visible], 5,
                           "the key list dropped down")
@@ -90,10 +88,16 @@ class Hotkeys(AppSteps):
         holder.close()
         self.assertEqual(f"failed {ERROR_HOTKEY_ALREADY_REGISTERED}", holder.answer)
 
-        kvtest.activate(kvtest.find_win_window(cls=DIALOG).xid)
+        kvtest.activate(kvtest.find_win_window(cls=DIALOG_CLASS).xid)
         kvtest.key("ctrl+F5")
-        time.sleep(1.5)
-        self.assertFalse(frame_state()["iconic"], "the frame was not minimised for a capture")
+        # The press has had its turn once the dialog has answered what came after it: two clicks on the
+        # first box, which leave it as it was.
+        box = controls()[ENABLE_FULLSCREEN]
+        for checked in (1 - box["checked"], box["checked"]):
+            press(*centre(box["rect"]))
+            kvtest.wait_until(lambda: controls().get(ENABLE_FULLSCREEN, {}).get("checked") == checked, 5,
+                              "the box ticked" if checked else "the box cleared")
+        self.assertFalse(kvtest.frame().iconic, "the frame was not minimised for a capture")
         self.assertFalse(self.has_image(), "no capture while the settings dialog is open")
         dialog = controls()
         self.assertIn(ENABLE_FULLSCREEN, dialog, "the settings dialog stays open")

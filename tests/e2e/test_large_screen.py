@@ -10,10 +10,8 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 import kvtest
-import kvfixtures as kv
 
 WIDTH, HEIGHT = 7680, 4320
 INNER = "KV_LARGE_SCREEN_INNER"
@@ -55,28 +53,28 @@ class LargeScreen(kvtest.TestCase):
         self.db = os.path.join(self.work, "imagedata.db")
 
     def save(self, name):
-        kv.capture_full_screen(timeout=60)
-        kv.name_favorite(name)
+        kvtest.capture_full_screen(timeout=60)
+        kvtest.name_favorite(name)
 
     def test_capture_save_and_reopen(self):
         pattern = show_pattern(self.work)
         app = self.start_app()
         self.save("the whole wall")
-        kvtest.wait_until(lambda: not kv.favorite_enabled(), 150, "the favorite saved")
-        self.assertTrue(kv.no_dialog(), "no failure message")
-        (cx, cy, image), = kv.query(self.db, "SELECT imagecx, imagecy, image FROM tbl_favorite")
+        kvtest.wait_until(lambda: not kvtest.favorite_enabled(), 150, "the favorite saved")
+        self.assertTrue(kvtest.no_dialog(), "no failure message")
+        (cx, cy, image), = kvtest.query(self.db, "SELECT imagecx, imagecy, image FROM tbl_favorite")
         self.assertEqual((WIDTH, HEIGHT, 40 + WIDTH * 4 * HEIGHT), (cx, cy, len(image)))
         for x in range(0, WIDTH, 997):
             for y in range(0, HEIGHT, 541):
                 self.assertEqual(pattern.pixel(x, y), blob_pixel(image, x, y), f"stored pixel at {x},{y}")
         del image
-        kv.close_app(app, self)
+        kvtest.close_app(app, self)
 
         app = self.start_app()
         kvtest.run(["xsetroot", "-solid", "black"])
-        lst = kv.child("CFavoriteList")
-        kv.press(lst[0] + 80, lst[1] + 75)
-        viewer = kv.child("CImageViewerWnd")
+        lst = kvtest.child("CFavoriteList")
+        kvtest.press(lst[0] + 80, lst[1] + 75)
+        viewer = kvtest.child("CImageViewerWnd")
         kvtest.wait_until(lambda: kvtest.pixel_on_screen(viewer[0] + 5, viewer[1] + 5) == pattern.pixel(5, 5), 60,
                           "the favorite opened in the viewer")
         shot = kvtest.screenshot()
@@ -84,12 +82,12 @@ class LargeScreen(kvtest.TestCase):
         for dx, dy in ((5, 5), (300, 40), (900, 200)):
             self.assertEqual(pattern.pixel(dx, dy), shot.pixel(viewer[0] + dx, viewer[1] + dy),
                              f"the reopened favorite at {dx},{dy}")
-        kv.close_app(app, self)
+        kvtest.close_app(app, self)
 
     def test_kill_in_the_middle_of_a_save_keeps_the_file_whole(self):
         app = self.start_app()
         self.save("saved before")
-        kvtest.wait_until(lambda: not kv.favorite_enabled(), 150, "the first favorite saved")
+        kvtest.wait_until(lambda: not kvtest.favorite_enabled(), 150, "the first favorite saved")
         size_before = os.path.getsize(self.db)
 
         self.save("never finished")
@@ -103,15 +101,15 @@ class LargeScreen(kvtest.TestCase):
 
         # The next start rolls the unfinished insert back.
         app = self.start_app()
-        kvtest.wait_until(lambda: int(kv.probe("send", kv.child("CFavoriteList")[5], 0x1004, 0, 0).strip() or 0) == 1,
+        kvtest.wait_until(lambda: int(kvtest.probe("send", kvtest.child("CFavoriteList")[5], 0x1004, 0, 0).strip() or 0) == 1,
                           20, "the one favorite saved before listed")
-        kv.close_app(app, self)
+        kvtest.close_app(app, self)
         if os.path.exists(journal):
             with open(journal, "rb") as f:
                 self.assertNotEqual(JOURNAL_MAGIC, f.read(8), "the journal was played back, it is no longer hot")
-        self.assertEqual("ok", kv.integrity(self.db))
+        self.assertEqual("ok", kvtest.integrity(self.db))
         self.assertEqual([("saved before", WIDTH, HEIGHT, 40 + WIDTH * 4 * HEIGHT)],
-                         kv.query(self.db, "SELECT name, imagecx, imagecy, length(image) FROM tbl_favorite"))
+                         kvtest.query(self.db, "SELECT name, imagecx, imagecy, length(image) FROM tbl_favorite"))
 
 
 def run_inside_large_environment():

@@ -8,89 +8,21 @@ clicked or pressed on the overlay before the keys it is tested with. What a capt
 from the screen: the viewer shows the current image at 100 percent.
 """
 import os
-import shutil
 import subprocess
-import tempfile
-import time
 
 import kvtest
-import unittest
-from appsteps import KEY_INDEX, seed_hotkeys
-from kvfixtures import probe
+from kvtest import CAPTURE_REGION, CAPTURE_WINDOW, KEY_INDEX, Image, kvpattern_pixel as pattern, poll, probe, \
+    screenshot, seed_hotkeys, top_window, wait_until, xdotool
 
-BUILD = os.path.abspath(os.environ.get("KV_BUILD_DIR") or os.environ.get("KESTRAVA_BUILD_DIR", "build"))
-WINE = os.environ.get("KV_WINE", shutil.which("wine") or "wine")
 HOTKEY_WINDOW, HOTKEY_REGION = 1, 2
 # The combinations the tests give the two overlay captures, and the tool button of each.
 HOTKEY_KEYS = {HOTKEY_WINDOW: "ctrl+F6", HOTKEY_REGION: "ctrl+F7"}
-CAPTURE_BUTTONS = {HOTKEY_WINDOW: "CCaptureWindowButton", HOTKEY_REGION: "CCaptureRegionButton"}
+CAPTURE_BUTTONS = {HOTKEY_WINDOW: CAPTURE_WINDOW, HOTKEY_REGION: CAPTURE_REGION}
+OVERLAY_CLASS = "CTemparyScreenWnd"
 
 
 def exe(name):
-    return os.path.join(BUILD, name)
-
-
-def window_info(cls):
-    """(left, top, right, bottom, visible, iconic) of a top-level window, or None."""
-    out = probe("window", cls)
-    if not out.strip():
-        return None
-    fields = [int(v) for v in out.split()]
-    return tuple(fields[1:7])
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=30)
-
-
-def wait_for(condition, timeout=10.0, step=0.1):
-    end = time.time() + timeout
-    while time.time() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    return condition()
-
-
-class Screen:
-    """The whole X screen as RGB bytes."""
-
-    def __init__(self):
-        size = subprocess.run(["xdpyinfo"], capture_output=True, text=True, check=True).stdout
-        dims = next(line for line in size.splitlines() if "dimensions:" in line).split()[1]
-        self.width, self.height = (int(v) for v in dims.split("x"))
-        self.data = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], capture_output=True,
-                                   check=True, timeout=60).stdout
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.data[i:i + 3])
-
-    def crop(self, left, top, right, bottom):
-        return [self.data[(y * self.width + left) * 3:(y * self.width + right) * 3] for y in range(top, bottom)]
-
-    def save_png(self, path):
-        subprocess.run(["convert", "-size", f"{self.width}x{self.height}", "-depth", "8", "rgb:-", path],
-                       input=self.data, check=True)
-
-    def find(self, rows, area):
-        """Top-left corner of the rows of pixels inside area (left, top, right, bottom), or None."""
-        left, top, right, bottom = area
-        height = len(rows)
-        for y in range(top, bottom - height + 1):
-            line = self.data[(y * self.width + left) * 3:(y * self.width + right) * 3]
-            start = 0
-            while True:
-                at = line.find(rows[0], start)
-                if at < 0:
-                    break
-                if at % 3 == 0:
-                    x = left + at // 3
-                    if all(self.crop(x, y + i, x + len(rows[0]) // 3, y + i + 1)[0] == rows[i] for i in range(height)):
-                        return x, y
-                start = at + 1
-        return None
+    return os.path.join(kvtest.BUILD_DIR, name)
 
 
 def dimmed(rgb):
@@ -102,111 +34,132 @@ def near(a, b):
     return all(abs(x - y) <= 1 for x, y in zip(a, b))
 
 
-def pattern(x, y):
-    return ((x * 7) & 0xFF, (y * 3) & 0xFF, 200 if ((x // 64 + y // 64) & 1) else 40)
-
-
-class OverlayEndToEnd(unittest.TestCase):
+class OverlayEndToEnd(kvtest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.workdir = tempfile.mkdtemp(prefix="kv-overlay-")
+        cls.workdir = kvtest.fresh_dir(kvtest.TEST_NAME, "application")
         subprocess.run(["xset", "r", "off"], check=False)
         seed_hotkeys(cls.workdir, [(0, 0, 0, 0, 0, 0, -1), (1, 1, 1, 0, 0, 0, KEY_INDEX["F6"]),
                                    (2, 1, 1, 0, 0, 0, KEY_INDEX["F7"])])
-        cls.app = subprocess.Popen([WINE, exe("kestrava.exe")], cwd=cls.workdir, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        if not wait_for(lambda: window_info("CKVFrameWnd"), 20):
-            raise RuntimeError("kestrava.exe did not open its window")
+        cls.app = kvtest.App(cls.workdir)
+        try:
+            cls.app.start()
+            kvtest.wait_ready()
+        except Exception:
+            cls.app.kill()
+            raise
 
     @classmethod
     def tearDownClass(cls):
-        probe("post", "CKVFrameWnd", "0x10", "0", "0")  # WM_CLOSE
+        probe("post", kvtest.FRAME_CLASS, "0x10", "0", "0")  # WM_CLOSE
         try:
-            cls.app.wait(15)
-        except subprocess.TimeoutExpired:
-            cls.app.kill()
-        shutil.rmtree(cls.workdir, ignore_errors=True)
+            cls.app.wait_exit(15)
+        except kvtest.HarnessError:
+            pass
+        cls.app.kill()
 
     def setUp(self):
-        self.pattern = subprocess.Popen([WINE, exe("kvpattern.exe")], stdout=subprocess.DEVNULL,
+        super().setUp()
+        self.pattern = subprocess.Popen(kvtest.wine_command(exe("kvpattern.exe")), stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        self.assertTrue(wait_for(lambda: window_info("KvPattern"), 20))
-        time.sleep(0.5)
-        self.screen = Screen()
+        wait_until(lambda: top_window("KvPattern"), 20, "the pattern window")
+        # Painted all over: the corners and the middle of what the tests capture show the pattern.
+        wait_until(lambda: (lambda shot: all(shot.pixel(x, y) == pattern(x, y)
+                                             for x, y in ((0, 0), (300, 200), (700, 420), (800, 500), (1500, 900))))(screenshot()),
+                   10, "the pattern on the screen")
+        self.screen = screenshot()
+        self.addCleanup(self._screenshot_on_failure)
 
     def tearDown(self):
         subprocess.run(["xdotool", "mouseup", "1"], check=False)
         subprocess.run(["xdotool", "keyup", "Escape"], check=False)
         self.pattern.kill()
         self.pattern.wait(10)
-        if window_info("CTemparyScreenWnd") and window_info("CTemparyScreenWnd")[4]:
+        if self.overlay_open():
             xdotool("key", "Escape")
-        wait_for(lambda: not self.overlay_open(), 5)
-        wait_for(lambda: window_info("KvPattern") is None, 5)
+        poll(lambda: not self.overlay_open(), 5)
+        poll(lambda: top_window("KvPattern") is None, 5)
 
     # --- helpers ---------------------------------------------------------------------------------------
 
     def overlay_open(self):
-        info = window_info("CTemparyScreenWnd")
-        return bool(info and info[4])
+        info = top_window(OVERLAY_CLASS)
+        return bool(info and info.visible)
 
     def frame_restored(self):
-        info = window_info("CKVFrameWnd")
-        return bool(info and info[4] and not info[5])
+        info = kvtest.frame()
+        return bool(info and info.visible and not info.iconic)
 
     def open_overlay(self, hotkey_id, via="hotkey"):
         """Opens the overlay with the capture's hotkey, pressed while the pattern program has the
         keyboard, or with its button on the frame. Returns the frame's rectangle before."""
-        frame = window_info("CKVFrameWnd")
+        frame = kvtest.frame()
         if via == "hotkey":
             kvtest.activate(kvtest.find_win_window(cls="KvPattern").xid)
             xdotool("mousemove", 5, 5)
             xdotool("key", HOTKEY_KEYS[hotkey_id])
         else:
-            kvtest.activate(kvtest.find_win_window(cls="CKVFrameWnd").xid)
-            frame = window_info("CKVFrameWnd")
-            button = self.frame_child(CAPTURE_BUTTONS[hotkey_id])
+            kvtest.activate(kvtest.find_win_window(cls=kvtest.FRAME_CLASS).xid)
+            frame = kvtest.frame()
+            button = kvtest.button(CAPTURE_BUTTONS[hotkey_id])
             xdotool("mousemove", (button[0] + button[2]) // 2 + 3, (button[1] + button[3]) // 2)
             xdotool("mousemove", (button[0] + button[2]) // 2, (button[1] + button[3]) // 2)
             xdotool("click", 1)
-        self.assertTrue(wait_for(self.overlay_open, 15), "the overlay did not open")
-        info = window_info("CTemparyScreenWnd")
-        self.assertEqual((0, 0, self.screen.width, self.screen.height), info[:4])
-        self.assertTrue(window_info("CKVFrameWnd")[5], "the frame should stay minimised")
-        time.sleep(0.3)
-        return frame[:4]
+        wait_until(self.overlay_open, 15, "the overlay open")
+        self.assertEqual((0, 0, self.screen.width, self.screen.height), top_window(OVERLAY_CLASS).rect)
+        self.assertTrue(kvtest.frame().iconic, "the frame should stay minimised")
+        # The overlay is up once it shows the screen darkened (looked at far from the pointer, where no
+        # magnifier or tip stands), or in window mode the pattern window picked (its frame drawn in black
+        # round its corner).
+        def shown():
+            shot = screenshot()
+            return near(dimmed(self.screen.pixel(1500, 900)), shot.pixel(1500, 900)) or shot.pixel(0, 0) == (0, 0, 0)
+        try:
+            wait_until(shown, 5, "the overlay showing the darkened screen or a picked window")
+        except kvtest.HarnessError:
+            screenshot(os.path.join(self.work, "overlay-not-shown.png"))
+            raise
+        return frame.rect
 
     def wait_closed_and_restored(self, frame=None):
         """The overlay closes and the frame comes back (where it was, given its rectangle before)."""
-        self.assertTrue(wait_for(lambda: not self.overlay_open(), 10), "the overlay did not close")
-        self.assertTrue(wait_for(self.frame_restored, 10), "the frame was not restored")
+        wait_until(lambda: not self.overlay_open(), 10, "the overlay closed")
+        wait_until(self.frame_restored, 10, "the frame restored")
         if frame is not None:
-            self.assertEqual(frame, window_info("CKVFrameWnd")[:4], "the frame comes back where it was")
-        time.sleep(0.5)
-
-    def frame_child(self, cls):
-        out = probe("children", "CKVFrameWnd")
-        for line in out.splitlines():
-            parts = line.split()
-            if len(parts) >= 6 and parts[1] == cls:
-                return tuple(int(v) for v in parts[2:6])
-        self.fail(f"no {cls}")
+            self.assertEqual(frame, kvtest.frame().rect, "the frame comes back where it was")
 
     def viewer_area(self):
-        return self.frame_child("CImageViewerWnd")
+        return kvtest.child("CImageViewerWnd").rect
 
     def pointer(self):
-        out = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True).stdout.split()
-        return int(out[0].split(":")[1]), int(out[1].split(":")[1])
+        return kvtest.pointer()
 
-    def assert_current_image(self, rows, origin):
-        """The viewer shows exactly `rows` (one bytes object per row), cut at `origin` of the screen."""
-        shown = Screen()
+    def settled_viewer(self):
+        """The screen once the viewer has stopped changing (two looks 0.2 s apart agree)."""
         area = self.viewer_area()
-        at = shown.find(rows, area)
+        previous = [None]
+
+        def steady():
+            shot = screenshot()
+            part = shot.crop(area[0], area[1], area[2] - area[0], area[3] - area[1])
+            if part == previous[0]:
+                return shot
+            previous[0] = part
+            return None
+        return wait_until(steady, 10, "the viewer's picture settled", interval=0.2)
+
+    def viewer_picture(self):
+        area = self.viewer_area()
+        return self.settled_viewer().crop(area[0], area[1], area[2] - area[0], area[3] - area[1])
+
+    def assert_current_image(self, expected, origin):
+        """The viewer shows exactly the image `expected`, cut at `origin` of the screen."""
+        area = self.viewer_area()
+        at = poll(lambda: screenshot().find(expected, area), 10, interval=0.2)
         self.assertIsNotNone(at, "the viewer does not show the expected image")
+        shown = screenshot()
         x, y = at
-        width, height = len(rows[0]) // 3, len(rows)
+        width, height = expected.size
         # Exactly that size: the pixels just right of and below it are not the capture's continuation.
         if x + width < area[2]:
             self.assertNotEqual(self.screen.pixel(origin[0] + width, origin[1]), shown.pixel(x + width, y))
@@ -215,40 +168,48 @@ class OverlayEndToEnd(unittest.TestCase):
 
     def assert_same_picture(self, before, area):
         """The viewer still shows what it showed before: nothing was captured."""
-        after = Screen()
-        rows = after.crop(*area)
-        if before != rows:
-            after.save_png(os.path.join(BUILD, "e2e-unexpected-viewer.png"))
-            y = next(i for i in range(len(rows)) if rows[i] != before[i])
-            x = next(i for i in range(0, len(rows[y]), 3) if rows[y][i:i + 3] != before[y][i:i + 3]) // 3
-            self.fail(f"the viewer changed at ({area[0] + x}, {area[1] + y}): {tuple(before[y][x * 3:x * 3 + 3])} "
-                      f"became {tuple(rows[y][x * 3:x * 3 + 3])} (see e2e-unexpected-viewer.png)")
+        after = self.settled_viewer()
+        shown = after.crop(area[0], area[1], area[2] - area[0], area[3] - area[1])
+        difference = shown.first_difference(before)
+        if difference:
+            after.save_png(os.path.join(self.work, "unexpected-viewer.png"))
+            x, y, mine, theirs = difference
+            self.fail(f"the viewer changed at ({area[0] + x}, {area[1] + y}): {theirs} became {mine} "
+                      "(see unexpected-viewer.png)")
 
     def drag(self, start, end, steps=6):
+        """Press at start and move to end in steps, the button kept down."""
         xdotool("mousemove", *start)
-        time.sleep(0.1)
         xdotool("mousedown", 1)
         for i in range(1, steps + 1):
             xdotool("mousemove", start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
-            time.sleep(0.03)
-        time.sleep(0.1)
+        wait_until(lambda: self.pointer() == tuple(end), 5, f"the pointer at {end}")
+
+    def wait_pointer_moved_by_key(self, key_name="Right"):
+        """Presses an arrow key and waits for the pointer to move by it: the overlay has dealt with what came
+        before the key."""
+        start = self.pointer()
+        xdotool("key", key_name)
+        step = {"Right": (1, 0), "Left": (-1, 0), "Down": (0, 1), "Up": (0, -1)}[key_name]
+        wait_until(lambda: self.pointer() == (start[0] + step[0], start[1] + step[1]), 5,
+                   f"{key_name} moving the pointer from {start}")
 
     # --- tests -----------------------------------------------------------------------------------------
 
     def test_region_drag_in_both_directions_captures_exactly_the_dragged_pixels(self):
         left, top, right, bottom = 700, 420, 940, 570
         self.assertEqual(pattern(left, top), self.screen.pixel(left, top))
-        expected = self.screen.crop(left, top, right, bottom)
+        expected = self.screen.crop(left, top, right - left, bottom - top)
         for start, end in (((left, top), (right, bottom)), ((right, bottom), (left, top))):
             with self.subTest(start=start):
                 frame = self.open_overlay(HOTKEY_REGION, "hotkey" if start == (left, top) else "button")
                 self.drag(start, end)
-                shot = Screen()
+                # The overlay shows the selection undimmed and the rest darkened.
+                shot = wait_until(lambda: (lambda s: s.pixel(left + 10, bottom - 10) == self.screen.pixel(
+                    left + 10, bottom - 10) and s)(screenshot()), 5, "the selection shown undimmed")
                 xdotool("mouseup", 1)
                 if start == (left, top):
-                    shot.save_png(os.path.join(BUILD, "overlay-region.png"))
-                # The overlay showed the selection undimmed and the rest darkened.
-                self.assertEqual(self.screen.pixel(left + 10, bottom - 10), shot.pixel(left + 10, bottom - 10))
+                    shot.save_png(os.path.join(self.work, "overlay-region.png"))
                 self.assertTrue(near(dimmed(self.screen.pixel(300, 200)), shot.pixel(300, 200)))
                 self.wait_closed_and_restored(frame)
                 self.assert_current_image(expected, (left, top))
@@ -259,7 +220,7 @@ class OverlayEndToEnd(unittest.TestCase):
         self.drag((300, 300), (420, 380))
         xdotool("mouseup", 1)
         self.wait_closed_and_restored()
-        return Screen().crop(*self.viewer_area())
+        return self.viewer_picture()
 
     def test_click_without_drag_keeps_the_previous_image(self):
         before = self.capture_something()
@@ -275,18 +236,16 @@ class OverlayEndToEnd(unittest.TestCase):
         area = self.viewer_area()
         self.open_overlay(HOTKEY_REGION)
         self.drag((600, 400), (900, 650))
+        wait_until(lambda: screenshot().pixel(700, 450) == self.screen.pixel(700, 450), 5, "the selection undimmed")
         xdotool("keydown", "Escape")
-        time.sleep(0.2)
         xdotool("keyup", "Escape")
-        time.sleep(0.2)
+        wait_until(lambda: near(dimmed(self.screen.pixel(700, 450)), screenshot().pixel(700, 450)), 5,
+                   "the cancelled selection dimmed again")
         self.assertTrue(self.overlay_open(), "Escape during a drag must keep the overlay open")
-        shot = Screen()
-        self.assertTrue(near(dimmed(self.screen.pixel(700, 450)), shot.pixel(700, 450)),
-                        "the cancelled selection is dimmed again")
         xdotool("mouseup", 1)
-        time.sleep(0.5)
+        self.wait_pointer_moved_by_key()  # the release has been dealt with
         self.assertTrue(self.overlay_open(), "the release after Escape is swallowed")
-        self.assertTrue(window_info("CKVFrameWnd")[5])
+        self.assertTrue(kvtest.frame().iconic)
         xdotool("key", "Escape")
         self.wait_closed_and_restored()
         self.assert_same_picture(before, area)
@@ -302,8 +261,7 @@ class OverlayEndToEnd(unittest.TestCase):
                     frame = self.open_overlay(mode, via)
                     start = self.pointer()
                     xdotool("key", "Right")
-                    self.assertTrue(wait_for(lambda: self.pointer() == (start[0] + 1, start[1]), 2),
-                                    f"Right moved the pointer from {start} to {self.pointer()}")
+                    wait_until(lambda: self.pointer() == (start[0] + 1, start[1]), 2, f"Right moving the pointer from {start}")
                     xdotool("key", "Escape")
                     self.wait_closed_and_restored(frame)
         self.assert_same_picture(before, area)
@@ -312,31 +270,28 @@ class OverlayEndToEnd(unittest.TestCase):
         self.capture_something()
         self.open_overlay(HOTKEY_REGION)
         xdotool("mousemove", 500, 400)
-        time.sleep(0.2)
+        wait_until(lambda: self.pointer() == (500, 400), 5, "the pointer at (500, 400)")
         for key, expected in (("Right", (501, 400)), ("Down", (501, 401)), ("Left", (500, 401)), ("Up", (500, 400)),
                               ("shift+Right", (501, 400))):
             xdotool("key", key)
-            time.sleep(0.15)
-            self.assertEqual(expected, self.pointer(), key)
+            # Each key moves it by one pixel: the next key waits for that, so a second pixel would show.
+            wait_until(lambda: self.pointer() == expected, 2, f"{key} moving the pointer to {expected}")
         # They steer a drag too: the selection grows with the keys.
         xdotool("mousedown", 1)
-        time.sleep(0.2)
-        for _ in range(3):
+        for row in (401, 402, 403):
             xdotool("key", "Down")
-            time.sleep(0.1)
-        self.assertEqual((501, 403), self.pointer())
+            wait_until(lambda: self.pointer() == (501, row), 2, f"Down moving the pointer to (501, {row})")
         xdotool("mouseup", 1)  # a selection of no width: nothing is captured
         self.wait_closed_and_restored()
 
     def shown_tip(self):
         """The rectangle of the help tip while it is on the screen, or None."""
-        tips = [w.rect for w in kvtest.win_windows() if w.cls == "tooltips_class32" and w.visible]
+        tips = [w.rect for w in kvtest.visible_windows("tooltips_class32")]
         return tips[0] if tips else None
 
     def rest_until_the_tip_shows(self, at):
         xdotool("mousemove", *at)
-        tip = wait_for(self.shown_tip, 3)
-        self.assertTrue(tip, f"the help tip came up with the pointer resting at {at}")
+        tip = wait_until(self.shown_tip, 3, f"the help tip up with the pointer resting at {at}")
         self.assertFalse(tip[0] <= at[0] < tip[2] and tip[1] <= at[1] < tip[3], f"the tip {tip} covers the pointer at {at}")
         return tip
 
@@ -350,29 +305,29 @@ class OverlayEndToEnd(unittest.TestCase):
             with self.subTest(edge=name):
                 self.open_overlay(HOTKEY_REGION)
                 tip = self.rest_until_the_tip_shows(rest)
-                Screen().save_png(os.path.join(BUILD, f"overlay-tip-{name}.png"))
+                screenshot(os.path.join(self.work, f"overlay-tip-{name}.png"))
                 start = ((tip[0] + tip[2]) // 2, (tip[1] + tip[3]) // 2)
                 end = (start[0] + (300 if start[0] < w // 2 else -300), start[1] + (225 if start[1] < h // 2 else -225))
                 self.drag(start, end)
                 xdotool("mouseup", 1)
                 self.wait_closed_and_restored()
                 left, top = min(start[0], end[0]), min(start[1], end[1])
-                self.assert_current_image(self.screen.crop(left, top, left + 300, top + 225), (left, top))
+                self.assert_current_image(self.screen.crop(left, top, 300, 225), (left, top))
 
-    def assert_exactly_this_image(self, rows, what):
-        """The viewer shows exactly `rows` and nothing of the capture around them: on every side the viewer's
-        plain background."""
-        shown = Screen()
+    def assert_exactly_this_image(self, expected, what):
+        """The viewer shows exactly the image `expected` and nothing of the capture around it: on every side
+        the viewer's plain background."""
         area = self.viewer_area()
-        at = shown.find(rows, area)
+        at = poll(lambda: screenshot().find(expected, area), 10, interval=0.2)
+        shown = screenshot()
         if at is None:
-            shown.save_png(os.path.join(BUILD, "e2e-unexpected-viewer.png"))
-        self.assertIsNotNone(at, f"{what}: the viewer does not show the expected image (e2e-unexpected-viewer.png)")
+            shown.save_png(os.path.join(self.work, "unexpected-viewer.png"))
+        self.assertIsNotNone(at, f"{what}: the viewer does not show the expected image (unexpected-viewer.png)")
         x, y = at
-        width, height = len(rows[0]) // 3, len(rows)
+        width, height = expected.size
         plain = shown.pixel(area[0], area[1])
         if plain != shown.pixel(area[2] - 1, area[3] - 1):
-            shown.save_png(os.path.join(BUILD, "e2e-unexpected-viewer.png"))
+            shown.save_png(os.path.join(self.work, "unexpected-viewer.png"))
         self.assertEqual(plain, shown.pixel(area[2] - 1, area[3] - 1),
                          f"{what}: the viewer {area} shows the image {width} x {height} at {at} on its background")
         for side, (px, py) in (("left", (x - 1, y)), ("right", (x + width, y)), ("top", (x, y - 1)),
@@ -384,24 +339,21 @@ class OverlayEndToEnd(unittest.TestCase):
         free) takes the highlight away; a click there captures nothing and leaves the overlay open."""
         before = self.capture_something()
         area = self.viewer_area()
-        out = probe("children", "KvPattern")
-        button = next(line.split() for line in out.splitlines() if line.split()[1] == "Button")
-        left, top, right, bottom = (int(v) for v in button[2:6])
+        left, top, right, bottom = kvtest.child("Button", top_class="KvPattern").rect
         self.open_overlay(HOTKEY_WINDOW)
         xdotool("mousemove", left + 20, top + 10)
-        time.sleep(0.2)
         xdotool("mousemove", left + 21, top + 11)
-        self.assertTrue(wait_for(lambda: Screen().pixel(left, top) == (0, 0, 0), 3), "the control is highlighted")
+        wait_until(lambda: screenshot().pixel(left, top) == (0, 0, 0), 3, "the control highlighted")
         desktop = (left + 30, self.screen.height - 1)
         xdotool("mousemove", *desktop)
-        self.assertTrue(wait_for(lambda: near(dimmed(self.screen.pixel(left, top)), Screen().pixel(left, top)), 3),
-                        "no highlight over the bare desktop")
-        shot = Screen()
+        wait_until(lambda: near(dimmed(self.screen.pixel(left, top)), screenshot().pixel(left, top)), 3,
+                   "no highlight over the bare desktop")
+        shot = screenshot()
         self.assertTrue(near(dimmed(self.screen.pixel(left + 30, top + 30)), shot.pixel(left + 30, top + 30)))
         xdotool("click", 1)
-        time.sleep(0.5)
+        self.wait_pointer_moved_by_key()  # the click has been dealt with
         self.assertTrue(self.overlay_open(), "a click over nothing pickable leaves the overlay open")
-        self.assertTrue(window_info("CKVFrameWnd")[5], "the frame stays minimised")
+        self.assertTrue(kvtest.frame().iconic, "the frame stays minimised")
         xdotool("key", "Escape")
         self.wait_closed_and_restored()
         self.assert_same_picture(before, area)
@@ -410,50 +362,50 @@ class OverlayEndToEnd(unittest.TestCase):
         """A captioned window of another program, reaching below the screen's bottom edge: the capture is
         what Wine shows of it (the window manager draws the frame around that) as far as it is on the
         screen, with nothing from behind it and no black band for the part below the edge."""
-        framed = subprocess.Popen([WINE, exe("kvpattern.exe"), "framed", "500", "700", "600", "500"],
+        framed = subprocess.Popen(kvtest.wine_command(exe("kvpattern.exe"), "framed", "500", "700", "600", "500"),
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (framed.kill(), framed.wait(10)))
         window = kvtest.find_win_window(cls="KvFramed", timeout=20)
-        # The window manager keeps a new window on the screen; the user drags it half below the edge by
-        # its title bar.
-        kvtest.drag(800, window.rect[1] + 14, 800, window.rect[1] + 14 + 250, steps=10, delay=0.05)
-        window = wait_for(lambda: (lambda w: w.rect[3] > self.screen.height + 100 and w)(
-            kvtest.find_win_window(cls="KvFramed")), 10)
-        self.assertTrue(window, "the window dragged to reach below the screen")
-        x, y, width, height = wait_for(lambda: (lambda g: g[2] > 0 and g)(kvtest.x_geometry(window.xid)), 10)
+        # The window manager keeps a new window on the screen; the user brings it to the front (the frame,
+        # back from the last capture, may stand over it) and drags it half below the edge by its title bar.
+        kvtest.activate(window.xid)
+        # The title bar is the window manager's, just above what Wine shows (the window rectangle's own
+        # caption grows with the DPI, the window manager's does not).
+        shown_left, shown_top = kvtest.x_geometry(window.xid)[:2]
+        grab = (shown_left + 300, shown_top - 8)
+        kvtest.drag(*grab, grab[0], grab[1] + 250, steps=10, delay=0.05)
+        window = wait_until(lambda: (lambda w: w.rect[3] > self.screen.height + 100 and w)(
+            kvtest.find_win_window(cls="KvFramed")), 10, "the window dragged to reach below the screen")
+        x, y, width, height = wait_until(lambda: (lambda g: g[2] > 0 and g)(kvtest.x_geometry(window.xid)), 10,
+                                         "the window's X geometry")
         self.assertLess(window.rect[0], x, "the window rectangle holds a frame Wine does not show")
-        screen = Screen()
-        screen.save_png(os.path.join(BUILD, "overlay-framed-window.png"))
-        self.assertEqual(pattern(0, 0), screen.pixel(x, y), "the client's pattern from its corner")
+        screen = wait_until(lambda: (lambda s: s.pixel(x, y) == pattern(0, 0) and s)(screenshot()), 10,
+                            "the client's pattern from its corner")
+        screen.save_png(os.path.join(self.work, "overlay-framed-window.png"))
         # The client shows the pattern from its own corner.
-        shown = [b"".join(bytes(pattern(i, j)) for i in range(width)) for j in range(self.screen.height - y)]
+        shown = Image.from_function(width, self.screen.height - y, pattern)
         # By the button: the hotkey is pressed with the pattern window active, which would cover this one.
         self.open_overlay(HOTKEY_WINDOW, "button")
         xdotool("mousemove", x + 100, y + 80)
-        time.sleep(0.2)
         xdotool("mousemove", x + 101, y + 81)
-        time.sleep(0.3)
+        wait_until(lambda: self.pointer() == (x + 101, y + 81), 5, "the pointer over the window")
         xdotool("click", 1)
         self.wait_closed_and_restored()
         self.assert_exactly_this_image(shown, "the framed window")
 
     def test_window_mode_picks_a_control_of_another_window_and_captures_its_full_rectangle(self):
-        out = probe("children", "KvPattern")
-        button = next(line.split() for line in out.splitlines() if line.split()[1] == "Button")
-        left, top, right, bottom = (int(v) for v in button[2:6])
+        left, top, right, bottom = kvtest.child("Button", top_class="KvPattern").rect
         self.assertEqual((140, 50), (right - left, bottom - top))
-        expected = self.screen.crop(left, top, right, bottom)
+        expected = self.screen.crop(left, top, right - left, bottom - top)
         self.open_overlay(HOTKEY_WINDOW)
         xdotool("mousemove", left + 20, top + 10)
-        time.sleep(0.2)
         xdotool("mousemove", left + 21, top + 11)
-        time.sleep(0.3)
-        shot = Screen()
-        shot.save_png(os.path.join(BUILD, "overlay-window.png"))
-        self.assertEqual((0, 0, 0), shot.pixel(left, top), "the picked control is framed")
+        shot = wait_until(lambda: (lambda s: s.pixel(left, top) == (0, 0, 0) and s)(screenshot()), 5,
+                          "the picked control framed")
+        shot.save_png(os.path.join(self.work, "overlay-window.png"))
         self.assertEqual(self.screen.pixel(left + 30, top + 30), shot.pixel(left + 30, top + 30))
         xdotool("mousedown", 1)  # a press does nothing in this mode
-        time.sleep(0.2)
+        self.wait_pointer_moved_by_key()  # the press has been dealt with
         self.assertTrue(self.overlay_open())
         xdotool("mouseup", 1)
         self.wait_closed_and_restored()
@@ -466,11 +418,11 @@ class OverlayEndToEnd(unittest.TestCase):
         over = (min(tip[2], right) - 10, min(tip[3], bottom) - 10)
         self.assertTrue(tip[0] <= over[0] and tip[1] <= over[1], f"the tip {tip} lies over the control")
         xdotool("mousemove", *over)
-        time.sleep(0.2)
+        wait_until(lambda: self.pointer() == over, 5, f"the pointer at {over}")
         xdotool("click", 1)
         self.wait_closed_and_restored()
         self.assert_current_image(expected, (left, top))
 
 
 if __name__ == "__main__":
-    unittest.main()
+    kvtest.main()

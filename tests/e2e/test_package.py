@@ -3,7 +3,6 @@ folder of its own; its About box shows the version the package is named after.""
 import os
 import zipfile
 
-import appsteps
 import kvtest
 
 CPACK = os.environ.get("KV_CPACK", "cpack")
@@ -11,7 +10,7 @@ VERSION = os.environ.get("KV_VERSION", "")
 VERSION_TEXT, OK = 1031, 1
 
 
-class PackageTest(appsteps.AppSteps):
+class PackageTest(kvtest.AppSteps):
     def test_the_zip_unpacks_starts_and_names_its_version(self):
         self.assertTrue(VERSION, "KV_VERSION is set by the build")
         out = os.path.join(self.work, "out")
@@ -34,16 +33,16 @@ class PackageTest(appsteps.AppSteps):
         home = os.path.join(self.work, "home")
         os.makedirs(home)
         app = self.start_app(exe=os.path.join(unpacked, name, "kestrava.exe"), cwd=home)
-        kvtest.wait_until(lambda: (appsteps.frame_state() or {}).get("visible"), 15, "the frame shown")
+        kvtest.wait_ready()
         self.assertTrue(os.path.exists(os.path.join(home, "imagedata.db")))
 
-        self.click_tool("CAboutButton")
-        about = appsteps.wait_dialog(VERSION_TEXT, 10, "the About box")
+        self.click_tool(kvtest.ABOUT)
+        about = kvtest.wait_dialog(VERSION_TEXT, 10, "the About box")
         kvtest.screenshot(os.path.join(self.work, "about.png"))
         self.assertEqual(f"Kestrava, Version {VERSION}", about[VERSION_TEXT]["text"])
         self.assertIn("Includes SQLite, which is in the public domain.", [c["text"] for c in about.get(-1, [])])
-        appsteps.press(*appsteps.centre(about[OK]["rect"]))
-        kvtest.wait_until(lambda: not appsteps.controls(), 10, "the About box closed")
+        kvtest.press(*kvtest.centre(about[OK]["rect"]))
+        kvtest.wait_until(lambda: not kvtest.controls(), 10, "the About box closed")
         self.close(app)
 
 

@@ -10,10 +10,7 @@ import sqlite3
 import time
 
 import kvtest
-import kvfixtures as kv
-from kvtest import Image
-from appsteps import AppSteps, centre, children, controls, press
-from test_clipboard import clipboard_image
+from kvtest import CAPTURE_FULL_SCREEN, AppSteps, Image, centre, clipboard_image, controls, press
 
 FILE_NAME, FILE_TYPE = 1152, 1136  # the dialog's name field and type box
 YES = 6
@@ -33,7 +30,7 @@ class SaveFile(AppSteps):
         self.addCleanup(kvtest.clear_root)
         app = self.start()
         self.settle()
-        self.click_tool("CCaptureFullScreenButton")
+        self.click_tool(CAPTURE_FULL_SCREEN)
         self.assert_captured(pattern)
         return app
 
@@ -44,7 +41,7 @@ class SaveFile(AppSteps):
 
     def choose_type(self, dialog, index):
         press(*centre(dialog[FILE_TYPE]["rect"]))
-        time.sleep(0.3)
+        kvtest.wait_until(lambda: kvtest.visible_windows("ComboLBox"), 5, "the type list dropped down")
         kvtest.key(*(["Down"] * index), "Return")
         kvtest.wait_until(lambda: controls()[FILE_TYPE]["text"] == TYPES[index], 5, f"the type {TYPES[index]}")
 
@@ -72,12 +69,12 @@ class SaveFile(AppSteps):
         press(*centre(prompt[YES]["rect"]))
 
     def expect_notice(self, *reasons):
-        texts = kv.wait_message_box(15)
+        texts = kvtest.wait_message_box(15)
         joined = "\n".join(texts)
         self.assertIn("The image could not be saved.", joined)
         for reason in reasons:
             self.assertIn(reason, joined)
-        kv.dismiss_message_box()
+        kvtest.dismiss_message_box()
         return joined
 
     def test_saved_files_hold_the_capture_in_the_type_chosen(self):
@@ -90,8 +87,8 @@ class SaveFile(AppSteps):
         kvtest.wait_until(lambda: self.viewer_image() != before, 5, "the viewer zoomed by the keys", interval=0.3)
 
         dialog = self.open_dialog()
-        offered = [t for t in kv.dialog_texts() if DEFAULT_NAME.match(t)]
-        self.assertEqual(1, len(offered), f"the name offered comes from the capture's time: {kv.dialog_texts()}")
+        offered = [t for t in kvtest.dialog_texts() if DEFAULT_NAME.match(t)]
+        self.assertEqual(1, len(offered), f"the name offered comes from the capture's time: {kvtest.dialog_texts()}")
         self.assertEqual(TYPES[0], dialog[FILE_TYPE]["text"], "PNG is the type offered")
         self.enter_name(dialog, windows_path(os.path.join(self.work, "shot")))
         png = self.wait_file(os.path.join(self.work, "shot.png"))
@@ -131,7 +128,7 @@ class SaveFile(AppSteps):
         old = os.path.join(locked, "old.png")
         with open(old, "wb") as f:
             f.write(b"the old file")
-        kv.make_immutable(self, locked)
+        kvtest.make_immutable(self, locked)
 
         # A folder that takes no new file.
         self.save_as(windows_path(os.path.join(locked, "new")))
@@ -163,7 +160,7 @@ class SaveFile(AppSteps):
         app = self.capture(pattern)
         db = os.path.join(self.work, "imagedata.db")
         tables = "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"
-        self.assertEqual([("tbl_favorite",), ("tbl_hotkey",)], kv.query(db, tables), "no save, no other table")
+        self.assertEqual([("tbl_favorite",), ("tbl_hotkey",)], kvtest.query(db, tables), "no save, no other table")
         shots = os.path.join(self.work, "shots")
         os.mkdir(shots)
         # Typed relative to the folder the dialog starts in (the working folder before any save), so that
@@ -173,7 +170,7 @@ class SaveFile(AppSteps):
         self.wait_file(os.path.join(shots, "first.bmp"))
         self.close(app)
         self.assertEqual([("save.folder", windows_path(shots)), ("save.type", "bmp")],
-                         kv.query(db, "SELECT name, value FROM tbl_setting ORDER BY name"))
+                         kvtest.query(db, "SELECT name, value FROM tbl_setting ORDER BY name"))
 
         # The next run starts there, with that type: a bare name becomes a BMP in that folder.
         app = self.capture(pattern)
@@ -273,7 +270,7 @@ class SaveFile(AppSteps):
 class WheelAndReadout(AppSteps):
     def readout(self):
         """The right end of the tool strip, where the size and zoom are shown."""
-        (left, top, right, bottom), _ = children()["KVToolWnd"]
+        left, top, right, bottom = kvtest.child("KVToolWnd").rect
         return kvtest.screenshot().crop(right - 230, top + 1, 220, bottom - top - 2)
 
     def pointed_at(self, x, y):
@@ -281,6 +278,10 @@ class WheelAndReadout(AppSteps):
         (the image coordinates modulo 256)."""
         r, g, _ = kvtest.pixel_on_screen(x, y)
         return r, g
+
+    @staticmethod
+    def near(expected, got):
+        return all(min((e - v) % 256, (v - e) % 256) <= 2 for e, v in zip(expected, got))
 
     def assert_near(self, expected, got, what):
         for e, v in zip(expected, got):
@@ -294,23 +295,26 @@ class WheelAndReadout(AppSteps):
         self.settle()
         blank = self.readout()
         self.assertEqual(blank.width * blank.height, blank.count_pixels((245, 245, 245)), "no readout without an image")
-        self.click_tool("CCaptureFullScreenButton")
+        self.click_tool(CAPTURE_FULL_SCREEN)
         self.assert_captured(pattern)
         at_100 = kvtest.wait_until(lambda: (lambda r: r != blank and r)(self.readout()), 5, "the readout shown")
         at_100.save_png(os.path.join(self.work, "readout-100.png"))
 
         # At 100 percent the viewer shows the image from its corner: the pointer is over image point (700, 300).
-        (vl, vt, _, _), _ = children()["CImageViewerWnd"]
+        vl, vt = kvtest.child("CImageViewerWnd").rect[:2]
         x, y = vl + 700, vt + 300
         kvtest.mouse_move(x, y)
-        time.sleep(0.3)
         self.assert_near((700 % 256, 300 % 256), self.pointed_at(x, y), "before zooming")
         beside = self.pointed_at(x + 60, y)
         for direction, clicks, what in ((4, 8, "zoomed in to 140 %"), (5, 8, "zoomed back out to 100 %")):
             for _ in range(clicks):
                 kvtest.run(["xdotool", "click", str(direction)])
                 time.sleep(0.05)
-            time.sleep(0.6)  # the resting picture follows the steps
+            # The steps are taken in once the readout shows their end (and the resting picture has come).
+            kvtest.wait_until(lambda: self.near((700 % 256, 300 % 256), self.pointed_at(x, y))
+                              and (self.readout() != at_100) == (direction == 4)
+                              and (direction == 5 or self.pointed_at(x + 60, y) != beside),
+                              10, f"the viewer {what}", interval=0.2)
             self.assert_near((700 % 256, 300 % 256), self.pointed_at(x, y), what)
             if direction == 4:
                 self.assertNotEqual(beside, self.pointed_at(x + 60, y), "the picture around the pointer grew")

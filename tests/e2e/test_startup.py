@@ -2,10 +2,9 @@
 import os
 import sqlite3
 import struct
-import time
 
 import kvtest
-from kvfixtures import probe
+from kvtest import probe
 
 WM_HOTKEY = 0x0312
 
@@ -85,16 +84,16 @@ class StartupTest(kvtest.TestCase):
         # As a registered hotkey with id 0 would: the frame's message filter starts the capture.
         probe("post", "CKVFrameWnd", str(WM_HOTKEY), "0", "0")
         # The frame minimises, captures and comes back.
-        kvtest.wait_until(lambda: probe("window", "CKVFrameWnd").split()[6] == "0", 10, "the frame restored")
-        time.sleep(0.5)
+        kvtest.wait_until(kvtest.has_image, 10, "the capture (the zoom-in button enabled)")
+        kvtest.wait_until(lambda: not kvtest.frame().iconic, 10, "the frame restored")
         frame = kvtest.find_win_window(cls="CKVFrameWnd")
-        viewer = [line.split() for line in probe("children", "CKVFrameWnd").splitlines()
-                  if line.split()[1] == "CImageViewerWnd"][0]
-        left, top, right, bottom = (int(v) for v in viewer[2:6])
-        shot = kvtest.screenshot(os.path.join(self.work, "after-capture.png"))
+        left, top, right, bottom = kvtest.child("CImageViewerWnd").rect
         # The monitor is larger than the viewer, so the viewer shows the image's top-left corner at 100 %.
-        shown = shot.crop(left, top, right - left, bottom - top)
         expected = pattern.crop(0, 0, right - left, bottom - top)
+        shot = kvtest.poll(lambda: (lambda s: s.crop(left, top, right - left, bottom - top) == expected and s)(
+            kvtest.screenshot()), 10, interval=0.2) or kvtest.screenshot()
+        shot.save_png(os.path.join(self.work, "after-capture.png"))
+        shown = shot.crop(left, top, right - left, bottom - top)
         self.assertIsNone(shown.first_difference(expected))
         kvtest.post_close(frame.hwnd)
         self.assertEqual(1, app.wait_exit())

@@ -11,10 +11,9 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 import kvtest
-from appsteps import AppSteps, children, frame_state
+from kvtest import CAPTURE_REGION, AppSteps, frame
 
 MONITORS = [(0, 0, 1920, 1080), (1920, 0, 3200, 1024)]
 WIDE, HIGH = 220, 150  # the dragged rectangle's size, away from the edge it ends on
@@ -120,29 +119,28 @@ class RegionAtTheMonitorEdges(AppSteps):
 
     def put_frame_on(self, monitor):
         """Drags the frame by its title band until it stands on the monitor, as a user moves it."""
-        left, top = frame_state()["rect"][:2]
+        left, top = frame().rect[:2]
         target = (monitor[0] + 60, monitor[1] + 40)
         if (left, top) == target:
             return
         kvtest.drag(left + 300, top + 12, target[0] + 300, target[1] + 12, steps=20)
-        kvtest.wait_until(lambda: frame_state()["rect"][:2] == target, 10, f"the frame moved to {target}")
+        kvtest.wait_until(lambda: frame().rect[:2] == target, 10, f"the frame moved to {target}")
 
     def capture_region(self, start, end):
         self.settle()
-        self.click_tool("CCaptureRegionButton")
+        self.click_tool(CAPTURE_REGION)
         overlay = kvtest.find_win_window(cls="CTemparyScreenWnd", timeout=15)
         kvtest.wait_until(lambda: kvtest.find_win_window(cls="CTemparyScreenWnd").rect == self.monitor, 10,
                           f"the overlay over the monitor {self.monitor}, not {overlay.rect}")
         kvtest.drag(*start, *end, steps=8, delay=0.04)
-        kvtest.wait_until(lambda: not [w for w in kvtest.win_windows() if w.cls == "CTemparyScreenWnd" and w.visible],
-                          10, "the overlay closed")
-        kvtest.wait_until(lambda: not frame_state()["iconic"], 10, "the frame restored")
+        kvtest.wait_until(lambda: not kvtest.visible_windows("CTemparyScreenWnd"), 10, "the overlay closed")
+        kvtest.wait_until(lambda: not frame().iconic, 10, "the frame restored")
         self.park_mouse()
 
     def viewer_picture(self):
         """What the viewer shows on its plain background: (left, top, image) of the smallest rectangle that
         holds every pixel of another colour, or None."""
-        rect, _ = children()["CImageViewerWnd"]
+        rect = kvtest.child("CImageViewerWnd").rect
         # The frame is wider than the second monitor: only the part on the screen is looked at.
         right, bottom = min(rect[2], 3200), min(rect[3], 1080)
         view = kvtest.screenshot().crop(rect[0], rect[1], right - rect[0], bottom - rect[1])

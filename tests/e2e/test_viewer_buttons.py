@@ -1,10 +1,8 @@
 """The tool strip, the viewer and the caption buttons of the real kestrava.exe, driven like a user with
 real X input: capture, wheel zoom, drag pan, hover pictures, maximize/restore and close."""
-import struct
-import time
-
 import kvtest
-from kvfixtures import probe
+from kvtest import (CAPTURE_FULL_SCREEN, CAPTURE_REGION, CLOSE, COPY, MAXIMIZE, RESTORE, ZOOM_IN, button, child, frame,
+                    wait_until)
 
 GREY = (245, 245, 245)
 
@@ -12,35 +10,6 @@ GREY = (245, 245, 245)
 def pattern(x, y):
     """The desktop background the tests capture: smooth, so that zoomed pixels can be compared."""
     return ((x * 255) // 1919, (y * 255) // 1079, (x + 2 * y) % 256)
-
-
-def pattern_image(width, height):
-    return kvtest.Image(width, height, bytes(c for y in range(height) for x in range(width) for c in pattern(x, y)))
-
-
-def wait_for(condition, timeout=10.0, step=0.1):
-    deadline = time.time() + timeout
-    while True:
-        value = condition()
-        if value or time.time() > deadline:
-            return value
-        time.sleep(step)
-
-
-def read_bmp(path):
-    """A 24-bit bottom-up BMP as rows of (r, g, b), top row first."""
-    with open(path, "rb") as f:
-        data = f.read()
-    offset, = struct.unpack_from("<I", data, 10)
-    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
-    assert bits == 24, path
-    stride = (width * 3 + 3) & ~3
-    rows = []
-    for row in range(abs(height)):
-        source = height - 1 - row if height > 0 else row
-        start = offset + source * stride
-        rows.append([(data[start + 3 * x + 2], data[start + 3 * x + 1], data[start + 3 * x]) for x in range(width)])
-    return rows
 
 
 def close(a, b, tolerance):
@@ -51,38 +20,19 @@ class ViewerAndButtons(kvtest.TestCase):
     def setUp(self):
         super().setUp()
         self.screen_size = kvtest.screen_size()
-        kvtest.show_on_root(pattern_image(*self.screen_size), self.work)
+        kvtest.show_on_root(kvtest.Image.from_function(*self.screen_size, pattern), self.work)
         self.addCleanup(kvtest.clear_root)
         self.app = self.start_app()
-        time.sleep(0.5)
+        kvtest.wait_ready()
 
-    # Geometry as the application sees it.
-    def frame_rect(self):
-        fields = probe("window", "CKVFrameWnd").split()
-        return tuple(int(v) for v in fields[1:5]), fields[5:8]
-
-    def child(self, class_name):
-        found = [line.split() for line in probe("children", "CKVFrameWnd").splitlines()
-                 if line.split()[1:2] == [class_name]]
-        self.assertTrue(found, "no child window " + class_name)
-        fields = found[0]
-        return tuple(int(v) for v in fields[2:6]), fields[6] == "1"
-
-    def click_child(self, class_name):
-        (left, top, right, bottom), _ = self.child(class_name)
+    def click_button(self, command):
+        left, top, right, bottom = button(command).rect
         kvtest.mouse_move((left + right) // 2, (top + bottom) // 2)
-        time.sleep(0.2)
         kvtest.run(["xdotool", "click", "1"])
-
-    def park_mouse(self):
-        """Over the title band, away from the buttons, so that no hover or tooltip shows."""
-        (left, top, _, _), _ = self.frame_rect()
-        kvtest.mouse_move(left + 300, top + 10)
-        time.sleep(0.8)
 
     def viewer_matches(self, expected, tolerance=0, step=23):
         """Fraction of sampled viewer pixels that match expected(x, y) in viewer coordinates (None: any)."""
-        (left, top, right, bottom), _ = self.child("CImageViewerWnd")
+        left, top, right, bottom = child("CImageViewerWnd").rect
         screen = kvtest.screenshot()
         good = total = 0
         for y in range(0, bottom - top, step):
@@ -92,32 +42,38 @@ class ViewerAndButtons(kvtest.TestCase):
                 good += want is None or close(screen.pixel(left + x, top + y), want, tolerance)
         return good / total
 
-    def button_shows(self, class_name, bitmap, rows=None):
-        (left, top, _, _), _ = self.child(class_name)
-        picture = read_bmp(kvtest.picture_file(int(bitmap.split(".")[0])))
+    def wait_viewer_matches(self, expected, fraction, what, tolerance=0, step=23):
+        wait_until(lambda: self.viewer_matches(expected, tolerance, step) > fraction, 10, f"the viewer showing {what}",
+                   interval=0.2)
+
+    def button_shows(self, command, bitmap, rows=None):
+        left, top = button(command).rect[:2]
+        picture = kvtest.read_bmp(kvtest.picture_file(int(bitmap.split(".")[0])))
         screen = kvtest.screenshot()
         rows = rows or len(picture)
         return all(screen.pixel(left + x, top + y) == picture[y][x]
                    for y in range(rows) for x in range(len(picture[0])))
 
-    def assert_button_shows(self, class_name, bitmap, rows=None):
-        self.assertTrue(wait_for(lambda: self.button_shows(class_name, bitmap, rows), timeout=3),
-                        class_name + " does not show " + bitmap)
+    def assert_button_shows(self, command, bitmap, rows=None):
+        wait_until(lambda: self.button_shows(command, bitmap, rows), 3, f"{command!r} showing {bitmap}")
+
+    def wait_captured(self):
+        wait_until(kvtest.has_image, 10, "the image arrived")
+        wait_until(lambda: not frame().iconic, 5, "the frame back from minimized")
 
     def test_capture_zoom_pan_maximize_close(self):
         # Before any image only the capture buttons, Environment and About can be used.
-        enabled = [self.child(name)[1] for name in ("CCaptureFullScreenButton", "CZoomInButton", "CCopyButton")]
+        enabled = [button(command).enabled for command in (CAPTURE_FULL_SCREEN, ZOOM_IN, COPY)]
         self.assertEqual([True, False, False], enabled)
 
-        self.click_child("CCaptureFullScreenButton")
-        self.assertTrue(wait_for(lambda: self.child("CZoomInButton")[1], timeout=10), "no image arrived")
-        self.assertTrue(wait_for(lambda: self.frame_rect()[1][1] == "0", timeout=5), "the frame stays minimized")
-        self.park_mouse()
+        self.click_button(CAPTURE_FULL_SCREEN)
+        self.wait_captured()
+        kvtest.settle()
         # At 100 percent the viewer shows the top-left corner of the capture: the bare desktop.
-        self.assertGreater(self.viewer_matches(pattern), 0.99)
+        self.wait_viewer_matches(pattern, 0.99, "the capture at 100 percent")
 
         # The wheel zooms out in 5 percent steps until the capture fits and stands centred.
-        (vl, vt, vr, vb), _ = self.child("CImageViewerWnd")
+        vl, vt, vr, vb = child("CImageViewerWnd").rect
         vw, vh = vr - vl, vb - vt
         sw, sh = self.screen_size
         # 40 percent, or less where a scaled display leaves the viewer smaller.
@@ -135,62 +91,60 @@ class ViewerAndButtons(kvtest.TestCase):
                 return pattern(int((x - left) / zoom), int((y - top) / zoom))
             return None  # the edges themselves may blend
 
-        self.park_mouse()
-        self.assertGreater(self.viewer_matches(centred, tolerance=12, step=17), 0.9)
+        kvtest.settle()
+        self.wait_viewer_matches(centred, 0.9, f"the capture centred at {percent} percent", tolerance=12, step=17)
 
         # The wheel over the tool strip reaches the viewer through the frame: back to 100 percent.
-        (tl, tt, tr, tb), _ = self.child("KVToolWnd")
+        tl, tt, tr, tb = child("KVToolWnd").rect
         kvtest.click(tr - 40, (tt + tb) // 2, button=4, count=(100 - percent) // 5)
-        self.park_mouse()
-        self.assertGreater(self.viewer_matches(pattern), 0.99)
+        kvtest.settle()
+        self.wait_viewer_matches(pattern, 0.99, "the capture back at 100 percent")
 
         # Dragging grasps the picture: pulling it 100 left and 50 up shows the capture from (100, 50).
         x0, y0 = (vl + vr) // 2, (vt + vb) // 2
         kvtest.drag(x0, y0, x0 - 100, y0 - 50)
-        self.park_mouse()
-        self.assertGreater(self.viewer_matches(lambda x, y: pattern(x + 100, y + 50)), 0.99)
+        kvtest.settle()
+        self.wait_viewer_matches(lambda x, y: pattern(x + 100, y + 50), 0.99, "the capture from (100, 50)")
 
         # Maximize: the work area, and the button turns into "Restore down" with its own pictures.
-        self.click_child("CMaximizeWindowButton")
-        work = tuple(int(v) for v in probe("workarea").split())
-        self.assertTrue(wait_for(lambda: self.frame_rect()[0] == work, timeout=5), self.frame_rect())
-        self.assertEqual("1", self.frame_rect()[1][2])
-        self.park_mouse()
-        self.assert_button_shows("CMaximizeWindowButton", "146.bmp")
-        (left, top, right, bottom), _ = self.child("CMaximizeWindowButton")
+        self.click_button(MAXIMIZE)
+        work = tuple(int(v) for v in kvtest.probe("workarea").split())
+        wait_until(lambda: frame().rect == work, 5, f"the frame maximized to the work area {work}")
+        self.assertEqual(1, frame().maximized)
+        kvtest.settle()
+        self.assert_button_shows(RESTORE, "146.bmp")
+        left, top, right, bottom = button(RESTORE).rect
         kvtest.mouse_move((left + right) // 2, (top + bottom) // 2)
-        self.assert_button_shows("CMaximizeWindowButton", "145.bmp", rows=kvtest.px(8))
+        self.assert_button_shows(RESTORE, "145.bmp", rows=kvtest.px(8))
         kvtest.run(["xdotool", "click", "1"])
-        self.assertTrue(wait_for(lambda: self.frame_rect()[1][2] == "0", timeout=5))
-        self.park_mouse()
-        self.assert_button_shows("CMaximizeWindowButton", "143.bmp")
+        wait_until(lambda: not frame().maximized, 5, "the frame restored")
+        kvtest.settle()
+        self.assert_button_shows(MAXIMIZE, "143.bmp")
 
         # Close: the process ends with exit code 1.
-        self.click_child("CCloseWindowButton")
+        self.click_button(CLOSE)
         self.assertEqual(1, self.app.wait_exit())
 
     def test_a_burst_of_zoom_keys_leaves_the_window_answering(self):
         # Sixty Ctrl+Plus as fast as the keyboard sends them, then Ctrl+1: the viewer is back at 100
         # percent within moments, not after drawing the smooth picture of every step in between.
-        self.click_child("CCaptureFullScreenButton")
-        self.assertTrue(wait_for(lambda: self.child("CZoomInButton")[1], timeout=10), "no image arrived")
-        self.assertTrue(wait_for(lambda: self.frame_rect()[1][1] == "0", timeout=5), "the frame stays minimized")
-        self.park_mouse()
-        kvtest.activate(kvtest.find_win_window(cls="CKVFrameWnd").xid)
+        self.click_button(CAPTURE_FULL_SCREEN)
+        self.wait_captured()
+        kvtest.settle()
+        kvtest.activate(kvtest.find_win_window(cls=kvtest.FRAME_CLASS).xid)
         kvtest.run(["xdotool", "key", "--delay", "5", "--repeat", "60", "--repeat-delay", "5", "ctrl+KP_Add"])
         kvtest.key("ctrl+KP_1")
-        self.assertTrue(wait_for(lambda: self.viewer_matches(pattern) > 0.99, timeout=10),
-                        "the viewer is not back at 100 percent")
+        self.wait_viewer_matches(pattern, 0.99, "the capture back at 100 percent")
 
     def test_hover_shows_the_hover_picture(self):
-        self.park_mouse()
-        self.assert_button_shows("CCaptureRegionButton", "162.bmp")
-        (left, top, right, bottom), _ = self.child("CCaptureRegionButton")
+        kvtest.settle()
+        self.assert_button_shows(CAPTURE_REGION, "162.bmp")
+        left, top, right, bottom = button(CAPTURE_REGION).rect
         kvtest.mouse_move((left + right) // 2, (top + bottom) // 2)
         # A tooltip may come up over the lower part.
-        self.assert_button_shows("CCaptureRegionButton", "161.bmp", rows=kvtest.px(20))
-        self.park_mouse()
-        self.assert_button_shows("CCaptureRegionButton", "162.bmp")
+        self.assert_button_shows(CAPTURE_REGION, "161.bmp", rows=kvtest.px(20))
+        kvtest.park_mouse()
+        self.assert_button_shows(CAPTURE_REGION, "162.bmp")
 
 
 if __name__ == "__main__":

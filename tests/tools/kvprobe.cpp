@@ -2,7 +2,9 @@
 // windows, Win32 rectangles) and messages posted as another process would.
 //
 //   kvprobe window CLASS [TITLE]       prints "HWND left top right bottom visible iconic maximized"
-//   kvprobe children CLASS             one line per descendant: "HWND class left top right bottom enabled"
+//   kvprobe children CLASS             one line per descendant: "HWND class left top right bottom enabled",
+//                                      then, for a window with a text (a picture button: its command, as
+//                                      its tooltip says it), a tab and the text in UTF-8
 //   kvprobe post CLASS MSG WPARAM LPARAM
 //   kvprobe settext HWND HEX           WM_SETTEXT with the UTF-16LE text given as hex digits (any
 //                                      character, whatever the console's code page)
@@ -29,18 +31,6 @@ HWND FindTopLevel(const wchar_t* className, const wchar_t* title) { return ::Fin
 
 void PrintRect(const RECT& rc) { std::wprintf(L" %ld %ld %ld %ld", rc.left, rc.top, rc.right, rc.bottom); }
 
-BOOL CALLBACK PrintChild(HWND child, LPARAM)
-{
-    wchar_t name[128] = L"";
-    ::GetClassNameW(child, name, 128);
-    RECT rc{};
-    ::GetWindowRect(child, &rc);
-    std::wprintf(L"%lu %ls", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(child)), name);
-    PrintRect(rc);
-    std::wprintf(L" %d\n", ::IsWindowEnabled(child) ? 1 : 0);
-    return TRUE;
-}
-
 void PrintUtf8(const wchar_t* text)
 {
     std::string out;
@@ -55,6 +45,27 @@ void PrintUtf8(const wchar_t* text)
         c = end - 1;
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM)
+{
+    wchar_t name[128] = L"";
+    ::GetClassNameW(child, name, 128);
+    RECT rc{};
+    ::GetWindowRect(child, &rc);
+    std::wprintf(L"%lu %ls", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(child)), name);
+    PrintRect(rc);
+    std::wprintf(L" %d", ::IsWindowEnabled(child) ? 1 : 0);
+    wchar_t text[256] = L"";
+    ::GetWindowTextW(child, text, 256);
+    if (text[0] != L'\0') {
+        std::fflush(stdout);
+        std::fputs("\t", stdout);
+        PrintUtf8(text);
+        std::fflush(stdout);
+    }
+    std::wprintf(L"\n");
+    return TRUE;
 }
 
 void PrintText(HWND window)

@@ -18,22 +18,7 @@ using viewer::ImageFileType;
 
 namespace {
 
-// A screen-compatible bitmap in which neighbouring pixels differ in every channel, so that any
-// filtering, shift or channel swap in the encoding shows.
-kit::UniqueBitmap MakePattern(int width, int height)
-{
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<size_t>(y) * width + x] = test::Rgb((x * 37 + y) & 0xFF, (y * 53 + x * 7) & 0xFF,
-                (x * y + 11) & 0xFF);
-    kit::WindowDC screen(nullptr);
-    kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    ::SetDIBits(screen.get(), bitmap.get(), 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    return bitmap;
-}
+using test::MakePattern;
 
 // The file decoded by WIC, as 0x00RRGGBB pixels.
 test::Pixels Decode(const std::wstring& path)

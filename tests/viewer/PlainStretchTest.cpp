@@ -3,6 +3,7 @@
 #include "kit/Handles.h"
 #include "kit/BandWorkers.h"
 #include "viewer/ViewerGeometry.h"
+#include "tests/SharedSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,13 @@
 
 namespace {
 
+using test::RawPixels;
+
 BITMAPINFO TopDown32(int width, int height)
 {
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     return info;
-}
-
-// All four bytes of every pixel, the fourth included.
-std::vector<uint32_t> RawPixels(HBITMAP bitmap, int width, int height)
-{
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    BITMAPINFO info = TopDown32(width, height);
-    kit::WindowDC screen(nullptr);
-    ::GetDIBits(screen.get(), bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    return pixels;
 }
 
 // A screen-compatible bitmap of noise in all four bytes, so that a wrongly chosen or wrongly combined
@@ -55,7 +48,7 @@ struct Source {
 
     Source(int width, int height, uint32_t seed)
         : width(width), height(height), bitmap(MakeNoise(width, height, seed)),
-          pixels(RawPixels(bitmap.get(), width, height))
+          pixels(RawPixels(bitmap.get()))
     {
     }
 };
@@ -79,7 +72,7 @@ std::vector<uint32_t> ByGdi(Source& source, SIZE canvas, const RECT& d, POINT or
         ::StretchBlt(targetDC.get(), d.left, d.top, d.right - d.left, d.bottom - d.top, sourceDC.get(), origin.x,
             origin.y, size.cx, size.cy, SRCCOPY);
     }
-    return RawPixels(target.get(), canvas.cx, canvas.cy);
+    return RawPixels(target.get());
 }
 
 std::vector<uint32_t> ByPlainStretch(Source& source, SIZE canvas, const RECT& d, POINT origin, SIZE size)

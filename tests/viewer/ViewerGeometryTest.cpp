@@ -1,5 +1,7 @@
 #include "viewer/ViewerGeometry.h"
 
+#include "tests/SharedSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,7 @@
 
 namespace {
 
-bool Same(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
+using test::Same;
 
 TEST(ViewerGeometry, ScaledSizesTruncateInSinglePrecision)
 {
