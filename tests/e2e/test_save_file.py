@@ -90,7 +90,10 @@ class SaveFile(AppSteps):
         offered = [t for t in kvtest.dialog_texts() if DEFAULT_NAME.match(t)]
         self.assertEqual(1, len(offered), f"the name offered comes from the capture's time: {kvtest.dialog_texts()}")
         self.assertEqual(TYPES[0], dialog[FILE_TYPE]["text"], "PNG is the type offered")
-        self.enter_name(dialog, windows_path(os.path.join(self.work, "shot")))
+        # Names are typed relative to the folder the dialog starts in (the working folder, before any
+        # save), as a user would: the name field takes only what that folder leaves of the system's
+        # path limit, and whole paths would be cut in a deep checkout.
+        self.enter_name(dialog, "shot")
         png = self.wait_file(os.path.join(self.work, "shot.png"))
         self.assertEqual(pattern.size, png.size)
         self.assertIsNone(png.first_difference(pattern), "the PNG holds the screen pixel for pixel")
@@ -131,10 +134,11 @@ class SaveFile(AppSteps):
         kvtest.make_immutable(self, locked)
 
         # A folder that takes no new file.
-        self.save_as(windows_path(os.path.join(locked, "new")))
+        self.save_as("locked\\new")
         self.expect_notice(windows_path(os.path.join(locked, "new.png")), "(0x80070005)")  # access denied
         # An old file in it, to be replaced: it stays as it was.
-        self.save_as(windows_path(old))
+        # The dialog starts in the folder chosen last, here the locked one.
+        self.save_as("old.png")
         self.answer_replace()
         self.expect_notice("(0x80070005)")
         self.assertEqual(["old.png"], os.listdir(locked))
@@ -142,13 +146,14 @@ class SaveFile(AppSteps):
             self.assertEqual(b"the old file", f.read())
 
         # A name the system keeps for a device.
-        self.save_as(windows_path(os.path.join(self.work, "CON")))
+        self.save_as("..\\CON")
         self.answer_replace()  # the device counts as a file that is there already
         self.expect_notice("CON.png", "(0x")
         self.assertNotIn("CON.png", os.listdir(self.work))
 
         # Nothing has changed for the next save.
-        self.save_as(windows_path(os.path.join(self.work, "fine")))
+        # The device's path lay in the working folder, so the dialog starts there again.
+        self.save_as("fine")
         self.assertIsNone(self.wait_file(os.path.join(self.work, "fine.png")).first_difference(pattern))
         self.assertEqual(["fine.png", "imagedata.db", "locked", "root-pattern.png"],
                          sorted(n for n in os.listdir(self.work) if n != "app.log"))
@@ -222,7 +227,7 @@ class SaveFile(AppSteps):
             f.write(b"the old file")
         os.chmod(old, 0o444)
         self.addCleanup(os.chmod, old, 0o644)
-        self.save_as(windows_path(old))
+        self.save_as("old.png")
         self.answer_replace()
         self.expect_notice(windows_path(old), "(0x80070005)")  # access denied
         with open(old, "rb") as f:
@@ -236,7 +241,7 @@ class SaveFile(AppSteps):
         left = []
         for attempt in range(8):
             # A BMP of the screen is large enough to be caught while it is written.
-            self.save_as(windows_path(os.path.join(self.work, f"big{attempt}.bmp")))
+            self.save_as(f"big{attempt}.bmp")
             deadline = time.monotonic() + 15
             while time.monotonic() < deadline and not left:
                 names = os.listdir(self.work)
