@@ -208,18 +208,25 @@ FavoriteRow ReadWholeRow(sqlite3_stmt* s)
     return row;
 }
 
+// PrepareRead, except that another process's lock on the file is no failure: the statement is then
+// empty, for the caller to try again later.
+Statement PrepareReadUnlessHeld(sqlite3* connection, const char* sql)
+{
+    try {
+        return PrepareRead(connection, sql);
+    } catch (const CDatabase::CSQLite3Exception& e) {
+        if (e.resultCode != SQLITE_BUSY) throw;
+        return Statement();
+    }
+}
+
 } // namespace
 
 bool CFavoriteDB::SelectFavoriteOrder(std::vector<ListedFavorite>& listed)
 {
     NoBusyWait noWait(connection);
-    Statement statement;
-    try {
-        statement = PrepareRead(connection, kSelectOrder);
-    } catch (const CSQLite3Exception& e) {
-        if (e.resultCode == SQLITE_BUSY) return false;
-        throw;
-    }
+    Statement statement = PrepareReadUnlessHeld(connection, kSelectOrder);
+    if (!statement) return false;
     sqlite3_stmt* s = statement.get();
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(s)) == SQLITE_ROW) {
@@ -236,13 +243,8 @@ bool CFavoriteDB::SelectFavoriteRows(const std::vector<FavoriteId>& ids, const E
 {
     NoBusyWait noWait(connection);
     ReadTransaction transaction(connection);
-    Statement byId;
-    try {
-        byId = PrepareRead(connection, kSelectFavoriteById);
-    } catch (const CSQLite3Exception& e) {
-        if (e.resultCode == SQLITE_BUSY) return false;
-        throw;
-    }
+    Statement byId = PrepareReadUnlessHeld(connection, kSelectFavoriteById);
+    if (!byId) return false;
     sqlite3_stmt* s = byId.get();
     for (size_t i = 0; i < ids.size(); ++i) {
         sqlite3_reset(s);
@@ -261,13 +263,8 @@ bool CFavoriteDB::SelectFavoriteRows(const std::vector<FavoriteId>& ids, const E
 
 int CFavoriteDB::SelectWholeFavorite(FavoriteId id, const RowHandler& handler)
 {
-    Statement byId;
-    try {
-        byId = PrepareRead(connection, kSelectFavoriteById);
-    } catch (const CSQLite3Exception& e) {
-        if (e.resultCode == SQLITE_BUSY) return SQLITE_BUSY;
-        throw;
-    }
+    Statement byId = PrepareReadUnlessHeld(connection, kSelectFavoriteById);
+    if (!byId) return SQLITE_BUSY;
     sqlite3_bind_int64(byId.get(), 1, id);
     const int stepped = sqlite3_step(byId.get());
     if (stepped == SQLITE_ROW) handler(ReadWholeRow(byId.get()));
