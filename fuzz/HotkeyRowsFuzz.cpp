@@ -25,17 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const LoadedHotkeys loaded = SanitizeHotkeyRows(rows);
-    if (loaded.records.size() != kHotkeyCount || loaded.missing.size() > kHotkeyCount) std::abort();
+    if (loaded.records.size() != kHotkeyCount || loaded.missing.size() > kStoredHotkeyCount) std::abort();
     for (int id = 0; id < kHotkeyCount; ++id) {
         const HotkeySetting& r = loaded.records[static_cast<size_t>(id)];
         if (r.hotkeyid != id || r.name != kHotkeyNames[id]) std::abort();
-        if (r.key != -1 && !IsValidKeyIndex(r.key)) std::abort();
+        if (r.key != -1 && !IsStoredKeyIndex(r.key)) std::abort();
         if (r.enablehotkey && (KeyCodeForIndex(r.key) == 0 || r.key == -1)) std::abort();
         for (int flag : {r.enablehotkey, r.ctrl, r.shift, r.alt, r.windows})
             if (flag != 0 && flag != 1) std::abort();
         if (HotkeyModifiers(r) & ~0xFu) std::abort();
     }
     for (const HotkeySetting& m : loaded.missing)
-        if (!IsValidHotkeyId(m.hotkeyid) || m != DefaultHotkey(m.hotkeyid)) std::abort();
+        if (!IsStoredHotkeyId(m.hotkeyid) || m != DefaultHotkey(m.hotkeyid)) std::abort();
     return 0;
 }

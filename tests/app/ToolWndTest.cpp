@@ -31,10 +31,10 @@ TEST_F(ToolWindow, HoldsElevenButtonsInFixedSlots)
     const wchar_t* classes[] = {L"CCaptureFullScreenButton", L"CCaptureWindowButton", L"CCaptureRegionButton",
         L"CZoomInButton", L"CZoomOutButton", L"CMSPaintButton", L"CFavoriteButton", L"CCopyButton",
         L"CEnvironmentButton", L"CAboutButton", L"CSaveImageButton"};
-    const wchar_t* tips[] = {L"Capture the Full Screen", L"Capture the Window/Object", L"Capture the region",
-        L"ZoomIn (Ctrl+Plus)", L"ZoomOut (Ctrl+Minus)", L"Send captured image to MSPaint", L"Favorite (Ctrl+D)",
-        L"Copy the Image to Clipboard (Ctrl+C)", L"Environment", L"About this program...",
-        L"Save the Image to a File (Ctrl+S)"};
+    const wchar_t* tips[] = {L"Capture full screen", L"Capture a window or control", L"Capture a region",
+        L"Zoom in (Ctrl+Plus)", L"Zoom out (Ctrl+Minus)", L"Open in Paint", L"Add to favorites (Ctrl+D)",
+        L"Copy (Ctrl+C)", L"Settings", L"About Kestrava",
+        L"Save as... (Ctrl+S)"};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         const kit::Window button = tool.Button(i);
         ASSERT_TRUE(button.IsWindow()) << i;
