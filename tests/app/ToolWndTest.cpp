@@ -90,6 +90,49 @@ TEST_F(ToolWindow, EnablesTheImageButtonsWithTheFirstImage)
     EXPECT_EQ(favorite, EnabledStates(tool));
 }
 
+// The text of a tooltip of this thread that is shown now, once one is; empty when none comes.
+std::wstring ShownTipText(DWORD timeoutMs)
+{
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < timeoutMs) {
+        test::PumpMessages(20);
+        for (HWND tip = nullptr; (tip = ::FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr));) {
+            if (!::IsWindowVisible(tip)) continue;
+            TOOLINFOW info{};
+            info.cbSize = TTTOOLINFOW_V2_SIZE;
+            if (!::SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info))) continue;
+            wchar_t text[80] = L"";
+            info.lpszText = text;
+            ::SendMessageW(tip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&info));
+            return text;
+        }
+    }
+    return {};
+}
+
+TEST_F(ToolWindow, ADisabledButtonStillSaysWhatItWillDo)
+{
+    CKVToolWnd& tool = frame.ToolWnd();
+    ::SetCursorPos(10, 10);
+    test::PumpMessages(100);
+    // Before the first image, with no tooltip made yet: the pointer comes straight onto a disabled button.
+    for (commands::CommandId id : {commands::CommandId::ZoomIn, commands::CommandId::SaveImage}) {
+        ASSERT_FALSE(tool.ButtonOf(id).IsWindowEnabled());
+        const POINT centre = CentreOf(tool.ButtonOf(id));
+        ::SetCursorPos(centre.x, centre.y);
+        EXPECT_EQ(std::wstring(commands::Row(id).toolTip), ShownTipText(3000));
+        ::SetCursorPos(centre.x, 400);
+        test::PumpMessages(200);
+    }
+    // Enabled, the same button's tip is its own.
+    ShowImage(64, 48);
+    const POINT centre = CentreOf(tool.ButtonOf(commands::CommandId::ZoomIn));
+    ::SetCursorPos(centre.x, centre.y);
+    EXPECT_EQ(L"Zoom in (Ctrl+Plus)", ShownTipText(3000));
+    ::SetCursorPos(10, 10);
+    test::PumpMessages(100);
+}
+
 TEST_F(ToolWindow, ShowsEachStatesPicture)
 {
     CKVToolWnd& tool = frame.ToolWnd();
