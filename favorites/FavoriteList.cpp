@@ -142,11 +142,19 @@ void CFavoriteList::ShowNameTip(int item)
         // A very long name wraps at a width a line can be read at, and is shown whole all the same.
         ::SendMessageW(nameTip, TTM_SETMAXTIPWIDTH, 0, kit::ScaleForDpi(400, kit::DpiForWindow(hwnd)));
         ::SendMessageW(nameTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        return;
+    } else {
+        ::SendMessageW(nameTip, TTM_ACTIVATE, TRUE, 0);
+        ::SendMessageW(nameTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(nameTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    ::SendMessageW(nameTip, TTM_ACTIVATE, TRUE, 0);
-    ::SendMessageW(nameTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-    ::SendMessageW(nameTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    // The tooltip saw this move before the tool was where the pointer is: it gets it again, or it
+    // would wait for the next one, which a pointer that came to rest never sends.
+    MSG move{hwnd, WM_MOUSEMOVE, 0, 0, static_cast<DWORD>(::GetMessageTime()), {}};
+    ::GetCursorPos(&move.pt);
+    POINT client = move.pt;
+    ::ScreenToClient(hwnd, &client);
+    move.lParam = MAKELPARAM(client.x, client.y);
+    ::SendMessageW(nameTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
 }
 
 void CFavoriteList::OnMouseLeave()

@@ -6,6 +6,7 @@ and kept in the settings alone. The settings dialog is saved as settings-dialog.
 folder, to be looked at."""
 
 import os
+import sqlite3
 import subprocess
 
 import kvtest
@@ -125,6 +126,36 @@ class Dialogs(AppSteps):
         self.assertEqual((1, 1, 1, 0, 0, "R"), tuple(dialog[i]["checked"] for i in ids[:5]) + (dialog[ids[5]]["text"],))
         press(*centre(dialog[2]["rect"]))  # Cancel
         wait_until(kvtest.no_dialog, 10, "the settings dialog closed by Cancel")
+        self.close(app)
+
+    def test_tooltips_of_a_disabled_button_and_of_a_long_name(self):
+        long_name = "Quarterly figures as shown to the board on the second Monday"
+        kvtest.seed_database(self.work, 1)
+        with sqlite3.connect(os.path.join(self.work, "imagedata.db")) as db:
+            db.execute("UPDATE tbl_favorite SET name = ?", (long_name,))
+        db.close()
+        app = self.start()
+        self.settle()
+
+        def tip_shown():
+            return kvtest.visible_windows("tooltips_class32")
+
+        # Before the first capture the zoom button is disabled; it still says what it will do.
+        zoom = kvtest.button(kvtest.ZOOM_IN)
+        self.assertFalse(zoom.enabled)
+        kvtest.mouse_move(*centre(zoom))
+        tip = wait_until(tip_shown, 10, "a tooltip over the disabled zoom button")[0]
+        self.assertTrue(zoom.left - 50 < tip.rect[0] < zoom.right + 50, f"{tip} near {zoom}")
+        kvtest.screenshot(os.path.join(self.work, "disabled-button-tip.png"))
+        self.settle()
+
+        # The favorite's label cuts the name short; the tooltip shows it whole, wider than the label.
+        favorite = kvtest.child("CFavoriteList")
+        kvtest.mouse_move(favorite.left + 80, favorite.top + 80)
+        tip = wait_until(tip_shown, 10, "a tooltip over the favorite")[0]
+        self.assertGreater(tip.width, 150 * kvtest.DPI // 96)
+        kvtest.screenshot(os.path.join(self.work, "long-name-tip.png"))
+        self.settle()
         self.close(app)
 
     def save_settings_picture(self, dialog):
