@@ -54,6 +54,7 @@ void CKVFrameWnd::RunCommand(CommandId id, CommandSource source)
     case CommandId::ShowEnvironmentDialog: ShowEnvironmentDialog(); break;
     case CommandId::SaveImage: SaveImage(); break;
     case CommandId::ShowAboutDialog: break; // shown without the frame
+    case CommandId::RepeatLastRegion: break; // filled in by the repeat-last-region capture
     // A favorite's menu items: the favorites list carries them out on its favorite.
     case CommandId::OpenFavorite:
     case CommandId::CopyFavorite:

@@ -11,6 +11,7 @@
 #include "hotkeys/HotkeyStore.h"
 #include "kit/Module.h"
 #include "res/resource.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ namespace {
 // an unchanged list, so a normal close leaves the file alone, and defaults used after a failed read
 // never overwrite rows that could not be read.
 HotkeyList storedHotkeys;
+// The same for the texts kept in the settings, by hotkey id: what the settings held when read, or
+// were last given.
+std::wstring storedKept[kHotkeyCount];
 
 void ShowHotkeysNotSavedNotice(HWND owner, const std::wstring& reason)
 {
@@ -44,6 +48,12 @@ void CKVFrameWnd::LoadHotkeys()
 
     hotkeysUnread = readFailed;
     LoadedHotkeys loaded = SanitizeHotkeyRows(rows);
+    // A combination a row cannot hold comes from the settings; a missing setting table reads as none.
+    for (HotkeySetting& record : loaded.records) {
+        const size_t id = static_cast<size_t>(record.hotkeyid);
+        storedKept[id] = settings::ReadSetting(g_favoriteDB, kKeptHotkeySettings[id]);
+        record = MergeKeptHotkey(record, storedKept[id]);
+    }
     g_hotkeyList = loaded.records;
     storedHotkeys = loaded.records;
     // Rows are added only where the table could be read: three on a first start, or the ones
@@ -54,8 +64,24 @@ void CKVFrameWnd::LoadHotkeys()
 bool CKVFrameWnd::SaveHotkeys()
 {
     if (g_hotkeyList == storedHotkeys) return true;
-    // A write that failed is tried again at the next chance: the session's end or the frame's.
-    if (!UpdateHotkeys(g_favoriteDB, g_hotkeyList)) return false;
+    HotkeyList rows;
+    std::wstring kept[kHotkeyCount];
+    for (const HotkeySetting& setting : g_hotkeyList) {
+        if (!IsValidHotkeyId(setting.hotkeyid)) continue;
+        StoredHotkey stored = SplitHotkey(setting);
+        if (IsStoredHotkeyId(setting.hotkeyid)) rows.push_back(stored.row);
+        kept[setting.hotkeyid] = std::move(stored.kept);
+    }
+    // A write that failed is tried again at the next chance: the session's end or the frame's. The
+    // settings go first: a row left off for a kept combination is never written before the
+    // combination is kept. A setting is written only when it changed, so that a file whose hotkeys
+    // all fit their rows never gains the settings' table.
+    for (int id = 0; id < kHotkeyCount; ++id) {
+        if (kept[id] == storedKept[id]) continue;
+        if (!settings::WriteSettings(g_favoriteDB, {{kKeptHotkeySettings[id], kept[id]}})) return false;
+        storedKept[id] = kept[id];
+    }
+    if (!UpdateHotkeys(g_favoriteDB, rows)) return false;
     storedHotkeys = g_hotkeyList;
     return true;
 }
@@ -74,8 +100,10 @@ void CKVFrameWnd::ShowEnvironmentDialog()
 {
     // The hotkeys are registered again for the frame, the window that receives WM_HOTKEY, whichever
     // window owns the dialog.
+    // Owned by the frame, whatever window is active: it stays above the frame, goes with it when the
+    // frame is minimised and never stands alone on the desktop.
     CEnvironmentDialog dialog(hwnd);
-    if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
+    if (dialog.DoModal(hwnd) != IDOK) return;
     // Written at once: a process that is killed or a session that ends keeps what OK applied. Without
     // the file the user was told at start-up that these settings cannot be kept.
     const size_t knownErrors = g_favoriteDB.lastError.size();

@@ -28,6 +28,10 @@ bool CKVToolWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRES
     case WM_SIZE:
         OnSize();
         return kit::Handled(result);
+    case WM_MOUSEMOVE:
+        // Over a disabled button: its tooltip, which the button cannot show itself.
+        kit::PictureButton::OfferParentMouseMove(hwnd, lp);
+        break;
     }
     return kit::ReflectNotifications(msg, wp, lp, result);
 }

@@ -29,6 +29,7 @@ enum class CommandId {
     ShowEnvironmentDialog,
     ShowAboutDialog,
     SaveImage,
+    RepeatLastRegion,
     ZoomToFit,
     ZoomToActualSize,
     OpenFavorite,
@@ -71,7 +72,7 @@ struct CommandRow {
     // the plus needs it); 0 for none. Whether a held key repeats the command.
     UINT keys[2];
     bool keyRepeats;
-    // The global hotkey's id in tbl_hotkey; -1 for none.
+    // The global hotkey's id (hotkeyid: 0..2 are tbl_hotkey's rows, 3 is kept in the settings); -1 for none.
     int hotkeyId;
     // The item of a favorite's context menu, and the list's own key for it (no modifiers); null and 0
     // for none.
@@ -80,33 +81,35 @@ struct CommandRow {
 };
 
 inline constexpr CommandRow kCommands[] = {
-    {CommandId::CaptureFullScreen, Needs::Nothing, L"CCaptureFullScreenButton", L"Capture the Full Screen",
+    {CommandId::CaptureFullScreen, Needs::Nothing, L"CCaptureFullScreenButton", L"Capture full screen",
         {IDB_FULLSCREEN_NORMAL, IDB_FULLSCREEN_PUSHED, IDB_FULLSCREEN_HOVER, 0}, {0, 0}, false, 0, nullptr, 0},
-    {CommandId::CaptureWindow, Needs::Nothing, L"CCaptureWindowButton", L"Capture the Window/Object",
+    {CommandId::CaptureWindow, Needs::Nothing, L"CCaptureWindowButton", L"Capture a window or control",
         {IDB_WINDOW_NORMAL, IDB_WINDOW_PUSHED, IDB_WINDOW_HOVER, 0}, {0, 0}, false, 1, nullptr, 0},
-    {CommandId::CaptureRegion, Needs::Nothing, L"CCaptureRegionButton", L"Capture the region",
+    {CommandId::CaptureRegion, Needs::Nothing, L"CCaptureRegionButton", L"Capture a region",
         {IDB_REGION_NORMAL, IDB_REGION_PUSHED, IDB_REGION_HOVER, 0}, {0, 0}, false, 2, nullptr, 0},
-    {CommandId::ZoomIn, Needs::Image, L"CZoomInButton", L"ZoomIn (Ctrl+Plus)",
+    {CommandId::ZoomIn, Needs::Image, L"CZoomInButton", L"Zoom in (Ctrl+Plus)",
         {IDB_ZOOMIN_NORMAL, IDB_ZOOMIN_PUSHED, IDB_ZOOMIN_HOVER, IDB_ZOOMIN_DISABLED}, {VK_OEM_PLUS, VK_ADD}, true,
         -1, nullptr, 0},
-    {CommandId::ZoomOut, Needs::Image, L"CZoomOutButton", L"ZoomOut (Ctrl+Minus)",
+    {CommandId::ZoomOut, Needs::Image, L"CZoomOutButton", L"Zoom out (Ctrl+Minus)",
         {IDB_ZOOMOUT_NORMAL, IDB_ZOOMOUT_PUSHED, IDB_ZOOMOUT_HOVER, IDB_ZOOMOUT_DISABLED}, {VK_OEM_MINUS, VK_SUBTRACT},
         true, -1, nullptr, 0},
-    {CommandId::SendToMSPaint, Needs::Image, L"CMSPaintButton", L"Send captured image to MSPaint",
+    {CommandId::SendToMSPaint, Needs::Image, L"CMSPaintButton", L"Open in Paint",
         {IDB_MSPAINT_NORMAL, IDB_MSPAINT_PUSHED, IDB_MSPAINT_HOVER, IDB_MSPAINT_DISABLED}, {0, 0}, false, -1, nullptr,
         0},
-    {CommandId::AddToFavorites, Needs::UnsavedImage, L"CFavoriteButton", L"Favorite (Ctrl+D)",
+    {CommandId::AddToFavorites, Needs::UnsavedImage, L"CFavoriteButton", L"Add to favorites (Ctrl+D)",
         {IDB_FAVORITE_NORMAL, IDB_FAVORITE_PUSHED, IDB_FAVORITE_HOVER, IDB_FAVORITE_DISABLED}, {'D', 0}, false, -1,
         nullptr, 0},
-    {CommandId::CopyToClipboard, Needs::Image, L"CCopyButton", L"Copy the Image to Clipboard (Ctrl+C)",
+    {CommandId::CopyToClipboard, Needs::Image, L"CCopyButton", L"Copy (Ctrl+C)",
         {IDB_COPY_NORMAL, IDB_COPY_PUSHED, IDB_COPY_HOVER, IDB_COPY_DISABLED}, {'C', 0}, false, -1, nullptr, 0},
-    {CommandId::ShowEnvironmentDialog, Needs::Nothing, L"CEnvironmentButton", L"Environment",
+    {CommandId::ShowEnvironmentDialog, Needs::Nothing, L"CEnvironmentButton", L"Settings",
         {IDB_ENVIRONMENT_NORMAL, IDB_ENVIRONMENT_PUSHED, IDB_ENVIRONMENT_HOVER, IDB_ENVIRONMENT_DISABLED}, {0, 0},
         false, -1, nullptr, 0},
-    {CommandId::ShowAboutDialog, Needs::Nothing, L"CAboutButton", L"About this program...",
+    {CommandId::ShowAboutDialog, Needs::Nothing, L"CAboutButton", L"About Kestrava",
         {IDB_ABOUT_NORMAL, IDB_ABOUT_PUSHED, IDB_ABOUT_HOVER, 0}, {0, 0}, false, -1, nullptr, 0},
-    {CommandId::SaveImage, Needs::Image, L"CSaveImageButton", L"Save the Image to a File (Ctrl+S)",
+    {CommandId::SaveImage, Needs::Image, L"CSaveImageButton", L"Save as... (Ctrl+S)",
         {IDB_SAVE_NORMAL, IDB_SAVE_PUSHED, IDB_SAVE_HOVER, IDB_SAVE_DISABLED}, {'S', 0}, false, -1, nullptr, 0},
+    // Global hotkey 3 only, so far: its button, shortcut and availability come with the command itself.
+    {CommandId::RepeatLastRegion, Needs::Nothing, nullptr, nullptr, {0, 0, 0, 0}, {0, 0}, false, 3, nullptr, 0},
     {CommandId::ZoomToFit, Needs::Image, nullptr, nullptr, {0, 0, 0, 0}, {'0', VK_NUMPAD0}, true, -1, nullptr, 0},
     {CommandId::ZoomToActualSize, Needs::Image, nullptr, nullptr, {0, 0, 0, 0}, {'1', VK_NUMPAD1}, true, -1, nullptr,
         0},

@@ -2,8 +2,8 @@
 
 bool CAboutDialog::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM, LRESULT& result)
 {
-    // Initialisation and OK only: Escape and the close command do nothing.
-    return kit::ProcessInitAndOk(*this, msg, wp, result);
+    // Escape closes it as OK does: there is nothing to decide.
+    return kit::ProcessInitOkCancel(*this, msg, wp, result);
 }
 
 LRESULT CAboutDialog::OnInitDialog()
@@ -17,6 +17,8 @@ LRESULT CAboutDialog::OnInitDialog()
 }
 
 void CAboutDialog::OnOK() { EndDialog(IDOK); }
+
+void CAboutDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void ShowAboutDialog(HWND owner)
 {

@@ -1,4 +1,4 @@
-// The About dialog: name, version and a short development history. Closed only by OK.
+// The About dialog: name, version and a short development history. Closed by OK or Escape.
 #pragma once
 
 #include "kit/SimpleDialog.h"
@@ -17,6 +17,7 @@ public:
 
     LRESULT OnInitDialog();
     void OnOK();
+    void OnCancel();
 
 private:
     kit::Window versionText;

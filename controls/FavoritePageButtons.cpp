@@ -10,7 +10,7 @@ using controls::SetUpPictureButton;
 
 CFavoritePrevButton::CFavoritePrevButton(PageHandler onClick) : onClick(std::move(onClick))
 {
-    SetUpPictureButton(*this, L"Prev", kPageButtonSize, {IDB_PREV_NORMAL, IDB_PREV_PUSHED, IDB_PREV_HOVER},
+    SetUpPictureButton(*this, L"Previous page", kPageButtonSize, {IDB_PREV_NORMAL, IDB_PREV_PUSHED, IDB_PREV_HOVER},
         {0, 1, 2, 0});
 }
 
@@ -22,7 +22,7 @@ LRESULT CFavoritePrevButton::OnClicked()
 
 CFavoriteNextButton::CFavoriteNextButton(PageHandler onClick) : onClick(std::move(onClick))
 {
-    SetUpPictureButton(*this, L"Next", kPageButtonSize, {IDB_NEXT_NORMAL, IDB_NEXT_PUSHED, IDB_NEXT_HOVER},
+    SetUpPictureButton(*this, L"Next page", kPageButtonSize, {IDB_NEXT_NORMAL, IDB_NEXT_PUSHED, IDB_NEXT_HOVER},
         {0, 1, 2, 0});
 }
 

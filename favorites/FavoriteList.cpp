@@ -31,6 +31,10 @@ bool CFavoriteList::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARA
     case WM_MOUSELEAVE:
         OnMouseLeave();
         return kit::Handled(result);
+    case WM_DESTROY:
+        if (nameTip != nullptr) ::DestroyWindow(nameTip);
+        nameTip = nullptr;
+        break;
     case WM_KEYDOWN:
         OnKeyDown(wp);
         return kit::Handled(result);
@@ -90,12 +94,67 @@ void CFavoriteList::OnMouseMove(LPARAM lp)
 {
     TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd, 0};
     ::TrackMouseEvent(&track);
+    const int previous = hoverIndex;
     hoverIndex = -1;
     LVHITTESTINFO hit{};
     hit.pt = kit::PointFromLParam(lp);
     hoverIndex = static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     if (hoverIndex < 0) hoverIndex = -1;
+    if (hoverIndex != previous) ShowNameTip(hoverIndex);
     Invalidate(true);
+}
+
+void CFavoriteList::ShowNameTip(int item)
+{
+    std::wstring name;
+    RECT bounds{};
+    if (Valid(item) && !store.entries[static_cast<size_t>(item)].unread) {
+        bounds.left = LVIR_BOUNDS;
+        SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&bounds));
+        // The width DrawItem gives the name: a preview's, grown with the DPI.
+        const UINT dpi = kit::DpiForWindow(hwnd);
+        int cx = PreviewSize, cy = PreviewSize;
+        ::ImageList_GetIconSize(store.previews.get(), &cx, &cy);
+        const int width = kit::ScaleForDpi(cx, dpi) > cx ? kit::ScaleForDpi(cx, dpi) : cx;
+        const std::wstring& stored = store.entries[static_cast<size_t>(item)].name;
+        const kit::WindowDC dc(hwnd);
+        const kit::SelectObjectGuard font(dc.get(), reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+        RECT needed{0, 0, 0, 0};
+        ::DrawTextW(dc.get(), stored.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        if (needed.right > width) name = stored;
+    }
+    if (name.empty()) {
+        if (nameTip != nullptr) ::SendMessageW(nameTip, TTM_ACTIVATE, FALSE, 0);
+        return;
+    }
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = hwnd;
+    tool.uId = 1;
+    tool.rect = bounds;
+    tool.lpszText = const_cast<wchar_t*>(name.c_str());
+    if (nameTip == nullptr) {
+        // Made only when a name is cut: a tooltip is a window of its own, not worth making at start-up.
+        nameTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr, nullptr, nullptr);
+        if (nameTip == nullptr) return;
+        // A very long name wraps at a width a line can be read at, and is shown whole all the same.
+        ::SendMessageW(nameTip, TTM_SETMAXTIPWIDTH, 0, kit::ScaleForDpi(400, kit::DpiForWindow(hwnd)));
+        ::SendMessageW(nameTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    } else {
+        ::SendMessageW(nameTip, TTM_ACTIVATE, TRUE, 0);
+        ::SendMessageW(nameTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(nameTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    // The tooltip saw this move before the tool was where the pointer is: it gets it again, or it
+    // would wait for the next one, which a pointer that came to rest never sends.
+    MSG move{hwnd, WM_MOUSEMOVE, 0, 0, static_cast<DWORD>(::GetMessageTime()), {}};
+    ::GetCursorPos(&move.pt);
+    POINT client = move.pt;
+    ::ScreenToClient(hwnd, &client);
+    move.lParam = MAKELPARAM(client.x, client.y);
+    ::SendMessageW(nameTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
 }
 
 void CFavoriteList::OnMouseLeave()

@@ -120,6 +120,9 @@ public:
 private:
     void OnMouseMove(LPARAM lp);
     void OnMouseLeave();
+    // The whole name of favorite `item` in a tooltip over it, where its label cuts the name short;
+    // none for -1 or a name that fits.
+    void ShowNameTip(int item);
     // True when the key was one of the list's own.
     bool OnKeyDown(WPARAM key);
     void OnContextMenu(LPARAM lp);
@@ -155,6 +158,7 @@ private:
 
     FavoriteListEvents events;
     int hoverIndex = -1;
+    HWND nameTip = nullptr; // owned: made for the first name cut short, destroyed with the list's window
     int currentIndex = -1;
     int focusIndex = -1; // the favorite the keys work on; drawn with a focus rectangle while the list has the focus
     int wheelPending = 0; // the part of a wheel notch not yet scrolled

@@ -22,6 +22,10 @@ bool CFavoriteWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM
         return kit::Handled(result);
     case WM_ERASEBKGND:
         return kit::Handled(result, OnEraseBackground(reinterpret_cast<HDC>(wp)));
+    case WM_MOUSEMOVE:
+        // Over a disabled page button: its tooltip, which the button cannot show itself.
+        kit::PictureButton::OfferParentMouseMove(hwnd, lp);
+        break;
     case WM_MOUSEWHEEL:
         // As over the list: the frame sends it where the pointer is.
         return kit::Handled(result, list.SendMessage(WM_MOUSEWHEEL, wp, lp));

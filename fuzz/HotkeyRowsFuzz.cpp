@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,17 +26,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const LoadedHotkeys loaded = SanitizeHotkeyRows(rows);
-    if (loaded.records.size() != kHotkeyCount || loaded.missing.size() > kHotkeyCount) std::abort();
+    if (loaded.records.size() != kHotkeyCount || loaded.missing.size() > kStoredHotkeyCount) std::abort();
     for (int id = 0; id < kHotkeyCount; ++id) {
         const HotkeySetting& r = loaded.records[static_cast<size_t>(id)];
         if (r.hotkeyid != id || r.name != kHotkeyNames[id]) std::abort();
-        if (r.key != -1 && !IsValidKeyIndex(r.key)) std::abort();
+        if (r.key != -1 && !IsStoredKeyIndex(r.key)) std::abort();
         if (r.enablehotkey && (KeyCodeForIndex(r.key) == 0 || r.key == -1)) std::abort();
         for (int flag : {r.enablehotkey, r.ctrl, r.shift, r.alt, r.windows})
             if (flag != 0 && flag != 1) std::abort();
         if (HotkeyModifiers(r) & ~0xFu) std::abort();
     }
     for (const HotkeySetting& m : loaded.missing)
-        if (!IsValidHotkeyId(m.hotkeyid) || m != DefaultHotkey(m.hotkeyid)) std::abort();
+        if (!IsStoredHotkeyId(m.hotkeyid) || m != DefaultHotkey(m.hotkeyid)) std::abort();
+
+    // The same bytes as a text kept in the settings: a record merged with it has a key of the tables or
+    // none, a text that reads is exactly what writing the record gives, and what is split off for a row
+    // is always a row's form.
+    std::wstring text;
+    for (size_t i = 0; i + 1 < size && text.size() < 32; i += 2) text += static_cast<wchar_t>(data[i] | data[i + 1] << 8);
+    for (const HotkeySetting& record : loaded.records) {
+        const HotkeySetting merged = MergeKeptHotkey(record, text);
+        if (merged.key != -1 && !IsValidKeyIndex(merged.key)) std::abort();
+        for (int flag : {merged.enablehotkey, merged.ctrl, merged.shift, merged.alt, merged.windows})
+            if (flag != 0 && flag != 1) std::abort();
+        HotkeySetting read = record;
+        if (ParseKeptHotkey(text, read) && FormatKeptHotkey(read) != text) std::abort();
+        const StoredHotkey stored = SplitHotkey(merged);
+        if (stored.row.key != -1 && !IsStoredKeyIndex(stored.row.key)) std::abort();
+        if (stored.row.key == -1 && stored.row.enablehotkey) std::abort();
+        if (!stored.kept.empty() && MergeKeptHotkey(DefaultHotkey(record.hotkeyid), stored.kept).key != merged.key)
+            std::abort();
+    }
     return 0;
 }

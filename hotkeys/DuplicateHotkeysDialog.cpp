@@ -2,8 +2,8 @@
 
 bool CDuplicateHotkeysDialog::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM, LRESULT& result)
 {
-    // Initialisation and OK only: Escape and the close command do nothing.
-    return kit::ProcessInitAndOk(*this, msg, wp, result);
+    // Escape closes it as OK does: there is nothing to decide.
+    return kit::ProcessInitOkCancel(*this, msg, wp, result);
 }
 
 LRESULT CDuplicateHotkeysDialog::OnInitDialog()
@@ -17,3 +17,5 @@ LRESULT CDuplicateHotkeysDialog::OnInitDialog()
 }
 
 void CDuplicateHotkeysDialog::OnOK() { EndDialog(IDOK); }
+
+void CDuplicateHotkeysDialog::OnCancel() { EndDialog(IDCANCEL); }

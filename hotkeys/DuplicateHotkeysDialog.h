@@ -1,4 +1,4 @@
-// The notice listing the hotkeys the system refused to register. Closed only by OK.
+// The notice listing the hotkeys the system refused to register. Closed by OK or Escape.
 #pragma once
 
 #include "kit/SimpleDialog.h"
@@ -15,6 +15,7 @@ public:
 
     LRESULT OnInitDialog();
     void OnOK();
+    void OnCancel();
 
 private:
     std::vector<std::wstring> names;

@@ -5,18 +5,31 @@
 
 namespace {
 
-constexpr int kDefaultKeyIndex = 20; // "A"
-
 int CheckOf(const kit::Window& box) { return box.SendMessage(BM_GETCHECK) == BST_CHECKED ? 1 : 0; }
 
 void SetCheck(const kit::Window& box, int flag) { box.SendMessage(BM_SETCHECK, flag ? BST_CHECKED : BST_UNCHECKED); }
 
+// The key index of Fn: F1-F10 are among the first keys, F11 and F12 follow the letters, F13-F24 come
+// after the keypad.
+constexpr int FunctionKey(int n) { return n <= 10 ? 9 + n : n <= 12 ? 35 + n : 67 + n; }
+
 } // namespace
+
+// "(none)", 0-9, F1-F24, A-Z, then the rest in table order.
+const int CEnvironmentDialog::kKeyListOrder[kKeyCount + 1] = {
+    kNoKey, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+    FunctionKey(1), FunctionKey(2), FunctionKey(3), FunctionKey(4), FunctionKey(5), FunctionKey(6),
+    FunctionKey(7), FunctionKey(8), FunctionKey(9), FunctionKey(10), FunctionKey(11), FunctionKey(12),
+    FunctionKey(13), FunctionKey(14), FunctionKey(15), FunctionKey(16), FunctionKey(17), FunctionKey(18),
+    FunctionKey(19), FunctionKey(20), FunctionKey(21), FunctionKey(22), FunctionKey(23), FunctionKey(24),
+    20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
+    48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73,
+    74, 75, 76, 77, 78, 79, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102,
+};
 
 bool CEnvironmentDialog::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM, LRESULT& result)
 {
-    // Initialisation and OK only: Escape and the close command do nothing.
-    return kit::ProcessInitAndOk(*this, msg, wp, result);
+    return kit::ProcessInitOkCancel(*this, msg, wp, result);
 }
 
 LRESULT CEnvironmentDialog::OnInitDialog()
@@ -30,9 +43,12 @@ LRESULT CEnvironmentDialog::OnInitDialog()
         keyList[row].Attach(Item(kControlIds[row][5]));
     }
     for (int row = 0; row < kHotkeyCount; ++row) {
-        for (const wchar_t* name : kKeyNames)
-            keyList[row].SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-        keyList[row].SendMessage(CB_SETCURSEL, kDefaultKeyIndex);
+        for (int key : kKeyListOrder) {
+            const wchar_t* name = key == kNoKey ? L"(none)" : kKeyNames[key];
+            const LRESULT entry = keyList[row].SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+            keyList[row].SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(entry), key);
+        }
+        keyList[row].SendMessage(CB_SETCURSEL, 0);
     }
     // Each record goes to the row of its own hotkeyid.
     for (const HotkeySetting& setting : g_hotkeyList) {
@@ -43,7 +59,10 @@ LRESULT CEnvironmentDialog::OnInitDialog()
         SetCheck(shiftBox[row], setting.shift);
         SetCheck(altBox[row], setting.alt);
         SetCheck(windowsBox[row], setting.windows);
-        keyList[row].SendMessage(CB_SETCURSEL, IsValidKeyIndex(setting.key) ? setting.key : 0);
+        for (int entry = 0; entry <= kKeyCount; ++entry) {
+            if (kKeyListOrder[entry] == (IsValidKeyIndex(setting.key) ? setting.key : kNoKey))
+                keyList[row].SendMessage(CB_SETCURSEL, static_cast<WPARAM>(entry));
+        }
     }
     CenterWindow(::GetParent(hwnd));
     return TRUE;
@@ -52,7 +71,7 @@ LRESULT CEnvironmentDialog::OnInitDialog()
 void CEnvironmentDialog::OnOK()
 {
     UnregisterAllHotkeys(hotkeyWindow);
-    // Rows are written to positions 0..2; after loading, position i holds the record of hotkeyid i.
+    // Rows are written to positions 0..3; after loading, position i holds the record of hotkeyid i.
     for (int row = 0; row < kHotkeyCount && row < static_cast<int>(g_hotkeyList.size()); ++row) {
         HotkeySetting& setting = g_hotkeyList[static_cast<size_t>(row)];
         setting.enablehotkey = CheckOf(enableBox[row]);
@@ -60,13 +79,19 @@ void CEnvironmentDialog::OnOK()
         setting.shift = CheckOf(shiftBox[row]);
         setting.alt = CheckOf(altBox[row]);
         setting.windows = CheckOf(windowsBox[row]);
-        setting.key = static_cast<int>(keyList[row].SendMessage(CB_GETCURSEL));
+        const LRESULT entry = keyList[row].SendMessage(CB_GETCURSEL);
+        const int key = entry >= 0 && entry <= kKeyCount ? kKeyListOrder[entry] : kNoKey;
+        setting.key = IsValidKeyIndex(key) ? key : kNoKey;
+        // A ticked hotkey without a key has nothing to register: it is off, as when loaded.
+        if (setting.key == kNoKey) setting.enablehotkey = 0;
     }
     std::vector<std::wstring> failedNames;
     if (RegisterAllHotkeys(hotkeyWindow, failedNames) == 3) {
         // Shown over the settings dialog, which closes after the notice.
         CDuplicateHotkeysDialog notice(failedNames);
-        notice.DoModal(::GetActiveWindow());
+        notice.DoModal(hwnd);
     }
     EndDialog(IDOK);
 }
+
+void CEnvironmentDialog::OnCancel() { EndDialog(IDCANCEL); }

@@ -1,5 +1,5 @@
-// The settings dialog: switches the three hotkeys on or off and sets their modifiers and keys. OK
-// applies the choice at once; there is no Cancel, and Escape does nothing.
+// The settings dialog: switches the hotkeys on or off and sets their modifiers and keys. OK applies
+// the choice at once; Cancel, Escape and the close box leave everything as it was.
 #pragma once
 
 #include "kit/SimpleDialog.h"
@@ -16,7 +16,13 @@ public:
             IDC_KEY_FULLSCREEN},
         {IDC_ENABLE_WINDOW, IDC_CTRL_WINDOW, IDC_SHIFT_WINDOW, IDC_ALT_WINDOW, IDC_WIN_WINDOW, IDC_KEY_WINDOW},
         {IDC_ENABLE_REGION, IDC_CTRL_REGION, IDC_SHIFT_REGION, IDC_ALT_REGION, IDC_WIN_REGION, IDC_KEY_REGION},
+        {IDC_ENABLE_REPEAT_REGION, IDC_CTRL_REPEAT_REGION, IDC_SHIFT_REPEAT_REGION, IDC_ALT_REPEAT_REGION,
+            IDC_WIN_REPEAT_REGION, IDC_KEY_REPEAT_REGION},
     };
+    // The key lists' entries from the top, as key indices (-1: no key): the function keys together,
+    // then the letters, then the other keys; a list's item data is its entry's key index.
+    static constexpr int kNoKey = -1;
+    static const int kKeyListOrder[kKeyCount + 1];
 
     // `hotkeyWindow` is the window the hotkeys are registered for, the one that receives WM_HOTKEY.
     explicit CEnvironmentDialog(HWND hotkeyWindow) : hotkeyWindow(hotkeyWindow) {}
@@ -25,6 +31,7 @@ public:
 
     LRESULT OnInitDialog();
     void OnOK();
+    void OnCancel();
 
 private:
     HWND hotkeyWindow; // not owned

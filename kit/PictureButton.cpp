@@ -3,6 +3,8 @@
 #include "kit/Dpi.h"
 #include "kit/Module.h"
 
+#include <windowsx.h>
+
 namespace kit {
 
 namespace {
@@ -69,6 +71,13 @@ namespace {
 // everything else a button does when it is created.
 constexpr wchar_t kSharedToolTipProperty[] = L"kit.PictureButton.ToolTip";
 
+// What a parent sends the picture button under the pointer with the point of its WM_MOUSEMOVE.
+UINT ParentMouseMoveMessage()
+{
+    static const UINT message = ::RegisterWindowMessageW(L"kit.PictureButton.ParentMouseMove");
+    return message;
+}
+
 } // namespace
 
 void PictureButton::CreateToolTip()
@@ -100,6 +109,13 @@ void PictureButton::DestroyToolTip()
             tool.uId = reinterpret_cast<UINT_PTR>(toolButton);
             ::SendMessageW(toolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         }
+        if (parentToolAdded) {
+            TOOLINFOW tool{};
+            tool.cbSize = TTTOOLINFOW_V2_SIZE;
+            tool.hwnd = toolTipParent;
+            tool.uId = reinterpret_cast<UINT_PTR>(toolButton);
+            ::SendMessageW(toolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
         // The last button of the parent takes the shared tooltip with it.
         if (::SendMessageW(toolTip, TTM_GETTOOLCOUNT, 0, 0) == 0) ::DestroyWindow(toolTip);
     }
@@ -111,6 +127,7 @@ void PictureButton::DestroyToolTip()
     toolTipParent = nullptr;
     toolButton = nullptr;
     toolAdded = false;
+    parentToolAdded = false;
 }
 
 void PictureButton::UpdateToolTip()
@@ -129,6 +146,56 @@ void PictureButton::UpdateToolTip()
     } else {
         ::SendMessageW(toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
+    if (toolTipParent == nullptr) return;
+    // The parent's tool: a rectangle of the parent, keyed by the button. While the button is enabled
+    // the pointer's messages over it go to the button, so only this tool's twin above answers them.
+    TOOLINFOW stand{};
+    stand.cbSize = TTTOOLINFOW_V2_SIZE;
+    stand.uFlags = TTF_SUBCLASS;
+    stand.hwnd = toolTipParent;
+    stand.uId = reinterpret_cast<UINT_PTR>(button);
+    stand.rect = RectInParent();
+    stand.lpszText = const_cast<wchar_t*>(toolTipText.c_str());
+    if (!parentToolAdded) {
+        parentToolAdded = ::SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&stand)) != 0;
+    } else {
+        ::SendMessageW(toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&stand));
+        ::SendMessageW(toolTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&stand));
+    }
+}
+
+RECT PictureButton::RectInParent() const
+{
+    RECT rc{};
+    HWND button = ButtonWindow();
+    ::GetWindowRect(button, &rc);
+    ::MapWindowPoints(nullptr, ::GetParent(button), reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+bool PictureButton::OfferParentMouseMove(HWND parent, LPARAM point)
+{
+    const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    // Disabled children count here, hidden ones do not.
+    HWND child = ::ChildWindowFromPointEx(parent, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (child == nullptr || child == parent || ::IsWindowEnabled(child)) return false;
+    return ::SendMessageW(child, ParentMouseMoveMessage(), 0, point) != 0;
+}
+
+void PictureButton::OnParentMouseMove(LPARAM point)
+{
+    // The tooltip watches the parent's messages once the parent's tool is added; the move that comes
+    // before reaches it by hand.
+    if (toolTipText.empty() || parentToolAdded) return;
+    if (toolTip == nullptr) {
+        CreateToolTip();
+    } else {
+        UpdateToolTip();
+    }
+    if (toolTip == nullptr || !parentToolAdded) return;
+    MSG move{toolTipParent, WM_MOUSEMOVE, 0, point, static_cast<DWORD>(::GetMessageTime()), {}};
+    ::GetCursorPos(&move.pt);
+    ::SendMessageW(toolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
 }
 
 bool PictureButton::ProcessPictureButtonMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
@@ -141,6 +208,9 @@ bool PictureButton::ProcessPictureButtonMessage(UINT msg, WPARAM wp, LPARAM lp, 
         break;
     case WM_DESTROY:
         DestroyToolTip();
+        break;
+    case WM_WINDOWPOSCHANGED:
+        if (parentToolAdded) UpdateToolTip(); // the parent's tool follows the button
         break;
     case WM_MOUSEMOVE:
         if (toolTip == nullptr && !toolTipText.empty()) {
@@ -176,6 +246,10 @@ bool PictureButton::ProcessPictureButtonMessage(UINT msg, WPARAM wp, LPARAM lp, 
         Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
         return kit::Handled(result, TRUE);
     default:
+        if (msg == ParentMouseMoveMessage()) {
+            OnParentMouseMove(lp);
+            return kit::Handled(result, 1);
+        }
         if (msg >= kReflectBase && msg < kReflectBase + WM_USER) {
             return kit::Handled(result, DefaultReflectionHandler(ButtonWindow(), msg, wp, lp));
         }

@@ -49,6 +49,11 @@ public:
     const std::wstring& ToolTipText() const { return toolTipText; }
     HWND ToolTip() const { return toolTip; }
 
+    // A disabled button gets no mouse messages: the system gives them to its parent. The parent offers
+    // its WM_MOUSEMOVE here, so that a disabled picture button under the pointer shows its tooltip all
+    // the same, saying what it will do. True when a picture button took it.
+    static bool OfferParentMouseMove(HWND parent, LPARAM point);
+
     bool IsHovering() const { return hovering; }
 
 protected:
@@ -61,6 +66,8 @@ private:
     void CreateToolTip();
     void DestroyToolTip();
     void UpdateToolTip();
+    void OnParentMouseMove(LPARAM point);
+    RECT RectInParent() const;
     void OnMouseMove();
     void OnMouseLeave();
     void Draw(const DRAWITEMSTRUCT& item);
@@ -75,6 +82,9 @@ private:
     HWND toolTipParent = nullptr; // not owned: the window the shared tooltip is kept with
     HWND toolButton = nullptr; // not owned: the button window the tool was added for
     bool toolAdded = false;
+    // The same tip as a tool of the parent over the button's rectangle, which the tooltip watches in
+    // the parent's messages: what it shows while the button is disabled.
+    bool parentToolAdded = false;
     bool hovering = false;
 };
 

@@ -28,8 +28,7 @@ private:
     UINT resourceId;
 };
 
-// The plain dialog: centres itself and ends on OK or Cancel. Dialogs that must not close on Escape
-// write their own map instead of chaining to this one.
+// The plain dialog: centres itself and ends on OK or Cancel (Escape).
 template <UINT ResourceId>
 class SimpleDialog : public DialogImplBase {
 public:
@@ -53,10 +52,10 @@ public:
     }
 };
 
-// The whole map of a dialog that handles initialisation and OK alone: Escape (IDCANCEL) and the close
-// command stay unhandled, so they leave it open. T has LRESULT OnInitDialog() and void OnOK().
+// The whole map of a dialog with its own initialisation, OK and Cancel. Escape, the close box and a
+// Cancel button all come as IDCANCEL. T has LRESULT OnInitDialog(), void OnOK() and void OnCancel().
 template <class T>
-bool ProcessInitAndOk(T& dialog, UINT msg, WPARAM wp, LRESULT& result)
+bool ProcessInitOkCancel(T& dialog, UINT msg, WPARAM wp, LRESULT& result)
 {
     switch (msg) {
     case WM_INITDIALOG:
@@ -64,6 +63,10 @@ bool ProcessInitAndOk(T& dialog, UINT msg, WPARAM wp, LRESULT& result)
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK) {
             dialog.OnOK();
+            return kit::Handled(result);
+        }
+        if (LOWORD(wp) == IDCANCEL) {
+            dialog.OnCancel();
             return kit::Handled(result);
         }
         break;

@@ -1,5 +1,6 @@
 #include "tests/app/ShownFrame.h"
 
+#include "tests/ModalDriver.h"
 #include "viewer/ViewerGeometry.h"
 
 #include <vector>
@@ -20,7 +21,7 @@ MSG Hotkey(HWND frame, WPARAM id)
 
 TEST_F(FrameCommands, TheFilterIgnoresUnknownHotkeysAndLetsEveryMessageThrough)
 {
-    for (WPARAM id : {WPARAM{3}, WPARAM{7}, WPARAM{0xBFFF}}) {
+    for (WPARAM id : {WPARAM{4}, WPARAM{7}, WPARAM{0xBFFF}}) {
         MSG msg = Hotkey(frame.Handle(), id);
         EXPECT_FALSE(frame.PreTranslateMessage(&msg)) << id;
     }
@@ -132,6 +133,43 @@ TEST_F(FrameCommands, NothingRunsFromTheFilterWhileAModalDialogHoldsTheFrame)
     EXPECT_EQ((std::vector<CommandId>{CommandId::CopyToClipboard}), g_ran);
     g_ran.clear();
     SetCommandInterceptor(nullptr);
+}
+
+TEST_F(FrameCommands, TheFourthHotkeyRepeatsTheLastRegion)
+{
+    std::vector<std::pair<CommandId, CommandSource>> ran;
+    static std::vector<std::pair<CommandId, CommandSource>>* record = nullptr;
+    record = &ran;
+    SetCommandInterceptor([](CommandId command, CommandSource source) { record->emplace_back(command, source); });
+    MSG msg = Hotkey(frame.Handle(), 3);
+    EXPECT_FALSE(frame.PreTranslateMessage(&msg));
+    SetCommandInterceptor(nullptr);
+    EXPECT_EQ((std::vector<std::pair<CommandId, CommandSource>>{{CommandId::RepeatLastRegion, CommandSource::Hotkey}}),
+        ran);
+}
+
+TEST_F(FrameCommands, TheSettingsDialogIsOwnedByTheFrameWhicheverWindowIsActive)
+{
+    // Another top-level window of the thread is the active one when the command comes (a hotkey, a
+    // click that did not activate the frame).
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+        nullptr, nullptr);
+    ::SetActiveWindow(other);
+    HWND owner = nullptr;
+    bool frameDisabled = false;
+    test::ModalDriver driver({[&](HWND dialog) {
+        owner = ::GetWindow(dialog, GW_OWNER);
+        frameDisabled = !frame.IsWindowEnabled();
+        test::PressEscape(dialog);
+        return true;
+    }});
+    frame.RunCommand(CommandId::ShowEnvironmentDialog, CommandSource::Button);
+    EXPECT_TRUE(driver.AllStepsDone());
+    EXPECT_FALSE(driver.TimedOut());
+    EXPECT_EQ(frame.Handle(), owner);
+    EXPECT_TRUE(frameDisabled);
+    EXPECT_TRUE(frame.IsWindowEnabled()) << "Escape closed it";
+    ::DestroyWindow(other);
 }
 
 TEST_F(FrameCommands, ZoomKeysKeepTheCentreFitTheImageAndShowItAtFullSize)

@@ -31,10 +31,10 @@ TEST_F(ToolWindow, HoldsElevenButtonsInFixedSlots)
     const wchar_t* classes[] = {L"CCaptureFullScreenButton", L"CCaptureWindowButton", L"CCaptureRegionButton",
         L"CZoomInButton", L"CZoomOutButton", L"CMSPaintButton", L"CFavoriteButton", L"CCopyButton",
         L"CEnvironmentButton", L"CAboutButton", L"CSaveImageButton"};
-    const wchar_t* tips[] = {L"Capture the Full Screen", L"Capture the Window/Object", L"Capture the region",
-        L"ZoomIn (Ctrl+Plus)", L"ZoomOut (Ctrl+Minus)", L"Send captured image to MSPaint", L"Favorite (Ctrl+D)",
-        L"Copy the Image to Clipboard (Ctrl+C)", L"Environment", L"About this program...",
-        L"Save the Image to a File (Ctrl+S)"};
+    const wchar_t* tips[] = {L"Capture full screen", L"Capture a window or control", L"Capture a region",
+        L"Zoom in (Ctrl+Plus)", L"Zoom out (Ctrl+Minus)", L"Open in Paint", L"Add to favorites (Ctrl+D)",
+        L"Copy (Ctrl+C)", L"Settings", L"About Kestrava",
+        L"Save as... (Ctrl+S)"};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         const kit::Window button = tool.Button(i);
         ASSERT_TRUE(button.IsWindow()) << i;
@@ -88,6 +88,49 @@ TEST_F(ToolWindow, EnablesTheImageButtonsWithTheFirstImage)
     std::vector<bool> favorite(11, true);
     favorite[6] = false;
     EXPECT_EQ(favorite, EnabledStates(tool));
+}
+
+// The text of a tooltip of this thread that is shown now, once one is; empty when none comes.
+std::wstring ShownTipText(DWORD timeoutMs)
+{
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < timeoutMs) {
+        test::PumpMessages(20);
+        for (HWND tip = nullptr; (tip = ::FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr));) {
+            if (!::IsWindowVisible(tip)) continue;
+            TOOLINFOW info{};
+            info.cbSize = TTTOOLINFOW_V2_SIZE;
+            if (!::SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info))) continue;
+            wchar_t text[80] = L"";
+            info.lpszText = text;
+            ::SendMessageW(tip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&info));
+            return text;
+        }
+    }
+    return {};
+}
+
+TEST_F(ToolWindow, ADisabledButtonStillSaysWhatItWillDo)
+{
+    CKVToolWnd& tool = frame.ToolWnd();
+    ::SetCursorPos(10, 10);
+    test::PumpMessages(100);
+    // Before the first image, with no tooltip made yet: the pointer comes straight onto a disabled button.
+    for (commands::CommandId id : {commands::CommandId::ZoomIn, commands::CommandId::SaveImage}) {
+        ASSERT_FALSE(tool.ButtonOf(id).IsWindowEnabled());
+        const POINT centre = CentreOf(tool.ButtonOf(id));
+        ::SetCursorPos(centre.x, centre.y);
+        EXPECT_EQ(std::wstring(commands::Row(id).toolTip), ShownTipText(3000));
+        ::SetCursorPos(centre.x, 400);
+        test::PumpMessages(200);
+    }
+    // Enabled, the same button's tip is its own.
+    ShowImage(64, 48);
+    const POINT centre = CentreOf(tool.ButtonOf(commands::CommandId::ZoomIn));
+    ::SetCursorPos(centre.x, centre.y);
+    EXPECT_EQ(L"Zoom in (Ctrl+Plus)", ShownTipText(3000));
+    ::SetCursorPos(10, 10);
+    test::PumpMessages(100);
 }
 
 TEST_F(ToolWindow, ShowsEachStatesPicture)

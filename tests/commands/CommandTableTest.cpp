@@ -42,20 +42,21 @@ std::string Available(const CommandState& state)
 TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
 {
     // Columns: full screen, window, region, zoom in, zoom out, MS Paint, favorite, copy, environment,
-    // about, save | fit, actual size | open, copy, save as, rename, delete (a favorite's menu).
+    // about, save | repeat last region | fit, actual size | open, copy, save as, rename, delete (a
+    // favorite's menu).
     const struct {
         const char* what;
         CommandState state;
         const char* runnable;
     } cases[] = {
-        {"before the first image", State(false, false, false), "11100000110" "00" "11111"},
-        {"a new capture", State(true, true, false), "11111111111" "11" "11111"},
-        {"a favorite opened or added", State(true, true, true), "11111101111" "11" "11111"},
-        {"a favorite stored without pixels", State(true, false, true), "11111101111" "11" "11111"},
-        {"an image without pixels", State(true, false, false), "11111101111" "11" "11111"},
-        {"no one to save files with", State(true, true, false, false, false), "11111111111" "11" "11011"},
-        {"a modal dialog over a new capture", State(true, true, false, true), "00000000000" "00" "00000"},
-        {"a modal dialog at start-up", State(false, false, false, true), "00000000000" "00" "00000"},
+        {"before the first image", State(false, false, false), "11100000110" "1" "00" "11111"},
+        {"a new capture", State(true, true, false), "11111111111" "1" "11" "11111"},
+        {"a favorite opened or added", State(true, true, true), "11111101111" "1" "11" "11111"},
+        {"a favorite stored without pixels", State(true, false, true), "11111101111" "1" "11" "11111"},
+        {"an image without pixels", State(true, false, false), "11111101111" "1" "11" "11111"},
+        {"no one to save files with", State(true, true, false, false, false), "11111111111" "1" "11" "11011"},
+        {"a modal dialog over a new capture", State(true, true, false, true), "00000000000" "0" "00" "00000"},
+        {"a modal dialog at start-up", State(false, false, false, true), "00000000000" "0" "00" "00000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.runnable, Runnable(c.state)) << c.what;
@@ -78,20 +79,20 @@ TEST(CommandTable, TheToolStripHoldsElevenButtonsInTheirPlaces)
         int normal;
         int disabled;
     } strip[] = {
-        {CommandId::CaptureFullScreen, L"CCaptureFullScreenButton", L"Capture the Full Screen", IDB_FULLSCREEN_NORMAL, 0},
-        {CommandId::CaptureWindow, L"CCaptureWindowButton", L"Capture the Window/Object", IDB_WINDOW_NORMAL, 0},
-        {CommandId::CaptureRegion, L"CCaptureRegionButton", L"Capture the region", IDB_REGION_NORMAL, 0},
-        {CommandId::ZoomIn, L"CZoomInButton", L"ZoomIn (Ctrl+Plus)", IDB_ZOOMIN_NORMAL, IDB_ZOOMIN_DISABLED},
-        {CommandId::ZoomOut, L"CZoomOutButton", L"ZoomOut (Ctrl+Minus)", IDB_ZOOMOUT_NORMAL, IDB_ZOOMOUT_DISABLED},
-        {CommandId::SendToMSPaint, L"CMSPaintButton", L"Send captured image to MSPaint", IDB_MSPAINT_NORMAL,
+        {CommandId::CaptureFullScreen, L"CCaptureFullScreenButton", L"Capture full screen", IDB_FULLSCREEN_NORMAL, 0},
+        {CommandId::CaptureWindow, L"CCaptureWindowButton", L"Capture a window or control", IDB_WINDOW_NORMAL, 0},
+        {CommandId::CaptureRegion, L"CCaptureRegionButton", L"Capture a region", IDB_REGION_NORMAL, 0},
+        {CommandId::ZoomIn, L"CZoomInButton", L"Zoom in (Ctrl+Plus)", IDB_ZOOMIN_NORMAL, IDB_ZOOMIN_DISABLED},
+        {CommandId::ZoomOut, L"CZoomOutButton", L"Zoom out (Ctrl+Minus)", IDB_ZOOMOUT_NORMAL, IDB_ZOOMOUT_DISABLED},
+        {CommandId::SendToMSPaint, L"CMSPaintButton", L"Open in Paint", IDB_MSPAINT_NORMAL,
             IDB_MSPAINT_DISABLED},
-        {CommandId::AddToFavorites, L"CFavoriteButton", L"Favorite (Ctrl+D)", IDB_FAVORITE_NORMAL, IDB_FAVORITE_DISABLED},
-        {CommandId::CopyToClipboard, L"CCopyButton", L"Copy the Image to Clipboard (Ctrl+C)", IDB_COPY_NORMAL,
+        {CommandId::AddToFavorites, L"CFavoriteButton", L"Add to favorites (Ctrl+D)", IDB_FAVORITE_NORMAL, IDB_FAVORITE_DISABLED},
+        {CommandId::CopyToClipboard, L"CCopyButton", L"Copy (Ctrl+C)", IDB_COPY_NORMAL,
             IDB_COPY_DISABLED},
-        {CommandId::ShowEnvironmentDialog, L"CEnvironmentButton", L"Environment", IDB_ENVIRONMENT_NORMAL,
+        {CommandId::ShowEnvironmentDialog, L"CEnvironmentButton", L"Settings", IDB_ENVIRONMENT_NORMAL,
             IDB_ENVIRONMENT_DISABLED},
-        {CommandId::ShowAboutDialog, L"CAboutButton", L"About this program...", IDB_ABOUT_NORMAL, 0},
-        {CommandId::SaveImage, L"CSaveImageButton", L"Save the Image to a File (Ctrl+S)", IDB_SAVE_NORMAL,
+        {CommandId::ShowAboutDialog, L"CAboutButton", L"About Kestrava", IDB_ABOUT_NORMAL, 0},
+        {CommandId::SaveImage, L"CSaveImageButton", L"Save as... (Ctrl+S)", IDB_SAVE_NORMAL,
             IDB_SAVE_DISABLED},
     };
     ASSERT_EQ(std::size(strip), commands::kToolButtonCount);
@@ -167,14 +168,14 @@ TEST(CommandTable, ShortcutsAreCtrlWithoutAltAndNamedOnce)
 
 TEST(CommandTable, HotkeysStartTheCapturesAndNothingElse)
 {
-    const std::pair<int, CommandId> hotkeys[] = {
-        {0, CommandId::CaptureFullScreen}, {1, CommandId::CaptureWindow}, {2, CommandId::CaptureRegion}};
+    const std::pair<int, CommandId> hotkeys[] = {{0, CommandId::CaptureFullScreen}, {1, CommandId::CaptureWindow},
+        {2, CommandId::CaptureRegion}, {3, CommandId::RepeatLastRegion}};
     for (const auto& [hotkey, expected] : hotkeys) {
         CommandId id{};
         ASSERT_TRUE(commands::CommandForHotkey(hotkey, id)) << hotkey;
         EXPECT_EQ(expected, id) << hotkey;
     }
-    for (int other : {-1, 3, 7, 0xBFFF}) {
+    for (int other : {-1, 4, 7, 0xBFFF}) {
         CommandId id{};
         EXPECT_FALSE(commands::CommandForHotkey(other, id)) << other;
     }

@@ -9,11 +9,10 @@
 
 namespace {
 
-TEST(AboutDialog, ShowsVersionAndHistoryAndClosesOnlyOnOK)
+TEST(AboutDialog, ShowsVersionAndHistoryAndClosesOnEscape)
 {
     std::wstring caption, version, texts;
     std::vector<std::wstring> history;
-    bool openAfterEscape = false;
     LONG style = 0, exStyle = 0;
     test::ModalDriver driver({
         [&](HWND dialog) {
@@ -29,11 +28,6 @@ TEST(AboutDialog, ShowsVersionAndHistoryAndClosesOnlyOnOK)
             test::PressEscape(dialog);
             return true;
         },
-        [&](HWND dialog) {
-            openAfterEscape = ::IsWindowVisible(dialog) != FALSE;
-            test::ClickButton(dialog, IDOK);
-            return true;
-        },
     });
     ShowAboutDialog(nullptr);
     EXPECT_TRUE(driver.AllStepsDone());
@@ -45,7 +39,6 @@ TEST(AboutDialog, ShowsVersionAndHistoryAndClosesOnlyOnOK)
                   L"Started to learn WTL - 2015-09-05"}),
         history);
     EXPECT_NE(std::wstring::npos, texts.find(L"Includes SQLite, which is in the public domain."));
-    EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(0, style & WS_SYSMENU) << "no close box";
     EXPECT_NE(0, exStyle & WS_EX_TOOLWINDOW);
 }

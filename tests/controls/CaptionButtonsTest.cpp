@@ -152,7 +152,8 @@ TEST(PictureButton, ButtonsOfOneParentShareOneTooltipThatGoesWithTheLastOfThem)
         HWND tip = second.ToolTip();
         first.DestroyWindow();
         EXPECT_TRUE(::IsWindow(tip)) << "the other button still uses it";
-        EXPECT_EQ(1, ::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+        // Its two tools: its own, and the parent's over it that speaks for it while it is disabled.
+        EXPECT_EQ(2, ::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
         EXPECT_EQ(L"Close", TipText(second, second.Handle()));
         second.DestroyWindow();
         EXPECT_FALSE(::IsWindow(tip));

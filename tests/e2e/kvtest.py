@@ -668,18 +668,18 @@ DIALOG_CLASS = "#32770"
 
 # The buttons by their command, as their tooltips word it (the README's tooltips); each button's window
 # text is the same, which is what kvprobe reads.
-CAPTURE_FULL_SCREEN = "Capture the Full Screen"
-CAPTURE_WINDOW = "Capture the Window/Object"
-CAPTURE_REGION = "Capture the region"
-ZOOM_IN = "ZoomIn (Ctrl+Plus)"
-ZOOM_OUT = "ZoomOut (Ctrl+Minus)"
-MS_PAINT = "Send captured image to MSPaint"
-FAVORITE = "Favorite (Ctrl+D)"
-COPY = "Copy the Image to Clipboard (Ctrl+C)"
-ENVIRONMENT = "Environment"
-ABOUT = "About this program..."
-SAVE = "Save the Image to a File (Ctrl+S)"
-PREV_PAGE, NEXT_PAGE = "Prev", "Next"
+CAPTURE_FULL_SCREEN = "Capture full screen"
+CAPTURE_WINDOW = "Capture a window or control"
+CAPTURE_REGION = "Capture a region"
+ZOOM_IN = "Zoom in (Ctrl+Plus)"
+ZOOM_OUT = "Zoom out (Ctrl+Minus)"
+MS_PAINT = "Open in Paint"
+FAVORITE = "Add to favorites (Ctrl+D)"
+COPY = "Copy (Ctrl+C)"
+ENVIRONMENT = "Settings"
+ABOUT = "About Kestrava"
+SAVE = "Save as... (Ctrl+S)"
+PREV_PAGE, NEXT_PAGE = "Previous page", "Next page"
 MINIMIZE, MAXIMIZE, RESTORE, CLOSE = "Minimize", "Maximize", "Restore down", "Close"
 
 
@@ -1184,3 +1184,34 @@ def main():
     finally:
         if stop:
             stop()
+
+
+# --- the settings dialog's key lists ------------------------------------------------------------------
+
+# Where a key stands in each key list, from the top ("(none)" first): what a user counts Down presses by.
+KEY_POSITION = {"(none)": 0, "F5": 15, "F6": 16, "F7": 17, "F11": 21, "F12": 22, "R": 52, "Print Screen": 61}
+# The settings dialog's rows (enable box, Ctrl, Shift, Alt, Windows, key list), by hotkey id.
+SETTINGS_ROWS = {0: (1022, 1013, 1014, 1015, 1023, 1009), 1: (1027, 1016, 1017, 1018, 1024, 1010),
+                 2: (1026, 1019, 1020, 1021, 1028, 1011), 3: (1150, 1151, 1152, 1153, 1154, 1155)}
+SETTINGS_TITLE = "Kestrava settings"
+
+
+def choose_in_settings(row, modifiers, key_name):
+    """In the open settings dialog, with clicks and keys: ticks the row's box and the named modifiers
+    ("ctrl", "shift", "alt", "windows") and chooses the key in its list. Returns the dialog's controls."""
+    ids = SETTINGS_ROWS[row]
+    dialog = controls()
+    wanted = {ids[0]} | {ids[1 + ("ctrl", "shift", "alt", "windows").index(m)] for m in modifiers}
+    for control in ids[:5]:
+        if dialog[control]["checked"] != (control in wanted):
+            press(*centre(dialog[control]["rect"]))
+            wait_until(lambda: controls().get(control, {}).get("checked") == (control in wanted), 5,
+                       f"box {control} set")
+    press(*centre(dialog[ids[5]]["rect"]))
+    wait_until(lambda: [w for w in win_windows() if w.cls == "ComboLBox" and w.visible], 5, "the key list dropped down")
+    # From the top: the list starts on its current entry.
+    key("Home")
+    key(*["Down"] * KEY_POSITION[key_name], delay_ms=15)
+    key("Return")
+    return wait_until(lambda: (lambda found: found if found.get(ids[5], {}).get("text") == key_name else None)(
+        controls()), 5, f"{key_name} chosen in the key list")

@@ -20,7 +20,7 @@ class Hotkeys(AppSteps):
         press(*centre(dialog[KEY_FULLSCREEN]["rect"]))
         kvtest.wait_until(lambda: [w for w in kvtest.win_windows() if w.cls == "ComboLBox" and w.visible], 5,
                           "the key list dropped down")
-        kvtest.key(*["Down"] * KEY_INDEX[key_name])
+        kvtest.key(*["Down"] * kvtest.KEY_POSITION[key_name])
         kvtest.key("Return")
         kvtest.wait_until(lambda: controls().get(KEY_FULLSCREEN, {}).get("text") == key_name, 5,
                           f"{key_name} chosen in the key list")
@@ -35,9 +35,9 @@ class Hotkeys(AppSteps):
         self.addCleanup(kvtest.clear_root)
         app = self.start()
 
-        # First start: everything off, each key list on "0".
+        # First start: everything off, each key list on "(none)".
         dialog = self.open_settings()
-        self.assertEqual((0, 0, "0"), (dialog[ENABLE_FULLSCREEN]["checked"], dialog[CTRL_FULLSCREEN]["checked"],
+        self.assertEqual((0, 0, "(none)"), (dialog[ENABLE_FULLSCREEN]["checked"], dialog[CTRL_FULLSCREEN]["checked"],
                                        dialog[KEY_FULLSCREEN]["text"]))
         self.set_ctrl_key_for_full_screen(dialog, "F5")
 

@@ -747,6 +747,61 @@ TEST_F(FavoritePanel, NamesAreDrawnAsStoredAmpersandsIncluded)
     EXPECT_EQ(literal, shown) << "every character of the name, each \"&\" included, and nothing underlined";
 }
 
+// The text of the visible tooltip of this thread, once one is up within `timeoutMs`; empty otherwise.
+std::wstring ShownTip(DWORD timeoutMs)
+{
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < timeoutMs) {
+        test::PumpMessages(20);
+        for (HWND tip = nullptr; (tip = ::FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr));) {
+            TOOLINFOW info{};
+            info.cbSize = TTTOOLINFOW_V2_SIZE;
+            if (!::IsWindowVisible(tip) || !::SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info)))
+                continue;
+            wchar_t text[256] = L"";
+            info.lpszText = text;
+            ::SendMessageW(tip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+            return text;
+        }
+    }
+    return {};
+}
+
+TEST_F(FavoritePanel, ANameCutShortShowsWholeInATooltip)
+{
+    const std::wstring longName = L"The quarterly figures as shown to the board on the second Monday of March";
+    {
+        CFavoriteDB db;
+        RegisterHotkeySchema(db); // the file as the application makes it
+        ASSERT_TRUE(db.Open());
+    }
+    kit::UniqueBitmap image = Pattern(40, 30, 1);
+    kit::UniqueBitmap preview(MakePreview(image.get()));
+    RawDb().InsertFavorite(L"short", L"2020-1-1 10:00:00", Blob(image.get()), Blob(preview.get()), 40, 30);
+    RawDb().InsertFavorite(longName, L"2020-1-2 10:00:00", Blob(image.get()), Blob(preview.get()), 40, 30);
+    CreateFrame();
+    ::UpdateWindow(List().Handle());
+    ::SetCursorPos(5, 5);
+    test::PumpMessages(100);
+
+    // Newest first: the long name is item 0.
+    const auto pointAt = [this](int item) {
+        const RECT rc = ItemRect(item, LVIR_ICON);
+        POINT at{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        ::ClientToScreen(List().Handle(), &at);
+        ::SetCursorPos(at.x - 3, at.y);
+        test::PumpMessages(30);
+        ::SetCursorPos(at.x, at.y);
+    };
+    pointAt(0);
+    EXPECT_EQ(longName, ShownTip(3000));
+    // A name that fits needs none.
+    pointAt(1);
+    EXPECT_EQ(L"", ShownTip(1500)) << "well past the tooltip's delay";
+    ::SetCursorPos(5, 5);
+    test::PumpMessages(50);
+}
+
 WNDPROC viewerProc = nullptr;
 std::vector<WPARAM> viewerWheels;
 LRESULT CALLBACK RecordWheel(HWND window, UINT msg, WPARAM wp, LPARAM lp)

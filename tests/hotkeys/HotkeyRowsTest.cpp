@@ -9,14 +9,16 @@ namespace {
 
 using test::Hotkey;
 
+// The three records of the rows, each with a key a row can hold, and the fourth as its default.
 void ExpectThreeKnownRecords(const LoadedHotkeys& loaded)
 {
-    ASSERT_EQ(3u, loaded.records.size());
+    ASSERT_EQ(4u, loaded.records.size());
+    EXPECT_EQ(DefaultHotkey(3), loaded.records[3]);
     for (int id = 0; id < 3; ++id) {
         const HotkeySetting& r = loaded.records[static_cast<size_t>(id)];
         EXPECT_EQ(id, r.hotkeyid);
         EXPECT_EQ(kHotkeyNames[id], r.name);
-        EXPECT_TRUE(r.key == -1 || IsValidKeyIndex(r.key)) << r.key;
+        EXPECT_TRUE(r.key == -1 || IsStoredKeyIndex(r.key)) << r.key;
         EXPECT_TRUE(r.key != -1 || r.enablehotkey == 0);
         for (int flag : {r.enablehotkey, r.ctrl, r.shift, r.alt, r.windows}) EXPECT_TRUE(flag == 0 || flag == 1);
     }
@@ -30,16 +32,23 @@ TEST(HotkeyTables, KeyIndexesGiveTheirVirtualKeys)
         const wchar_t* name;
     } cases[] = {
         {0, '0', L"0"}, {9, '9', L"9"}, {10, VK_F1, L"F1"}, {14, VK_F5, L"F5"}, {19, VK_F10, L"F10"},
-        {20, 'A', L"A"}, {45, 'Z', L"Z"}, {-1, 0, nullptr}, {46, 0, nullptr}, {-100, 0, nullptr},
+        {20, 'A', L"A"}, {45, 'Z', L"Z"}, {46, VK_F11, L"F11"}, {47, VK_F12, L"F12"},
+        {48, VK_SNAPSHOT, L"Print Screen"}, {65, VK_NUMPAD0, L"Num 0"}, {91, VK_F24, L"F24"},
+        {102, VK_OEM_7, L"'"}, {-1, 0, nullptr}, {103, 0, nullptr}, {-100, 0, nullptr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.code, KeyCodeForIndex(c.index)) << c.index;
         if (c.name) {
             EXPECT_STREQ(c.name, kKeyNames[c.index]);
+            EXPECT_EQ(c.index, KeyIndexForCode(c.code));
         }
     }
-    // Every letter and digit in order, and nothing beyond F10.
-    for (int i = 0; i < kKeyCount; ++i) {
+    EXPECT_EQ(-1, KeyIndexForCode(0));
+    EXPECT_EQ(-1, KeyIndexForCode(VK_ESCAPE)) << "Escape stays the overlay's and the countdown's";
+    // Each key once.
+    for (int i = 0; i < kKeyCount; ++i) EXPECT_EQ(i, KeyIndexForCode(kKeyCodes[i])) << i;
+    // The ones a row holds: every letter and digit in order, and nothing beyond F10.
+    for (int i = 0; i < kStoredKeyCount; ++i) {
         const unsigned code = kKeyCodes[i];
         if (code >= VK_F1 && code <= VK_F10) EXPECT_EQ(std::wstring(L"F") + std::to_wstring(code - VK_F1 + 1), kKeyNames[i]);
         else EXPECT_EQ(std::wstring(1, static_cast<wchar_t>(code)), kKeyNames[i]);
@@ -47,6 +56,7 @@ TEST(HotkeyTables, KeyIndexesGiveTheirVirtualKeys)
     EXPECT_STREQ(L"CaptureFullScreen", kHotkeyNames[0]);
     EXPECT_STREQ(L"CaptureWindow", kHotkeyNames[1]);
     EXPECT_STREQ(L"CaptureRegion", kHotkeyNames[2]);
+    EXPECT_STREQ(L"RepeatLastRegion", kHotkeyNames[3]);
 }
 
 TEST(HotkeyTables, ModifiersMapToTheSystemFlags)
@@ -122,6 +132,56 @@ TEST(HotkeyRows, RowsOutsideTheModel)
         }
         EXPECT_EQ(c.missingIds, missingIds);
     }
+}
+
+// What goes into the row and what into the settings, and back: every record comes back as it was.
+TEST(KeptHotkeys, ACombinationARowCannotHoldIsKeptAndTheRowLeftOffWithoutAKey)
+{
+    const struct {
+        const char* what;
+        HotkeySetting record;
+        HotkeySetting row; // as written to tbl_hotkey (ids 0..2)
+        std::wstring kept;
+    } cases[] = {
+        {"a key of the 46 goes into the row alone", Hotkey(0, 1, 1, 0, 0, 0, 14), Hotkey(0, 1, 1, 0, 0, 0, 14), L""},
+        {"no key at all", Hotkey(1, 0, 1, 0, 0, 0, -1), Hotkey(1, 0, 1, 0, 0, 0, -1), L""},
+        {"Print Screen alone", Hotkey(0, 1, 0, 0, 0, 0, 48), Hotkey(0, 0, 0, 0, 0, 0, -1), L"1,0,0,0,0,44"},
+        {"Alt+Print Screen, off", Hotkey(1, 0, 0, 0, 1, 0, 48), Hotkey(1, 0, 0, 0, 1, 0, -1), L"0,0,0,1,0,44"},
+        {"Ctrl+Shift+F12", Hotkey(2, 1, 1, 1, 0, 0, 47), Hotkey(2, 0, 1, 1, 0, 0, -1), L"1,1,1,0,0,123"},
+        {"the fourth hotkey, with a key of the 46", Hotkey(3, 1, 1, 1, 0, 0, 37), Hotkey(3, 0, 1, 1, 0, 0, -1),
+            L"1,1,1,0,0,82"},
+        {"the fourth hotkey without a key", Hotkey(3, 0, 1, 0, 0, 0, -1), Hotkey(3, 0, 1, 0, 0, 0, -1), L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StoredHotkey stored = SplitHotkey(c.record);
+        EXPECT_EQ(c.row, stored.row);
+        EXPECT_EQ(c.kept, stored.kept);
+        EXPECT_TRUE(stored.row.key == -1 || IsStoredKeyIndex(stored.row.key));
+        // Read back: the row as loaded (the fourth has none), then the kept text over it.
+        const HotkeySetting row = c.record.hotkeyid == 3 ? DefaultHotkey(3) : stored.row;
+        HotkeySetting merged = MergeKeptHotkey(row, stored.kept);
+        HotkeySetting expected = c.record;
+        if (c.record.hotkeyid == 3 && c.record.key == -1) expected = DefaultHotkey(3); // nothing to keep
+        EXPECT_EQ(expected, merged);
+    }
+}
+
+TEST(KeptHotkeys, TheRowWinsOnceItHasAKeyAndTextsThatDoNotReadBackAreIgnored)
+{
+    const HotkeySetting offRow = Hotkey(0, 0, 0, 0, 0, 0, -1);
+    // Another program gave the row a key since: the kept combination is out of date.
+    EXPECT_EQ(Hotkey(0, 1, 1, 0, 0, 0, 14), MergeKeptHotkey(Hotkey(0, 1, 1, 0, 0, 0, 14), L"1,0,0,0,0,44"));
+    for (const wchar_t* text : {L"", L"1,0,0,0,0,0", L"1,0,0,0,0,27", L"1,0,0,0,0,999", L"2,0,0,0,0,44",
+             L"1,0,0,0,44", L"1,0,0,0,0,044", L"1,0,0,0,0,4x", L"1;0;0;0;0;44", L"1,0,0,0,0,44,", L" 1,0,0,0,0,44",
+             L"1,0,0,0,0,4444444"}) {
+        EXPECT_EQ(offRow, MergeKeptHotkey(offRow, text)) << std::wstring(text).c_str();
+        HotkeySetting read;
+        EXPECT_FALSE(ParseKeptHotkey(text, read));
+    }
+    HotkeySetting read;
+    ASSERT_TRUE(ParseKeptHotkey(L"0,1,0,1,1,8", read));
+    EXPECT_EQ(Hotkey(-1, 0, 1, 0, 1, 1, KeyIndexForCode(VK_BACK)), read);
 }
 
 } // namespace

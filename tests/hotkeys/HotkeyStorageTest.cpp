@@ -4,6 +4,7 @@
 #include "favorites/FavoriteDB.h"
 #include "hotkeys/HotkeyRegistry.h"
 #include "res/resource.h"
+#include "settings/Settings.h"
 #include "tests/ModalDriver.h"
 #include "tests/TestSupport.h"
 #include "tests/hotkeys/HotkeyTestSupport.h"
@@ -56,8 +57,8 @@ TEST_F(HotkeyStorage, FirstStartWritesThreeDisabledRowsAndRegistersNothing)
     EXPECT_TRUE(unexpectedDialogs.empty()) << "no notice on a first start";
     const std::vector<HotkeyRow> expected = {{1, 0, 0, 0, 0, 0, 0, -1}, {2, 1, 0, 0, 0, 0, 0, -1}, {3, 2, 0, 0, 0, 0, 0, -1}};
     EXPECT_EQ(expected, test::ReadHotkeyRows());
-    ASSERT_EQ(3u, g_hotkeyList.size());
-    for (int id = 0; id < 3; ++id) EXPECT_EQ(DefaultHotkey(id), g_hotkeyList[static_cast<size_t>(id)]);
+    ASSERT_EQ(4u, g_hotkeyList.size());
+    for (int id = 0; id < 4; ++id) EXPECT_EQ(DefaultHotkey(id), g_hotkeyList[static_cast<size_t>(id)]);
 
     // A normal close with nothing changed leaves the file as it was.
     const std::string before = test::ReadDatabaseBytes();
@@ -71,7 +72,7 @@ TEST_F(HotkeyStorage, ReadsRowsInIdOrderRegistersTheEnabledAndSavesChangesOnClos
         InsertRow(1, 1, 0, 0, 1, 0, 30)));
     CreateFrame();
     EXPECT_TRUE(unexpectedDialogs.empty());
-    ASSERT_EQ(3u, g_hotkeyList.size());
+    ASSERT_EQ(4u, g_hotkeyList.size());
     EXPECT_EQ(test::Hotkey(0, 1, 1, 0, 0, 0, 14), g_hotkeyList[0]);
     EXPECT_EQ(test::Hotkey(1, 1, 0, 0, 1, 0, 30), g_hotkeyList[1]);
     EXPECT_EQ(test::Hotkey(2, 0, 1, 1, 0, 0, 22), g_hotkeyList[2]);
@@ -97,7 +98,7 @@ TEST_F(HotkeyStorage, RowsOutsideTheModelAreLeftAsideAndMissingOnesWritten)
         InsertRow(1, 1, 0, 0, 1, 0, 5) + InsertRow(-1, 1, 0, 0, 0, 0, 0)));
     CreateFrame();
     EXPECT_TRUE(unexpectedDialogs.empty());
-    ASSERT_EQ(3u, g_hotkeyList.size());
+    ASSERT_EQ(4u, g_hotkeyList.size());
     EXPECT_EQ(DefaultHotkey(0), g_hotkeyList[0]);
     EXPECT_EQ(test::Hotkey(1, 0, 1, 0, 0, 0, -1), g_hotkeyList[1]) << "the first id-1 row, without its bad key";
     EXPECT_EQ(DefaultHotkey(2), g_hotkeyList[2]);
@@ -115,8 +116,8 @@ TEST_F(HotkeyStorage, AnUnreadableTableGivesDefaultsAndIsNotOverwritten)
     CreateFrame();
     EXPECT_TRUE(unexpectedDialogs.empty());
     EXPECT_GT(g_favoriteDB.lastError.size(), errorsBefore) << "the failed read is recorded";
-    ASSERT_EQ(3u, g_hotkeyList.size());
-    for (int id = 0; id < 3; ++id) EXPECT_EQ(DefaultHotkey(id), g_hotkeyList[static_cast<size_t>(id)]);
+    ASSERT_EQ(4u, g_hotkeyList.size());
+    for (int id = 0; id < 4; ++id) EXPECT_EQ(DefaultHotkey(id), g_hotkeyList[static_cast<size_t>(id)]);
     const std::string before = test::ReadDatabaseBytes();
     DestroyFrame();
     EXPECT_EQ(before, test::ReadDatabaseBytes());
@@ -154,27 +155,85 @@ TEST_F(HotkeyStorage, OkInTheSettingsWritesTheRowsAtOnceAndTheSessionsEndWritesL
         test::ModalDriver driver({[](HWND dialog) {
             ::SendDlgItemMessageW(dialog, IDC_ENABLE_REGION, BM_SETCHECK, BST_CHECKED, 0);
             ::SendDlgItemMessageW(dialog, IDC_ALT_REGION, BM_SETCHECK, BST_CHECKED, 0);
-            ::SendDlgItemMessageW(dialog, IDC_KEY_REGION, CB_SETCURSEL, 15, 0); // F6
+            ::SendDlgItemMessageW(dialog, IDC_KEY_REGION, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                reinterpret_cast<LPARAM>(L"F6"));
             test::ClickButton(dialog, IDOK);
             return true;
         }});
         frame->ShowEnvironmentDialog();
         EXPECT_TRUE(driver.AllStepsDone());
     }
-    // In the file while the frame lives: a kill from here on keeps it.
-    const std::vector<HotkeyRow> afterOk = {{1, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 0, 0, 0, 0, 0, 0}, {3, 2, 1, 0, 0, 1, 0, 15}};
+    // In the file while the frame lives: a kill from here on keeps it. The rows left alone still have
+    // no key ("(none)" in their lists).
+    const std::vector<HotkeyRow> afterOk = {{1, 0, 0, 0, 0, 0, 0, -1}, {2, 1, 0, 0, 0, 0, 0, -1}, {3, 2, 1, 0, 0, 1, 0, 15}};
     EXPECT_EQ(afterOk, test::ReadHotkeyRows());
     EXPECT_TRUE(probe.IsTaken(MOD_ALT, VK_F6));
+    EXPECT_FALSE(test::ExecSql("SELECT 1 FROM tbl_setting;")) << "rows that hold it all need no settings";
 
     // The session ends: the frame is not destroyed, but what it holds is written before it may go.
     g_hotkeyList[0] = test::Hotkey(0, 1, 1, 1, 0, 0, 20);
     EXPECT_EQ(TRUE, frame->SendMessage(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF)) << "the session may end";
-    const std::vector<HotkeyRow> atQuery = {{1, 0, 1, 1, 1, 0, 0, 20}, {2, 1, 0, 0, 0, 0, 0, 0}, {3, 2, 1, 0, 0, 1, 0, 15}};
+    const std::vector<HotkeyRow> atQuery = {{1, 0, 1, 1, 1, 0, 0, 20}, {2, 1, 0, 0, 0, 0, 0, -1}, {3, 2, 1, 0, 0, 1, 0, 15}};
     EXPECT_EQ(atQuery, test::ReadHotkeyRows());
     g_hotkeyList[1] = test::Hotkey(1, 1, 0, 0, 0, 1, 10);
     frame->SendMessage(WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     const std::vector<HotkeyRow> atEnd = {{1, 0, 1, 1, 1, 0, 0, 20}, {2, 1, 1, 0, 0, 0, 1, 10}, {3, 2, 1, 0, 0, 1, 0, 15}};
     EXPECT_EQ(atEnd, test::ReadHotkeyRows());
+}
+
+TEST_F(HotkeyStorage, WhatARowCannotHoldIsKeptInTheSettingsAndTheRowsKeepTheirForm)
+{
+    CreateFrame();
+    {
+        test::ModalDriver driver({[](HWND dialog) {
+            const auto choose = [dialog](int id, const wchar_t* key) {
+                ::SendDlgItemMessageW(dialog, id, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(key));
+            };
+            ::SendDlgItemMessageW(dialog, IDC_ENABLE_FULLSCREEN, BM_SETCHECK, BST_CHECKED, 0);
+            choose(IDC_KEY_FULLSCREEN, L"Print Screen");
+            ::SendDlgItemMessageW(dialog, IDC_ENABLE_REPEAT_REGION, BM_SETCHECK, BST_CHECKED, 0);
+            ::SendDlgItemMessageW(dialog, IDC_CTRL_REPEAT_REGION, BM_SETCHECK, BST_CHECKED, 0);
+            ::SendDlgItemMessageW(dialog, IDC_SHIFT_REPEAT_REGION, BM_SETCHECK, BST_CHECKED, 0);
+            choose(IDC_KEY_REPEAT_REGION, L"R");
+            test::ClickButton(dialog, IDOK);
+            return true;
+        }});
+        frame->ShowEnvironmentDialog();
+        EXPECT_TRUE(driver.AllStepsDone());
+    }
+    // Three rows, each as every reader of the file knows them; the full-screen row is off without a key.
+    const std::vector<HotkeyRow> rows = {{1, 0, 0, 0, 0, 0, 0, -1}, {2, 1, 0, 0, 0, 0, 0, -1}, {3, 2, 0, 0, 0, 0, 0, -1}};
+    EXPECT_EQ(rows, test::ReadHotkeyRows());
+    EXPECT_EQ(L"1,0,0,0,0,44", settings::ReadSetting(g_favoriteDB, "hotkey.capturefullscreen"));
+    EXPECT_EQ(L"1,1,1,0,0,82", settings::ReadSetting(g_favoriteDB, "hotkey.repeatlastregion"));
+    EXPECT_EQ(L"none", settings::ReadSetting(g_favoriteDB, "hotkey.capturewindow", L"none"));
+    EXPECT_TRUE(probe.IsTaken(0, VK_SNAPSHOT));
+    EXPECT_TRUE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'R'));
+
+    // The next start reads them back and registers them.
+    DestroyFrame();
+    EXPECT_FALSE(probe.IsTaken(0, VK_SNAPSHOT));
+    CreateFrame();
+    EXPECT_EQ(test::Hotkey(0, 1, 0, 0, 0, 0, KeyIndexForCode(VK_SNAPSHOT)), g_hotkeyList[0]);
+    EXPECT_EQ(test::Hotkey(3, 1, 1, 1, 0, 0, KeyIndexForCode('R')), g_hotkeyList[3]);
+    EXPECT_TRUE(probe.IsTaken(0, VK_SNAPSHOT));
+    EXPECT_TRUE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'R'));
+    DestroyFrame();
+    EXPECT_EQ(rows, test::ReadHotkeyRows()) << "an unchanged list is not written";
+
+    // Another program gave the row a key meanwhile: the row is what counts now, and the next save
+    // clears what was kept for it.
+    ASSERT_TRUE(test::ExecSql("UPDATE tbl_hotkey SET enablehotkey = 1, ctrl = 1, key = 14 WHERE hotkeyid = 0;"));
+    CreateFrame();
+    EXPECT_EQ(test::Hotkey(0, 1, 1, 0, 0, 0, 14), g_hotkeyList[0]);
+    EXPECT_TRUE(probe.IsTaken(MOD_CONTROL, VK_F5));
+    EXPECT_FALSE(probe.IsTaken(0, VK_SNAPSHOT));
+    g_hotkeyList[0].key = -1;
+    g_hotkeyList[0].enablehotkey = 0;
+    DestroyFrame();
+    CreateFrame();
+    EXPECT_EQ(L"", settings::ReadSetting(g_favoriteDB, "hotkey.capturefullscreen", L"none"));
+    EXPECT_EQ(test::Hotkey(0, 0, 1, 0, 0, 0, -1), g_hotkeyList[0]) << "no key: the old combination does not return";
 }
 
 TEST_F(HotkeyStorage, ASaveThatFailsKeepsNoRowOfItIsToldAfterOkAndIsTriedAgainOnClose)
