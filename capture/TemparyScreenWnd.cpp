@@ -1,6 +1,8 @@
 // The overlay's state and input: creation with the help tip, mouse, keys, timer and the capture itself.
 #include "capture/TemparyScreenWnd.h"
 
+#include "capture/FrameHiding.h"
+
 #include "kit/Dpi.h"
 
 #include <algorithm>
@@ -56,6 +58,7 @@ struct WindowCollector {
 BOOL CALLBACK VisitTopLevelWindow(HWND window, LPARAM param)
 {
     auto* collector = reinterpret_cast<WindowCollector*>(param);
+    if (window == capture::HiddenFrame()) return TRUE; // on its way to be minimised
     VisitWindow(*collector->list, window, collector->overlay);
     return TRUE; // never stops early
 }
@@ -90,6 +93,9 @@ void CTemparyScreenWnd::ShowAndActivate()
     // right to take the foreground.
     ::SetForegroundWindow(hwnd);
     ::SetFocus(hwnd);
+    // The frame kept the keyboard while it was hidden for the snapshot (keys pressed meanwhile come here,
+    // now that the overlay has it); it is minimised now.
+    capture::MinimiseHiddenFrame();
 }
 
 void CTemparyScreenWnd::ReleaseContexts()
@@ -114,6 +120,7 @@ bool CTemparyScreenWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM l
         FinishCapture(kit::PointFromLParam(lp));
         return kit::Handled(result);
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: // a press soon after a click that left the overlay open
         OnLButtonDown(kit::PointFromLParam(lp));
         return kit::Handled(result);
     case WM_KEYDOWN:
@@ -468,6 +475,7 @@ bool CTemparyScreenWnd::IsEscapeDown() const { return (::GetAsyncKeyState(VK_ESC
 
 void CTemparyScreenWnd::OnDestroy()
 {
+    capture::MinimiseHiddenFrame(); // should the overlay close before it was shown
     ::KillTimer(hwnd, kTipTimer);
     tipTimerSet = false;
     if (restoreOwner && events.closed) events.closed();
