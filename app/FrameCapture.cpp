@@ -1,5 +1,6 @@
 // The frame's captures and its current document.
 #include "app/KVFrameWnd.h"
+#include "capture/FrameHiding.h"
 #include "capture/ScreenSnapshot.h"
 
 #include <utility>
@@ -38,6 +39,7 @@ void CKVFrameWnd::OpenCaptureOverlay(CaptureMode mode)
     // than the old overlay.
     if (captureOverlay) captureOverlay->CloseWithoutRestoring();
 
+    capture::HideKeepingKeyboard(hwnd); // keys pressed until the overlay is up are the overlay's
     ScreenSnapshot snapshot = TakeScreenSnapshot(hwnd, SnapshotStorage::PixelBuffer);
     snapshot.DeselectBitmap();
 

@@ -3,6 +3,7 @@
 #include "kit/Dpi.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace capture {
 
@@ -22,8 +23,118 @@ bool IsEmpty(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top
 MagnifierMetrics MagnifierMetricsForDpi(UINT dpi)
 {
     auto s = [dpi](int value) { return kit::ScaleForDpi(value, dpi); };
-    return MagnifierMetrics{kit::ScaleForDpi(kLensSize, dpi), s(kLensGap), s(30),
-        POINT{s(kHelpTipOffset.x), s(kHelpTipOffset.y)}, s(300)};
+    return MagnifierMetrics{kit::ScaleForDpi(kLensSize, dpi), s(kLensGap), s(kPlateGap), s(kPlatePadding), s(kHelpTipGap)};
+}
+
+namespace {
+
+bool Overlaps(const RECT& a, const RECT& b)
+{
+    return !IsEmpty(a) && !IsEmpty(b) && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+LONG OverlapArea(const RECT& a, const RECT& b)
+{
+    if (!Overlaps(a, b)) return 0;
+    return (std::min(a.right, b.right) - std::max(a.left, b.left)) * (std::min(a.bottom, b.bottom) - std::max(a.top, b.top));
+}
+
+RECT Grown(const RECT& rc, LONG by) { return RECT{rc.left - by, rc.top - by, rc.right + by, rc.bottom + by}; }
+
+LONG Clamp(LONG value, LONG low, LONG high) { return std::max(low, std::min(value, high)); }
+
+} // namespace
+
+OverlayTextsLayout LayOutOverlayTexts(const OverlayTextsInput& in)
+{
+    OverlayTextsLayout out{};
+    const POINT c = in.cursor;
+    RECT block{}; // the lens and its plate together
+    if (in.lens.cx > 0 && in.lens.cy > 0) {
+        const LONG width = std::max(in.lens.cx, in.plate.cx);
+        const LONG height = in.lens.cy + (in.plate.cy > 0 ? in.plateGap + in.plate.cy : 0);
+        LONG left = c.x + in.lensGap;
+        if (left + width > in.screen.right) left = c.x - in.lensGap - width;
+        LONG top = c.y + in.lensGap;
+        if (top + height > in.screen.bottom) top = c.y - in.lensGap - height;
+        // A screen too small for the block on either side: kept on it, the top-left corner first.
+        left = std::max(std::min(left, in.screen.right - width), in.screen.left);
+        top = std::max(std::min(top, in.screen.bottom - height), in.screen.top);
+        block = RECT{left, top, left + width, top + height};
+        const LONG lensLeft = left + (width - in.lens.cx) / 2;
+        out.lens = RECT{lensLeft, top, lensLeft + in.lens.cx, top + in.lens.cy};
+        if (in.plate.cx > 0 && in.plate.cy > 0) {
+            const LONG plateLeft = left + (width - in.plate.cx) / 2;
+            const LONG plateTop = out.lens.bottom + in.plateGap;
+            out.plate = RECT{plateLeft, plateTop, plateLeft + in.plate.cx, plateTop + in.plate.cy};
+        }
+    }
+    if (in.tip.cx <= 0 || in.tip.cy <= 0) return out;
+
+    const SIZE t = in.tip;
+    const LONG g = in.tipGap;
+    const RECT& area = in.tipArea;
+    std::vector<POINT> corners = {
+        {c.x + g, c.y - g - t.cy},        // above and right of the cursor
+        {c.x - g - t.cx, c.y - g - t.cy}, // above and left
+        {c.x + g, c.y + g},               // below and right
+        {c.x - g - t.cx, c.y + g},        // below and left
+    };
+    if (!IsEmpty(in.avoid)) {
+        // Beside the highlighted window, near the cursor along that side.
+        const LONG x = Clamp(c.x + g, area.left, area.right - t.cx);
+        const LONG y = Clamp(c.y - g - t.cy, area.top, area.bottom - t.cy);
+        corners.push_back({x, in.avoid.top - g - t.cy});
+        corners.push_back({x, in.avoid.bottom + g});
+        corners.push_back({in.avoid.right + g, y});
+        corners.push_back({in.avoid.left - g - t.cx, y});
+    }
+    if (!IsEmpty(block)) {
+        // Beside the lens and its plate, where the cursor's quarters are taken (a corner of the screen).
+        corners.push_back({block.left, block.top - g - t.cy});
+        corners.push_back({block.right - t.cx, block.top - g - t.cy});
+        corners.push_back({block.left, block.bottom + g});
+        corners.push_back({block.right - t.cx, block.bottom + g});
+        corners.push_back({block.left - g - t.cx, block.top});
+        corners.push_back({block.left - g - t.cx, block.bottom - t.cy});
+        corners.push_back({block.right + g, block.top});
+        corners.push_back({block.right + g, block.bottom - t.cy});
+    }
+    // The corners of the work area come last: far from the cursor, but clear where nothing else is.
+    corners.push_back({area.left + g, area.top + g});
+    corners.push_back({area.right - g - t.cx, area.top + g});
+    corners.push_back({area.left + g, area.bottom - g - t.cy});
+    corners.push_back({area.right - g - t.cx, area.bottom - g - t.cy});
+
+    const RECT cursorCell{c.x, c.y, c.x + 1, c.y + 1};
+    bool found = false;
+    LONG leastCovered = 0;
+    for (const POINT& at : corners) {
+        const RECT tip{at.x, at.y, at.x + t.cx, at.y + t.cy};
+        if (!Inside(tip, area) || !Inside(tip, in.screen)) continue;
+        if (Overlaps(tip, Grown(cursorCell, g / 2)) || Overlaps(tip, Grown(block, g / 2))) continue;
+        const LONG covered = OverlapArea(tip, in.avoid);
+        if (found && covered >= leastCovered) continue;
+        found = true;
+        leastCovered = covered;
+        out.tip = tip;
+        if (covered == 0) break;
+    }
+    if (!found) {
+        // Nowhere clear of everything (a work area hardly larger than the tip): within the area, off the
+        // cursor's row at least.
+        const LONG left = Clamp(c.x + g, area.left, area.right - t.cx);
+        LONG top = c.y - g - t.cy;
+        if (top < area.top) top = c.y + g;
+        top = Clamp(top, area.top, area.bottom - t.cy);
+        out.tip = RECT{left, top, left + t.cx, top + t.cy};
+    }
+    return out;
 }
 
 RECT NormalizeSelection(POINT start, POINT end)
@@ -53,18 +164,6 @@ RECT ClipToArea(const RECT& rc, SIZE area)
     return clipped;
 }
 
-RECT PlaceLens(POINT cursor, SIZE lens, SIZE windowSize, int gap)
-{
-    const LONG left = cursor.x + lens.cx > windowSize.cx ? cursor.x - gap - lens.cx : cursor.x + gap;
-    const LONG top = cursor.y + lens.cy > windowSize.cy ? cursor.y - gap - lens.cy : cursor.y + gap;
-    return RECT{left, top, left + lens.cx, top + lens.cy};
-}
-
-RECT SizeLineRect(const RECT& lens, UINT dpi)
-{
-    return RECT{lens.left, lens.bottom + kit::ScaleForDpi(5, dpi), lens.right, lens.bottom + kit::ScaleForDpi(25, dpi)};
-}
-
 RECT SourceSquare(POINT cursor, int zoomPercent, int lensWidth)
 {
     const float scale = Single(static_cast<float>(zoomPercent) / 100.0f);
@@ -76,22 +175,34 @@ RECT SourceSquare(POINT cursor, int zoomPercent, int lensWidth)
         static_cast<LONG>(Single(x + half)), static_cast<LONG>(Single(y + half))};
 }
 
-POINT PlaceHelpTip(SIZE tip, POINT cursor, const RECT& screen, POINT offset)
+RECT PixelInLens(POINT cursor, const RECT& source, SIZE lens)
 {
-    const LONG gap = offset.x;
-    LONG left = cursor.x + gap;
-    if (left + tip.cx > screen.right) left = cursor.x - gap - tip.cx;
-    LONG top = cursor.y + offset.y;
-    if (left >= screen.left) {
-        // Beside the cursor: any height keeps it clear of the cursor.
-        top = std::max(std::min(top, screen.bottom - tip.cy), screen.top);
-        return POINT{left, top};
-    }
-    // Too wide for either side: within the screen from the left, above the cursor or else below it.
-    left = std::max(std::min(cursor.x + gap, screen.right - tip.cx), screen.left);
-    top = cursor.y + offset.y - tip.cy;
-    if (top < screen.top) top = cursor.y - offset.y;
-    return POINT{left, top};
+    const LONG width = source.right - source.left;
+    const LONG height = source.bottom - source.top;
+    if (width <= 0 || height <= 0) return RECT{};
+    // The pixel's edges in the lens, as a stretch of the source square onto the lens places them.
+    auto at = [](LONG offset, LONG length, LONG lensLength) {
+        return static_cast<LONG>(static_cast<long long>(offset) * lensLength / length);
+    };
+    RECT rc{at(cursor.x - source.left, width, lens.cx), at(cursor.y - source.top, height, lens.cy),
+        at(cursor.x + 1 - source.left, width, lens.cx), at(cursor.y + 1 - source.top, height, lens.cy)};
+    rc.right = std::max(rc.right, rc.left + 1);
+    rc.bottom = std::max(rc.bottom, rc.top + 1);
+    return rc;
+}
+
+std::wstring ColourText(uint32_t pixel)
+{
+    wchar_t text[16] = L"";
+    std::swprintf(text, 16, L"#%06X", static_cast<unsigned>(pixel & 0xFFFFFFu));
+    return text;
+}
+
+std::wstring PixelLine(POINT screen, uint32_t pixel)
+{
+    wchar_t text[48] = L"";
+    std::swprintf(text, 48, L"%ld, %ld  ", static_cast<long>(screen.x), static_cast<long>(screen.y));
+    return text + ColourText(pixel);
 }
 
 int MagnifiedMore(int zoomPercent) { return zoomPercent + kMagnifierZoomStep; }

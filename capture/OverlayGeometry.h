@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace capture {
@@ -14,18 +16,47 @@ constexpr int kLensGap = 30;           // between the cursor and the lens
 constexpr int kInitialMagnifierZoom = 400;
 constexpr int kMagnifierZoomStep = 50;
 constexpr int kMinMagnifierZoom = 50;
-constexpr POINT kHelpTipOffset{10, -20}; // from the cursor to the tip's corner nearest to it
+constexpr int kPlateGap = 5;           // between the lens and the plate under it
+constexpr int kPlatePadding = 4;       // round the plate's lines
+constexpr int kHelpTipGap = 12;        // between the help tip and the cursor, lens or window it keeps clear of
 
 // The magnifier's and the help tip's figures at a DPI: the lens and the gaps grow with it, the
 // magnification does not (a larger lens shows a larger part of the snapshot).
 struct MagnifierMetrics {
     SIZE lens;
     int lensGap;
-    int sizeLineReach; // from the lens's bottom to below its size line
-    POINT helpTipOffset;
-    int helpTipWidth;
+    int plateGap;
+    int platePadding;
+    int helpTipGap;
 };
 MagnifierMetrics MagnifierMetricsForDpi(UINT dpi);
+
+// What the overlay lays out round the cursor, all in the overlay's client coordinates.
+struct OverlayTextsInput {
+    POINT cursor;
+    RECT screen;     // the monitor: the lens and its plate stay on it
+    RECT tipArea;    // where the help tip may stand (the monitor's work area)
+    SIZE lens;       // none in Window mode
+    int lensGap;
+    SIZE plate;      // the backing plate of the pixel and size lines under the lens; none without a lens
+    int plateGap;
+    SIZE tip;        // none while the tip is not shown
+    int tipGap;
+    RECT avoid;      // what the tip should leave visible: the highlighted window; empty when none
+};
+
+struct OverlayTextsLayout {
+    RECT lens;
+    RECT plate;
+    RECT tip;
+};
+
+// The lens with its plate beside the cursor, by default below and right of it, flipped to the left or
+// above where the block would pass the screen's edge; the help tip beside the cursor in another
+// quarter, or failing that beside the highlighted window or in a corner of the work area. The tip never
+// covers the cursor, the lens or the plate, nor the highlighted window where any place leaves it clear
+// (else the place covering the least of it), and nothing leaves the screen where it fits on it.
+OverlayTextsLayout LayOutOverlayTexts(const OverlayTextsInput& input);
 
 // The rectangle spanned by two corners, whichever way it was dragged.
 RECT NormalizeSelection(POINT start, POINT end);
@@ -41,22 +72,18 @@ RECT RegionSelection(POINT start, POINT end, SIZE area);
 // is captured without the part that is not on the screen.
 RECT ClipToArea(const RECT& rc, SIZE area);
 
-// Where the lens goes for a cursor in client coordinates over a window `windowSize` large: 30 pixels
-// right of and below the cursor, flipped to the left (above) once cursor + lens would pass the edge.
-RECT PlaceLens(POINT cursor, SIZE lens, SIZE windowSize, int gap = kLensGap);
-// The strip under the lens that carries the size line.
-RECT SizeLineRect(const RECT& lens, UINT dpi = 96);
 // The snapshot square the lens enlarges: half the lens over the scale on each side, computed in single
 // precision and truncated toward zero.
 RECT SourceSquare(POINT cursor, int zoomPercent, int lensWidth = kLensSize.cx);
+// Where the pixel under the cursor stands in a lens `lens` large that enlarges `source`, in the lens's
+// coordinates: at least one pixel wide and high, so that a reduced picture still marks it.
+RECT PixelInLens(POINT cursor, const RECT& source, SIZE lens);
+// A colour of the snapshot (0x00RRGGBB, as a 32-bit DIB holds it) as the text a user copies: "#3A6EA5".
+std::wstring ColourText(uint32_t pixel);
+// The plate's first line for the pixel at `screen` (screen coordinates): "1204, 377  #3A6EA5".
+std::wstring PixelLine(POINT screen, uint32_t pixel);
 int MagnifiedMore(int zoomPercent);
 int MagnifiedLess(int zoomPercent);
-
-// The help tip's top-left corner for a tip `tip` large and the cursor at `cursor`, both in the
-// coordinates of `screen`, the area the tip must stay in: 10 pixels right of and 20 above the cursor,
-// on the cursor's left where it would pass the right edge, moved down or up to stay within the top and
-// bottom edges. It never covers the cursor, so that a press there reaches the overlay.
-POINT PlaceHelpTip(SIZE tip, POINT cursor, const RECT& screen, POINT offset = kHelpTipOffset);
 
 // The overlay's client coordinates equal the snapshot's pixels; `origin` is the monitor's top-left corner
 // in screen coordinates, which is (0, 0) only on the primary monitor.

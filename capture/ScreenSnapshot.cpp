@@ -1,5 +1,6 @@
 #include "capture/ScreenSnapshot.h"
 
+#include "capture/FrameHiding.h"
 #include "capture/PixelCanvas.h"
 #include "document/Document.h"
 
@@ -24,7 +25,8 @@ void ScreenSnapshot::DeselectBitmap()
 
 ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage, kit::UniqueBitmap reusable)
 {
-    ::ShowWindow(mainWindow, SW_MINIMIZE);
+    // A frame hidden for an overlay keeps the keyboard until the overlay has it (FrameHiding.h).
+    if (!capture::IsHiddenKeepingKeyboard()) ::ShowWindow(mainWindow, SW_MINIMIZE);
     ::Sleep(g_snapshotWaitMs); // lets the minimised window vanish from the screen
     CaptureStepDone(CaptureStep::Minimised);
 

@@ -155,6 +155,7 @@ void CTemparyScreenWnd::RecordPicture()
     pictureValid = true;
     pictureSelection = PaintedSelection();
     pictureLens = lensRect;
+    picturePlate = plateRect;
     pendingAreas.clear();
 }
 
@@ -193,10 +194,10 @@ void CTemparyScreenWnd::UpdateChanged(POINT cursor)
     const std::vector<RECT> changed = capture::ChangedSelectionPixels(pictureSelection, selection);
     areas.insert(areas.end(), changed.begin(), changed.end());
     if (mode == CaptureMode::Region && !::IsRectEmpty(&pictureLens)) {
-        // The new lens and size line cover their own places whole; only the rest of the old ones is taken back.
+        // The new lens and plate cover their own places whole; only the rest of the old ones is taken back.
         const RECT newLens = magnifier ? lensRect : RECT{};
-        for (const auto& parts : {capture::RectDifference(pictureLens, newLens),
-                 capture::RectDifference(capture::SizeLineRect(pictureLens, dpi), capture::SizeLineRect(newLens, dpi))})
+        const RECT newPlate = magnifier ? plateRect : RECT{};
+        for (const auto& parts : {capture::RectDifference(pictureLens, newLens), capture::RectDifference(picturePlate, newPlate)})
             areas.insert(areas.end(), parts.begin(), parts.end());
     }
     // A move that changes nothing the picture shows (the timer's move of a resting cursor, a move the
@@ -217,13 +218,14 @@ void CTemparyScreenWnd::UpdateChanged(POINT cursor)
     }
     if (magnifier) {
         DrawMagnifierAt(cursor);
-        for (const RECT& rc : {lensRect, capture::SizeLineRect(lensRect, dpi)}) {
+        for (const RECT& rc : {lensRect, plateRect}) {
             RECT visible{};
             if (::IntersectRect(&visible, &rc, &client)) shown.push_back(visible);
         }
     }
     pictureSelection = selection;
     pictureLens = lensRect;
+    picturePlate = plateRect;
     ShowAreas(shown);
 }
 

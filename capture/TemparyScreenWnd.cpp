@@ -1,15 +1,54 @@
 // The overlay's state and input: creation with the help tip, mouse, keys, timer and the capture itself.
 #include "capture/TemparyScreenWnd.h"
 
+#include "capture/FrameHiding.h"
+
 #include "kit/Dpi.h"
+
+#include <algorithm>
+#include <cwchar>
 
 #include <windowsx.h>
 
+#include <cstring>
+
 namespace {
 
-const wchar_t kRegionHelpText[] = L"1. To move your mouse cursor, Press Arrow key\r\n2. To zoom in and out, Use Mouse "
-                                  L"wheel\r\n3. To cancel capturing or close window, Press 'ESC' key";
-const wchar_t kWindowHelpText[] = L"1. To move your mouse cursor, Press Arrow key\r\n2. To close window, Press 'ESC' key";
+// One instruction a line: the tip is as wide as its longest line, so that none is wrapped.
+const wchar_t kRegionHelpText[] = L"1. To move your mouse cursor, Press Arrow key (with Shift: 10 pixels)\r\n"
+                                  L"2. To select, Drag, or Press Enter at two corners\r\n"
+                                  L"3. To zoom in and out, Use Mouse wheel\r\n"
+                                  L"4. To copy the colour under the cursor, Press 'C' key\r\n"
+                                  L"5. To cancel capturing or close window, Press 'ESC' key";
+const wchar_t kWindowHelpText[] = L"1. To move your mouse cursor, Press Arrow key (with Shift: 10 pixels)\r\n"
+                                  L"2. To capture the window, Click or Press Enter\r\n"
+                                  L"3. To close window, Press 'ESC' key";
+constexpr int kShiftStep = 10; // pixels an arrow key moves the cursor with Shift held
+
+// Puts `text` on the clipboard for `owner`; false when the clipboard or the memory is refused.
+bool CopyTextToClipboard(HWND owner, const std::wstring& text)
+{
+    // Programs that watch the clipboard open it for a moment whenever it changes: asked again for a while.
+    const kit::ClipboardScope clipboard(owner, 13, 20);
+    if (!clipboard) return false;
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr) return false;
+    void* at = ::GlobalLock(memory);
+    if (at == nullptr) {
+        ::GlobalFree(memory);
+        return false;
+    }
+    std::memcpy(at, text.c_str(), bytes);
+    ::GlobalUnlock(memory);
+    ::EmptyClipboard();
+    // The clipboard owns the memory once it accepts it.
+    if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
+        ::GlobalFree(memory);
+        return false;
+    }
+    return true;
+}
 
 struct WindowCollector {
     WindowList* list; // not owned
@@ -19,6 +58,7 @@ struct WindowCollector {
 BOOL CALLBACK VisitTopLevelWindow(HWND window, LPARAM param)
 {
     auto* collector = reinterpret_cast<WindowCollector*>(param);
+    if (window == capture::HiddenFrame()) return TRUE; // on its way to be minimised
     VisitWindow(*collector->list, window, collector->overlay);
     return TRUE; // never stops early
 }
@@ -53,6 +93,9 @@ void CTemparyScreenWnd::ShowAndActivate()
     // right to take the foreground.
     ::SetForegroundWindow(hwnd);
     ::SetFocus(hwnd);
+    // The frame kept the keyboard while it was hidden for the snapshot (keys pressed meanwhile come here,
+    // now that the overlay has it); it is minimised now.
+    capture::MinimiseHiddenFrame();
 }
 
 void CTemparyScreenWnd::ReleaseContexts()
@@ -77,6 +120,7 @@ bool CTemparyScreenWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM l
         FinishCapture(kit::PointFromLParam(lp));
         return kit::Handled(result);
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: // a press soon after a click that left the overlay open
         OnLButtonDown(kit::PointFromLParam(lp));
         return kit::Handled(result);
     case WM_KEYDOWN:
@@ -113,11 +157,20 @@ LRESULT CTemparyScreenWnd::OnCreate()
     magnifierMetrics = capture::MagnifierMetricsForDpi(dpi);
     lensSize = magnifierMetrics.lens;
     helpTipSize = kit::ScaleForDpi(helpTipSize, dpi);
-    // Made once: the size line is drawn at every mouse move.
-    if (dpi != kit::kDefaultDpi) {
-        LOGFONTW message = kit::NonClientMetricsForDpi(dpi).lfMessageFont;
-        sizeLineFont.reset(::CreateFontIndirectW(&message));
-    }
+    // Made once: the plate is drawn at every mouse move. It is as wide as the lens, or as its longest
+    // line can be (a position on a far monitor), and two lines high.
+    LOGFONTW message = kit::NonClientMetricsForDpi(dpi).lfMessageFont;
+    sizeLineFont.reset(::CreateFontIndirectW(&message));
+    kit::UniqueDC measure(::CreateCompatibleDC(nullptr));
+    kit::SelectObjectGuard selectFont(measure.get(), sizeLineFont.get());
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(measure.get(), &metrics);
+    SIZE longest{};
+    const wchar_t widest[] = L"-00000, -00000  #DDDDDD";
+    ::GetTextExtentPoint32W(measure.get(), widest, static_cast<int>(std::wcslen(widest)), &longest);
+    plateLineHeight = metrics.tmHeight;
+    const int padding = magnifierMetrics.platePadding;
+    plateSize = SIZE{std::max<LONG>(lensSize.cx, longest.cx + 2 * padding), 2 * plateLineHeight + 2 * padding};
     return 0;
 }
 
@@ -139,7 +192,8 @@ void CTemparyScreenWnd::CreateHelpTip()
     helpTipInfo.uId = 0;
     helpTipInfo.lpszText = const_cast<wchar_t*>(mode == CaptureMode::Region ? regionHelpText : windowHelpText);
     ::SendMessageW(helpTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&helpTipInfo));
-    ::SendMessageW(helpTip, TTM_SETMAXTIPWIDTH, 0, magnifierMetrics.helpTipWidth);
+    // Lines break only where the text does: no instruction is wrapped.
+    ::SendMessageW(helpTip, TTM_SETMAXTIPWIDTH, 0, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
     if (dpi != kit::SystemDpi()) {
         // The control's own font is the system's for the system DPI; on a monitor of another scale the
         // tip takes the one for that monitor's DPI.
@@ -237,9 +291,10 @@ void CTemparyScreenWnd::UpdateHelpTip(POINT p)
 
 void CTemparyScreenWnd::MoveHelpTip(POINT p)
 {
-    // The tip is a top-level window: it is placed in screen coordinates.
-    const POINT at = capture::PlaceHelpTip(helpTipSize, capture::ClientToScreenPoint(p, ClientOrigin()), helpTipArea,
-        magnifierMetrics.helpTipOffset);
+    // The tip is a top-level window: it is placed in screen coordinates, clear of the lens, its plate and
+    // the highlighted window.
+    const RECT tip = LayOutTexts(p).tip;
+    const POINT at = capture::ClientToScreenPoint(POINT{tip.left, tip.top}, ClientOrigin());
     const POINT track{at.x - helpTipShift.x, at.y - helpTipShift.y};
     ::SendMessageW(helpTip, TTM_TRACKPOSITION, 0, MAKELPARAM(track.x, track.y));
     lastTrackPos = track;
@@ -275,18 +330,32 @@ void CTemparyScreenWnd::OnLButtonDown(POINT p)
     if (mode == CaptureMode::Window) return;
     selectionStart = p;
     dragging = 1;
+    keyboardSelection = false;
     ::SetCapture(hwnd);
 }
 
 void CTemparyScreenWnd::FinishCapture(POINT p)
 {
     if (mode == CaptureMode::Region) {
+        if (!dragging) {
+            // The release that ends a drag Escape cancelled, or one without its press: swallowed, the
+            // overlay stays open.
+            escapePressed = 0;
+            return;
+        }
         selectionEnd = p;
         dragging = 0;
-        if (escapePressed) {
-            // The release that ends a cancelled drag is swallowed; the overlay stays open.
+        keyboardSelection = false;
+        if (::GetCapture() == hwnd) ::ReleaseCapture();
+        if (capture::IsSelectionEmpty(Selection())) {
+            // A click without a drag, or both corners on one line: nothing to capture yet, and the overlay
+            // stays open for a selection or Escape.
             selectionStart = selectionEnd = POINT{0, 0};
-            escapePressed = 0;
+            if (incrementalRepaint) {
+                UpdateChanged(p);
+            } else {
+                Redraw();
+            }
             return;
         }
     } else {
@@ -328,41 +397,85 @@ void CTemparyScreenWnd::FinishCapture(POINT p)
 void CTemparyScreenWnd::OnKeyDown(UINT key)
 {
     POINT q = CursorClientPos();
-    if (IsEscapeDown()) {
-        // Whatever key this message is about: while Escape is held, it acts as Escape.
+    // The key itself, or whatever key this message is about while Escape is held: a press and release
+    // that came before the overlay could look at them (a quick Escape while it opens) still count.
+    if (key == VK_ESCAPE || IsEscapeDown()) {
         escapePressed = 1;
         if (mode == CaptureMode::Region && dragging) {
-            dragging = 0;
-            ::ReleaseCapture();
-            selectionEnd = q;
-            const RECT selection = Selection();
-            if (!capture::IsSelectionEmpty(selection)) {
-                ::GdiFlush();
-                backBuffer.DimFrom(screen, selection);
-                pendingAreas.push_back(selection);
-                ::InvalidateRect(hwnd, &selection, FALSE);
-            }
-            selectionStart = selectionEnd = POINT{0, 0};
+            CancelSelection(q);
         } else {
             ::DestroyWindow(hwnd);
         }
         return;
     }
+    const int step = ::GetKeyState(VK_SHIFT) < 0 ? kShiftStep : 1;
     switch (key) {
-    case VK_LEFT: --q.x; break;
-    case VK_UP: --q.y; break;
-    case VK_RIGHT: ++q.x; break;
-    case VK_DOWN: ++q.y; break;
+    case VK_LEFT: q.x -= step; break;
+    case VK_UP: q.y -= step; break;
+    case VK_RIGHT: q.x += step; break;
+    case VK_DOWN: q.y += step; break;
+    case VK_RETURN:
+    case VK_SPACE: OnSelectKey(); return;
+    case 'C': CopyPixelColour(); return;
     default: return;
     }
     const POINT screen = capture::ClientToScreenPoint(q, ClientOrigin());
     ::SetCursorPos(screen.x, screen.y);
 }
 
+void CTemparyScreenWnd::CancelSelection(POINT cursor)
+{
+    const bool byKeyboard = keyboardSelection;
+    dragging = 0;
+    keyboardSelection = false;
+    if (!byKeyboard) ::ReleaseCapture();
+    // No release follows a selection made with the keys.
+    if (byKeyboard) escapePressed = 0;
+    selectionEnd = cursor;
+    const RECT selection = Selection();
+    if (!capture::IsSelectionEmpty(selection)) {
+        ::GdiFlush();
+        backBuffer.DimFrom(screen, selection);
+        pendingAreas.push_back(selection);
+        ::InvalidateRect(hwnd, &selection, FALSE);
+    }
+    selectionStart = selectionEnd = POINT{0, 0};
+}
+
+void CTemparyScreenWnd::OnSelectKey()
+{
+    const POINT cursor = CursorClientPos();
+    if (mode == CaptureMode::Window) {
+        FinishCapture(cursor); // as a click: the window under the cursor
+        return;
+    }
+    if (dragging && !keyboardSelection) return; // the mouse is making this selection
+    if (!dragging) {
+        selectionStart = selectionEnd = cursor;
+        dragging = 1;
+        keyboardSelection = true;
+        UpdateHelpTip(cursor); // hidden while selecting, as during a drag
+        if (incrementalRepaint) {
+            UpdateChanged(cursor);
+        } else {
+            Redraw();
+        }
+        return;
+    }
+    FinishCapture(cursor);
+}
+
+void CTemparyScreenWnd::CopyPixelColour()
+{
+    if (mode != CaptureMode::Region || !screen) return;
+    CopyTextToClipboard(hwnd, capture::ColourText(PixelAt(CursorClientPos())));
+}
+
 bool CTemparyScreenWnd::IsEscapeDown() const { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
 
 void CTemparyScreenWnd::OnDestroy()
 {
+    capture::MinimiseHiddenFrame(); // should the overlay close before it was shown
     ::KillTimer(hwnd, kTipTimer);
     tipTimerSet = false;
     if (restoreOwner && events.closed) events.closed();

@@ -12,7 +12,9 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 enum class CaptureMode { Window = 0, Region = 1 };
@@ -72,7 +74,8 @@ public:
     // Fills the window list; runs once the window exists, so that the overlay leaves itself out.
     void CollectWindows();
 
-    // The magnifier: lens and size line next to the cursor, drawn into the back buffer.
+    // The magnifier: lens, crosshair and the plate with the pixel and size lines next to the cursor,
+    // drawn into the back buffer.
     void DrawMagnifier();
     void PlaceLens();
     void MagnifyMore();
@@ -92,6 +95,11 @@ public:
     bool IsDragging() const { return dragging != 0; }
     bool IsEscapePressed() const { return escapePressed != 0; }
     RECT LensRect() const { return lensRect; }
+    RECT PlateRect() const { return plateRect; }
+    // The plate's two lines as last drawn: the pixel under the cursor, and the selection's size.
+    const std::wstring& PixelLineText() const { return pixelLine; }
+    const std::wstring& SizeLineText() const { return sizeLine; }
+    bool IsSelectingByKeyboard() const { return keyboardSelection; }
     int MagnifierZoom() const { return magnifierZoom; }
     HWND HelpTip() const { return helpTip; }
     const WindowList& Windows() const { return windowList; }
@@ -118,6 +126,21 @@ private:
     void OnLButtonDown(POINT p);
     void FinishCapture(POINT p);
     void OnKeyDown(UINT key);
+    // Enter or Space: the first press starts a selection at the cursor, the second ends it there.
+    void OnSelectKey();
+    // Cancels a selection being made, by mouse or keyboard, leaving the overlay open.
+    void CancelSelection(POINT cursor);
+    // Puts the colour of the pixel under the cursor on the clipboard as text ("#3A6EA5").
+    void CopyPixelColour();
+    // The snapshot's pixel at `p` (client coordinates), black off the snapshot.
+    uint32_t PixelAt(POINT p) const;
+    // Lays out the lens, its plate and the help tip for the cursor at `p` (client coordinates).
+    capture::OverlayTextsLayout LayOutTexts(POINT p) const;
+    // Fills `source` (a square of the snapshot, black beyond it) reduced smoothly into the whole lens.
+    void ReduceIntoLens(const RECT& source);
+    // Marks the pixel under the cursor in the lens standing at `lens` of the back buffer.
+    void DrawCrosshair(const RECT& lens, const RECT& pixel);
+    void DrawPlate(const std::wstring& first, const std::wstring& second);
     void OnDestroy();
     void OnMouseWheel(int delta);
 
@@ -155,6 +178,13 @@ private:
     capture::MagnifierMetrics magnifierMetrics = capture::MagnifierMetricsForDpi(96);
     SIZE lensSize = capture::kLensSize;
     RECT lensRect{};
+    RECT plateRect{};
+    SIZE plateSize{};      // measured in the plate's font once the overlay exists
+    int plateLineHeight = 0;
+    std::wstring pixelLine;
+    std::wstring sizeLine;
+    std::vector<uint32_t> reduceSource; // the source square of a reduced lens, reused
+    bool keyboardSelection = false;     // a selection started with Enter or Space
     int magnifierZoom = capture::kInitialMagnifierZoom;
     const wchar_t* regionHelpText;
     const wchar_t* windowHelpText;
@@ -164,8 +194,8 @@ private:
     DWORD lastMoveTick = 0; // when the cursor last moved to another pixel
     TTTOOLINFOW helpTipInfo{};
     kit::UniqueFont helpTipFont; // on a monitor whose DPI is not the system's
-    kit::UniqueFont sizeLineFont; // on a scaled monitor: the system's message font for its DPI
-    capture::CenteredText sizeLineText; // the size line's characters measured in its font
+    kit::UniqueFont sizeLineFont; // the system's message font for the monitor's DPI
+    capture::CenteredText sizeLineText; // the plate's characters measured in its font
     bool sizeLineMeasured = false;      // tried, whether or not it worked
     // The tip's window as the control makes it, text wrapped. Until it first shows, a size larger than
     // it will be, so that the control takes that first position as it is.
@@ -182,6 +212,7 @@ private:
     bool pictureValid = false;
     RECT pictureSelection{};
     RECT pictureLens{};
+    RECT picturePlate{};
     // What the lens and its size line in the back buffer show: the cursor, zoom and selection drawn.
     POINT lensCursor{};
     int lensZoom = 0;

@@ -1,5 +1,7 @@
 #include "capture/OverlayGeometry.h"
 
+#include "kit/Dpi.h"
+
 #include "tests/SharedSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,80 +87,166 @@ TEST(OverlayGeometry, WindowRectangleIsCutToTheMonitor)
     EXPECT_TRUE(IsSelectionEmpty(ClipToArea({1920, 0, 2500, 400}, monitor)));                    // on another monitor
 }
 
-TEST(OverlayGeometry, LensStandsBesideTheCursorAndFlipsNearTheFarEdges)
+OverlayTextsInput RegionTexts(POINT cursor, RECT screen, UINT dpi, SIZE tip = SIZE{})
 {
-    const SIZE monitor{1920, 1080};
-    const struct {
-        POINT cursor;
-        RECT expected;
-    } cases[] = {
-        {{0, 0}, {30, 30, 230, 230}},                   // top-left corner
-        {{500, 400}, {530, 430, 730, 630}},
-        {{1720, 400}, {1750, 430, 1950, 630}},          // cursor + lens exactly at the edge: not flipped yet
-        {{1721, 400}, {1491, 430, 1691, 630}},          // one further: to the left
-        {{500, 880}, {530, 910, 730, 1110}},
-        {{500, 881}, {530, 651, 730, 851}},             // above
-        {{1919, 1079}, {1689, 849, 1889, 1049}},        // bottom-right corner: both
-        {{0, 1079}, {30, 849, 230, 1049}},              // bottom-left
-        {{1919, 0}, {1689, 30, 1889, 230}},             // top-right
-    };
-    for (const auto& c : cases) EXPECT_TRUE(RectIs(PlaceLens(c.cursor, kLensSize, monitor), c.expected));
-    EXPECT_TRUE(RectIs(SizeLineRect(RECT{530, 430, 730, 630}), RECT{530, 635, 730, 655}));
+    const MagnifierMetrics m = MagnifierMetricsForDpi(dpi);
+    OverlayTextsInput in{};
+    in.cursor = cursor;
+    in.screen = screen;
+    in.tipArea = screen;
+    in.lens = m.lens;
+    in.lensGap = m.lensGap;
+    in.plate = SIZE{m.lens.cx, kit::ScaleForDpi(40, dpi)};
+    in.plateGap = m.plateGap;
+    in.tip = tip;
+    in.tipGap = m.helpTipGap;
+    return in;
 }
 
-TEST(OverlayGeometry, HelpTipStaysOnTheScreenBesideTheCursor)
+TEST(OverlayGeometry, LensAndItsPlateStandBesideTheCursorAndFlipsNearTheFarEdges)
 {
-    const SIZE tip{300, 60};
-    const RECT screen{0, 0, 1920, 1080};
+    // The lens 200 x 200, 5 pixels below it the plate 200 x 40: a block 245 high.
+    const RECT monitor{0, 0, 1920, 1080};
     const struct {
         POINT cursor;
-        POINT expected;
+        POINT lens;
     } cases[] = {
-        {{800, 500}, {810, 480}},      // right of and above the cursor
-        {{1610, 500}, {1620, 480}},    // exactly to the right edge
-        {{1611, 500}, {1301, 480}},    // one further: on the cursor's left
-        {{1800, 400}, {1490, 380}},
-        {{1919, 500}, {1609, 480}},    // right edge
-        {{0, 500}, {10, 480}},         // left edge
-        {{800, 0}, {810, 0}},          // top edge: moved down, still beside the cursor
-        {{800, 19}, {810, 0}},
-        {{800, 1079}, {810, 1020}},    // bottom edge: moved up
-        {{0, 0}, {10, 0}},             // the four corners
-        {{1919, 0}, {1609, 0}},
-        {{0, 1079}, {10, 1020}},
-        {{1919, 1079}, {1609, 1020}},
+        {{0, 0}, {30, 30}},          // top-left corner
+        {{500, 400}, {530, 430}},
+        {{1690, 400}, {1720, 430}},  // the block exactly to the edge: not flipped yet
+        {{1691, 400}, {1461, 430}},  // one further: to the left
+        {{500, 805}, {530, 835}},
+        {{500, 806}, {530, 531}},    // above, the plate too
+        {{1919, 1079}, {1689, 804}}, // bottom-right corner: both
+        {{0, 1079}, {30, 804}},      // bottom-left
+        {{1919, 0}, {1689, 30}},     // top-right
     };
     for (const auto& c : cases) {
-        const POINT at = PlaceHelpTip(tip, c.cursor, screen);
-        EXPECT_EQ(c.expected.x, at.x) << c.cursor.x << ", " << c.cursor.y;
-        EXPECT_EQ(c.expected.y, at.y) << c.cursor.x << ", " << c.cursor.y;
+        const OverlayTextsLayout layout = LayOutOverlayTexts(RegionTexts(c.cursor, monitor, 96));
+        EXPECT_TRUE(RectIs(layout.lens, RECT{c.lens.x, c.lens.y, c.lens.x + 200, c.lens.y + 200}));
+        EXPECT_TRUE(RectIs(layout.plate, RECT{c.lens.x, c.lens.y + 205, c.lens.x + 200, c.lens.y + 245}));
+        EXPECT_TRUE(IsSelectionEmpty(layout.tip)); // no tip asked for
     }
+    // A plate wider than the lens (a long position): centred under it, the block kept on the screen.
+    OverlayTextsInput wide = RegionTexts(POINT{1919, 500}, monitor, 96);
+    wide.plate.cx = 260;
+    const OverlayTextsLayout layout = LayOutOverlayTexts(wide);
+    EXPECT_TRUE(RectIs(layout.plate, RECT{1629, 735, 1889, 775}));
+    EXPECT_TRUE(RectIs(layout.lens, RECT{1659, 530, 1859, 730}));
+}
 
-    // A monitor away from the origin, and the work area above a task bar.
-    const RECT second{1920, 0, 3200, 1024};
-    EXPECT_EQ(2010, PlaceHelpTip(tip, POINT{2000, 300}, second).x);
-    EXPECT_EQ(2790, PlaceHelpTip(tip, POINT{3100, 300}, second).x);
-    const POINT aboveTaskBar = PlaceHelpTip(tip, POINT{3000, 1020}, RECT{1920, 0, 3200, 984});
-    EXPECT_EQ(2690, aboveTaskBar.x);
-    EXPECT_EQ(924, aboveTaskBar.y);
-
-    // Wider than the room on either side: above the cursor, or below it at the top.
-    const SIZE wide{500, 60};
-    const RECT narrow{0, 0, 600, 400};
-    const POINT mid = PlaceHelpTip(wide, POINT{300, 200}, narrow);
-    EXPECT_EQ(100, mid.x);
-    EXPECT_EQ(120, mid.y);
-    const POINT high = PlaceHelpTip(wide, POINT{300, 30}, narrow);
-    EXPECT_EQ(50, high.y);
-
-    // Wherever the cursor is, the tip stays on the screen and off the cursor.
-    for (int y = 0; y < 1080; y += 7)
-        for (int x = 0; x < 1920; x += 7) {
-            const POINT at = PlaceHelpTip(tip, POINT{x, y}, screen);
-            const RECT rc{at.x, at.y, at.x + tip.cx, at.y + tip.cy};
-            ASSERT_TRUE(rc.left >= 0 && rc.top >= 0 && rc.right <= 1920 && rc.bottom <= 1080) << x << ", " << y;
-            ASSERT_FALSE(::PtInRect(&rc, POINT{x, y})) << x << ", " << y;
+// The lens, its plate and the help tip laid out together for the pointer at the corners, along the
+// edges and in the middle, at 96, 144 and 192 DPI, on a screen with a task bar and on a second monitor
+// away from the origin: all on the screen (the tip within the work area), none over another or over the
+// pointer, and in Window mode the tip off the highlighted window.
+TEST(OverlayGeometry, TextsNeverCoverEachOtherThePointerOrThePickedWindowAndStayOnTheScreen)
+{
+    auto overlaps = [](const RECT& a, const RECT& b) {
+        RECT both{};
+        return ::IntersectRect(&both, &a, &b) != FALSE;
+    };
+    auto inside = [](const RECT& inner, const RECT& outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+            inner.bottom <= outer.bottom;
+    };
+    const struct {
+        RECT screen;
+        RECT work;
+    } screens[] = {
+        {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+        {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, // a task bar at the bottom
+        {{0, 0, 1280, 1024}, {0, 30, 1280, 1024}}, // ... and one at the top of a smaller monitor
+        {{0, 0, 3840, 2160}, {0, 0, 3840, 2160}},
+    };
+    for (const auto& display : screens)
+        for (const UINT dpi : {96u, 144u, 192u}) {
+            // The tip as the control makes it for five lines at this DPI.
+            const SIZE tip = kit::ScaleForDpi(SIZE{420, 90}, dpi);
+            const LONG w = display.screen.right, h = display.screen.bottom;
+            const POINT points[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, 0}, {w / 2, h - 1},
+                {0, h / 2}, {w - 1, h / 2}, {6, 6}, {w - 6, 6}, {6, h - 6}, {w - 6, h - 6}, {w / 2, h / 2},
+                {w - 300, h - 300}, {300, h - 120}, {w - 120, 300}, {w / 2, 40}, {w / 2, h - 40}};
+            for (const POINT p : points)
+                for (const bool windowMode : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "screen " << w << " x " << h << " work top " << display.work.top
+                                                      << " bottom " << display.work.bottom << ", " << dpi << " DPI, "
+                                                      << (windowMode ? "window" : "region") << " mode, pointer at "
+                                                      << p.x << ", " << p.y);
+                    OverlayTextsInput in = RegionTexts(p, display.screen, dpi, tip);
+                    in.tipArea = display.work;
+                    if (windowMode) {
+                        in.lens = in.plate = SIZE{};
+                        // The window under the pointer, a dialog's size, as far as it is on the screen.
+                        const SIZE window = kit::ScaleForDpi(SIZE{400, 300}, dpi);
+                        in.avoid = ClipToArea(RECT{p.x - window.cx / 3, p.y - window.cy / 2, p.x + 2 * window.cx / 3,
+                                                  p.y + window.cy / 2},
+                            SIZE{w, h});
+                    }
+                    const OverlayTextsLayout out = LayOutOverlayTexts(in);
+                    const RECT cursor{p.x, p.y, p.x + 1, p.y + 1};
+                    ASSERT_TRUE(inside(out.tip, display.work));
+                    EXPECT_FALSE(overlaps(out.tip, cursor));
+                    if (windowMode) {
+                        EXPECT_FALSE(overlaps(out.tip, in.avoid));
+                        continue;
+                    }
+                    ASSERT_TRUE(inside(out.lens, display.screen));
+                    ASSERT_TRUE(inside(out.plate, display.screen));
+                    EXPECT_FALSE(overlaps(out.lens, out.plate));
+                    EXPECT_FALSE(overlaps(out.tip, out.lens));
+                    EXPECT_FALSE(overlaps(out.tip, out.plate));
+                    EXPECT_FALSE(overlaps(out.lens, cursor));
+                    EXPECT_FALSE(overlaps(out.plate, cursor));
+                }
+            // Everywhere on the screen in Region mode, more coarsely.
+            for (LONG y = 0; y < h; y += 13)
+                for (LONG x = 0; x < w; x += 13) {
+                    OverlayTextsInput in = RegionTexts(POINT{x, y}, display.screen, dpi, tip);
+                    in.tipArea = display.work;
+                    const OverlayTextsLayout out = LayOutOverlayTexts(in);
+                    const RECT cursor{x, y, x + 1, y + 1};
+                    ASSERT_TRUE(inside(out.tip, display.work) && inside(out.lens, display.screen) &&
+                        inside(out.plate, display.screen) && !overlaps(out.tip, out.lens) &&
+                        !overlaps(out.tip, out.plate) && !overlaps(out.tip, cursor) && !overlaps(out.lens, cursor) &&
+                        !overlaps(out.plate, cursor))
+                        << x << ", " << y << " at " << dpi << " DPI on " << w << " x " << h;
+                }
         }
+
+    // A maximised window cannot be left clear: the tip covers as little of it as it can, over the task bar.
+    OverlayTextsInput maximised = RegionTexts(POINT{900, 500}, RECT{0, 0, 1920, 1080}, 96, SIZE{420, 90});
+    maximised.lens = maximised.plate = SIZE{};
+    maximised.avoid = RECT{0, 0, 1920, 1040};
+    const OverlayTextsLayout out = LayOutOverlayTexts(maximised);
+    EXPECT_TRUE(RectIs(out.tip, RECT{12, 978, 432, 1068}));
+    // The work area of a second monitor, right of the first, in that monitor's own coordinates.
+    OverlayTextsInput second = RegionTexts(POINT{100, 300}, RECT{0, 0, 1280, 1024}, 96, SIZE{420, 90});
+    EXPECT_TRUE(RectIs(LayOutOverlayTexts(second).tip, RECT{112, 198, 532, 288}));
+}
+
+TEST(OverlayGeometry, ThePixelUnderTheCursorInTheLensAndItsColourAsText)
+{
+    const struct {
+        POINT cursor;
+        int zoom;
+        RECT expected;
+    } cases[] = {
+        {{500, 400}, 400, {100, 100, 104, 104}}, // the middle block of 4 x 4
+        {{500, 400}, 100, {100, 100, 101, 101}},
+        {{500, 400}, 50, {100, 100, 101, 101}},  // half a pixel: still one
+        {{500, 400}, 150, {100, 100, 102, 102}}, // 200 / 133 of a pixel
+    };
+    for (const auto& c : cases) {
+        const RECT source = SourceSquare(c.cursor, c.zoom);
+        EXPECT_TRUE(RectIs(PixelInLens(c.cursor, source, kLensSize), c.expected)) << c.zoom;
+    }
+    // The cursor's pixel where the square does not centre on it: the first, and one a step further.
+    EXPECT_TRUE(RectIs(PixelInLens(POINT{475, 375}, RECT{475, 375, 525, 425}, kLensSize), RECT{0, 0, 4, 4}));
+    EXPECT_TRUE(RectIs(PixelInLens(POINT{476, 424}, RECT{475, 375, 525, 425}, kLensSize), RECT{4, 196, 8, 200}));
+    EXPECT_EQ(L"#3A6EA5", ColourText(0x3A6EA5));
+    EXPECT_EQ(L"#000000", ColourText(0xFF000000)); // the fourth byte is not a colour
+    EXPECT_EQ(L"1204, 377  #3A6EA5", PixelLine(POINT{1204, 377}, 0x3A6EA5));
+    EXPECT_EQ(L"-1280, 0  #FFFFFF", PixelLine(POINT{-1280, 0}, 0xFFFFFF)); // a monitor left of the first
 }
 
 TEST(OverlayGeometry, SourceSquareShrinksWithTheZoom)
@@ -314,14 +402,13 @@ TEST(OverlayGeometry, TheMagnifierAndTheTipGrowWithTheDpiButNotTheMagnification)
 {
     const struct {
         UINT dpi;
-        int lens, gap, reach, tipX, tipY, tipWidth;
-        RECT line;   // under a lens standing at (100, 100)
+        int lens, gap, plateGap, tipGap;
         RECT source; // at 400 % around (500, 400)
     } cases[] = {
-        {96, 200, 30, 30, 10, -20, 300, {100, 305, 300, 325}, {475, 375, 525, 425}},
-        {120, 250, 38, 38, 13, -25, 375, {100, 356, 350, 381}, {468, 368, 531, 431}},
-        {144, 300, 45, 45, 15, -30, 450, {100, 408, 400, 438}, {462, 362, 537, 437}},
-        {192, 400, 60, 60, 20, -40, 600, {100, 510, 500, 550}, {450, 350, 550, 450}},
+        {96, 200, 30, 5, 12, {475, 375, 525, 425}},
+        {120, 250, 38, 6, 15, {468, 368, 531, 431}},
+        {144, 300, 45, 8, 18, {462, 362, 537, 437}},
+        {192, 400, 60, 10, 24, {450, 350, 550, 450}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dpi);
@@ -329,16 +416,9 @@ TEST(OverlayGeometry, TheMagnifierAndTheTipGrowWithTheDpiButNotTheMagnification)
         EXPECT_EQ(c.lens, m.lens.cx);
         EXPECT_EQ(c.lens, m.lens.cy);
         EXPECT_EQ(c.gap, m.lensGap);
-        EXPECT_EQ(c.reach, m.sizeLineReach);
-        EXPECT_EQ(c.tipX, m.helpTipOffset.x);
-        EXPECT_EQ(c.tipY, m.helpTipOffset.y);
-        EXPECT_EQ(c.tipWidth, m.helpTipWidth);
-        const RECT lens = capture::PlaceLens(POINT{100 - c.gap, 100 - c.gap}, m.lens, SIZE{1920, 1080}, m.lensGap);
-        EXPECT_TRUE(RectIs(lens, RECT{100, 100, 100 + c.lens, 100 + c.lens}));
-        EXPECT_TRUE(RectIs(capture::SizeLineRect(lens, c.dpi), c.line));
+        EXPECT_EQ(c.plateGap, m.plateGap);
+        EXPECT_EQ(c.tipGap, m.helpTipGap);
         EXPECT_TRUE(RectIs(capture::SourceSquare(POINT{500, 400}, 400, m.lens.cx), c.source));
-        // The size line stays within what a lens change repaints.
-        EXPECT_LE(capture::SizeLineRect(lens, c.dpi).bottom, lens.bottom + m.sizeLineReach);
     }
 }
 

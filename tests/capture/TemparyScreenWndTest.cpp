@@ -142,7 +142,7 @@ TEST_F(Overlay, ShowsTheSnapshotDimmedWithTheSelectionUndimmedInABlackFrame)
 
     const test::Pixels pixels = BackBuffer(overlay);
     const RECT lens = overlay.LensRect();
-    const RECT line = capture::SizeLineRect(lens);
+    const RECT line = overlay.PlateRect();
     int wrongOutside = 0, wrongInside = 0, wrongFrame = 0;
     for (int y = 0; y < pixels.height; y += 3)
         for (int x = 0; x < pixels.width; x += 3) {
@@ -171,31 +171,73 @@ TEST_F(Overlay, MagnifierShowsFourByFourBlocksAndTheSizeLine)
     ASSERT_EQ(530, lens.left);
     ASSERT_EQ(330, lens.top);
     const test::Pixels pixels = BackBuffer(overlay);
-    // At 400 % the lens shows the 50 x 50 pixels from (475, 275).
-    int wrong = 0;
+    // At 400 % the lens shows the 50 x 50 pixels from (475, 275), the cursor's in the middle; the
+    // crosshair marks that one with a box round its block and lines along its row and column.
+    int wrong = 0, marked = 0;
     for (int j = 1; j < 199; ++j)
-        for (int i = 1; i < 199; ++i) wrong += pixels.At(lens.left + i, lens.top + j) != Pattern(475 + i / 4, 275 + j / 4);
+        for (int i = 1; i < 199; ++i) {
+            const uint32_t shown = pixels.At(lens.left + i, lens.top + j);
+            const bool box = i >= 99 && i <= 104 && j >= 99 && j <= 104 && (i == 99 || i == 104 || j == 99 || j == 104);
+            // The lines through the block's middle stop four pixels short of the box.
+            const bool line = (i == 102 || j == 102) && !(i >= 95 && i < 109 && j >= 95 && j < 109);
+            if (box || line) {
+                marked += shown == 0 || shown == 0xFFFFFF;
+                continue;
+            }
+            wrong += shown != Pattern(475 + i / 4, 275 + j / 4);
+        }
     EXPECT_EQ(0, wrong);
+    EXPECT_EQ(20 + 2 * (94 + 90), marked); // every pixel of the box and of the lines black or white
+    for (int j = 100; j < 104; ++j)
+        for (int i = 100; i < 104; ++i) EXPECT_EQ(Pattern(500, 300), pixels.At(lens.left + i, lens.top + j));
     for (int i = 0; i < 200; ++i) {
         EXPECT_EQ(0u, pixels.At(lens.left + i, lens.top));
         EXPECT_EQ(0u, pixels.At(lens.left, lens.top + i));
         EXPECT_EQ(0u, pixels.At(lens.right - 1, lens.top + i));
     }
-    // The size line: text in RGB (10, 100, 200) on the dimmed snapshot.
-    const RECT line = capture::SizeLineRect(lens);
+    // Under it the plate: white text on dark grey whatever the picture, the pixel's place and colour
+    // and the selection's size.
+    const RECT plate = overlay.PlateRect();
+    EXPECT_EQ(lens.left, plate.left);
+    EXPECT_EQ(lens.bottom + 5, plate.top);
     int text = 0, other = 0;
-    for (int y = line.top; y < line.bottom; ++y)
-        for (int x = line.left; x < line.right; ++x) {
-            if (pixels.At(x, y) == test::Rgb(10, 100, 200)) ++text;
-            // The centred text leaves both ends of the strip as they were.
-            else if (x < line.left + 40 || x >= line.right - 40) other += !Near(pixels.At(x, y), Dimmed(Pattern(x, y)));
+    for (int y = plate.top + 1; y < plate.bottom - 1; ++y)
+        for (int x = plate.left + 1; x < plate.right - 1; ++x) {
+            const uint32_t shown = pixels.At(x, y);
+            if (shown == test::Rgb(255, 255, 255)) ++text;
+            // Both ends of the lines are the plate's own colour.
+            else if (x < plate.left + 30 || x >= plate.right - 30) other += shown != test::Rgb(0x20, 0x20, 0x20);
         }
-    EXPECT_GT(text, 20);
+    EXPECT_GT(text, 60);
     EXPECT_EQ(0, other);
+    wchar_t colour[16] = L"";
+    std::swprintf(colour, 16, L"#%06X", static_cast<unsigned>(Pattern(500, 300)));
+    EXPECT_EQ(std::wstring(L"500, 300  ") + colour, overlay.PixelLineText());
+    EXPECT_EQ(L"0 * 0 (400%)", overlay.SizeLineText());
 
     // Wheel steps: down to the floor of 50, up without a limit; the lens source follows.
     for (int i = 0; i < 9; ++i) ::SendMessageW(overlay.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), At(500, 300));
     EXPECT_EQ(50, overlay.MagnifierZoom());
+    // Reduced, each lens pixel is the average of the 2 x 2 it stands for: no pixel darker than all four.
+    const test::Pixels reduced = BackBuffer(overlay);
+    const RECT half = overlay.LensRect();
+    int speckles = 0;
+    for (int j = 1; j < 199; j += 3)
+        for (int i = 1; i < 199; i += 3) {
+            if (i == 100 || j == 100) continue; // the crosshair
+            const int x = 300 + 2 * i, y = 100 + 2 * j; // the source square is (300, 100) to (700, 500)
+            const uint32_t shown = reduced.At(half.left + i, half.top + j);
+            for (int shift : {0, 8, 16}) {
+                int low = 255, high = 0;
+                for (const uint32_t c : {Pattern(x, y), Pattern(x + 1, y), Pattern(x, y + 1), Pattern(x + 1, y + 1)}) {
+                    low = std::min(low, static_cast<int>((c >> shift) & 0xFF));
+                    high = std::max(high, static_cast<int>((c >> shift) & 0xFF));
+                }
+                const int value = static_cast<int>((shown >> shift) & 0xFF);
+                speckles += value < low - 1 || value > high + 1;
+            }
+        }
+    EXPECT_EQ(0, speckles);
     ::SendMessageW(overlay.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), At(500, 300));
     ::SendMessageW(overlay.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), At(500, 300));
     EXPECT_EQ(150, overlay.MagnifierZoom());
@@ -228,14 +270,114 @@ TEST_F(Overlay, RegionCaptureCutsTheFrozenSnapshotAndRestoresTheFrame)
     }
 }
 
-TEST_F(Overlay, AClickWithoutADragClosesAndKeepsThePreviousImage)
+TEST_F(Overlay, AClickWithoutADragLeavesTheOverlayOpenForASelection)
 {
     CTemparyScreenWnd& overlay = Open(CaptureMode::Region, monitor);
     Move(overlay, 300, 300, WM_LBUTTONDOWN, MK_LBUTTON);
     Move(overlay, 300, 300, WM_LBUTTONUP);
-    EXPECT_FALSE(::IsWindow(overlay.Handle()));
+    EXPECT_TRUE(::IsWindow(overlay.Handle()));
+    EXPECT_FALSE(overlay.IsDragging());
     EXPECT_EQ(nullptr, frame.CurrentDocument());
-    EXPECT_FALSE(::IsIconic(frame.Handle()));
+    EXPECT_TRUE(::IsIconic(frame.Handle()));
+    // A release without its press (the end of the click that opened the overlay) does nothing either.
+    Move(overlay, 500, 400, WM_LBUTTONUP);
+    EXPECT_TRUE(::IsWindow(overlay.Handle()));
+    // The next drag captures.
+    Move(overlay, 300, 300, WM_LBUTTONDOWN, MK_LBUTTON);
+    Move(overlay, 340, 330, WM_MOUSEMOVE, MK_LBUTTON);
+    Move(overlay, 340, 330, WM_LBUTTONUP);
+    EXPECT_FALSE(::IsWindow(overlay.Handle()));
+    ASSERT_NE(nullptr, frame.CurrentDocument());
+    EXPECT_EQ(40, test::ReadBitmap(frame.CurrentDocument()->Bitmap()).width);
+}
+
+// Enter or Space at one corner and again at the other, the cursor moved by the arrow keys in between
+// (ten pixels a press with Shift): the rectangle between the two presses. Escape cancels one begun.
+TEST_F(Overlay, KeyboardSelectionCapturesTheRectangleBetweenTwoPresses)
+{
+    auto press = [](CTemparyScreenWnd& overlay, UINT key, bool shift = false) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        ::SendMessageW(overlay.Handle(), WM_KEYDOWN, key, 0);
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+        test::PumpMessages(30); // the cursor's move and the mouse move it causes
+    };
+    for (const UINT key : {UINT{VK_RETURN}, UINT{VK_SPACE}}) {
+        SCOPED_TRACE(key);
+        CTemparyScreenWnd& overlay = Open(CaptureMode::Region, monitor);
+        PlaceCursor(400, 300);
+        press(overlay, key);
+        EXPECT_TRUE(overlay.IsDragging());
+        EXPECT_TRUE(overlay.IsSelectingByKeyboard());
+        press(overlay, VK_RIGHT, true);
+        press(overlay, VK_RIGHT, true);
+        press(overlay, VK_RIGHT);
+        press(overlay, VK_DOWN, true);
+        POINT cursor{};
+        ::GetCursorPos(&cursor);
+        EXPECT_EQ(421, cursor.x);
+        EXPECT_EQ(310, cursor.y);
+        EXPECT_TRUE(Same(RECT{400, 300, 421, 310}, overlay.Selection()));
+        press(overlay, key);
+        EXPECT_FALSE(::IsWindow(overlay.Handle()));
+        ASSERT_NE(nullptr, frame.CurrentDocument());
+        const test::Pixels image = test::ReadBitmap(frame.CurrentDocument()->Bitmap());
+        ASSERT_EQ(21, image.width);
+        ASSERT_EQ(10, image.height);
+        EXPECT_EQ(Pattern(400, 300), image.At(0, 0));
+        EXPECT_EQ(Pattern(420, 309), image.At(20, 9));
+        frame.ShowWindow(SW_MINIMIZE);
+    }
+
+    // Escape cancels the selection begun and keeps the overlay open; a second press at one place
+    // captures nothing and keeps it open too.
+    TestOverlay& overlay = Open(CaptureMode::Region, monitor);
+    PlaceCursor(600, 500);
+    press(overlay, VK_RETURN);
+    press(overlay, VK_LEFT, true);
+    ::SendMessageW(overlay.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(overlay.IsDragging());
+    EXPECT_TRUE(::IsWindow(overlay.Handle()));
+    press(overlay, VK_RETURN);
+    press(overlay, VK_RETURN);
+    EXPECT_TRUE(::IsWindow(overlay.Handle()));
+    EXPECT_FALSE(overlay.IsDragging());
+    // A drag after the cancel is captured as usual: no release is left to swallow.
+    Move(overlay, 600, 500, WM_LBUTTONDOWN, MK_LBUTTON);
+    Move(overlay, 650, 520, WM_MOUSEMOVE, MK_LBUTTON);
+    Move(overlay, 650, 520, WM_LBUTTONUP);
+    EXPECT_FALSE(::IsWindow(overlay.Handle()));
+}
+
+// The key C puts the colour of the pixel under the cursor on the clipboard as text, and the overlay
+// stays open.
+TEST_F(Overlay, CCopiesTheColourUnderTheCursorAsText)
+{
+    CTemparyScreenWnd& overlay = Open(CaptureMode::Region, monitor);
+    Move(overlay, 333, 222);
+    ::SendMessageW(overlay.Handle(), WM_KEYDOWN, 'C', 0);
+    EXPECT_TRUE(::IsWindow(overlay.Handle()));
+    std::wstring copied;
+    kit::ClipboardScope clipboard(nullptr, 13, 20);
+    ASSERT_TRUE(clipboard);
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        copied = static_cast<const wchar_t*>(::GlobalLock(data));
+        ::GlobalUnlock(data);
+    }
+    wchar_t expected[16] = L"";
+    std::swprintf(expected, 16, L"#%06X", static_cast<unsigned>(Pattern(333, 222)));
+    EXPECT_EQ(expected, copied);
+}
+
+// An Escape whose release came before the overlay read its press (a quick key while it opens) closes it.
+TEST_F(Overlay, AnEscapeAlreadyReleasedStillCloses)
+{
+    TestOverlay& overlay = Open(CaptureMode::Region, monitor);
+    ::SendMessageW(overlay.Handle(), WM_KEYDOWN, VK_ESCAPE, 0); // IsEscapeDown answers no
+    EXPECT_FALSE(::IsWindow(overlay.Handle()));
 }
 
 TEST_F(Overlay, EscapeDuringADragCancelsItAndTheNextEscapeCloses)
@@ -371,7 +513,7 @@ TEST_F(Overlay, PartialRepaintMatchesAFullComposeOverAScriptedDrag)
 // The picture drawn the way the overlay used to draw it, all with GDI on screen-compatible bitmaps: the
 // snapshot AlphaBlended onto a new bitmap, the selection copied over it with a Rectangle frame, the lens
 // stretched into a new bitmap and framed, the size line on the dimmed snapshot.
-test::Pixels GdiPicture(SIZE size, const RECT& selection, POINT cursor, int zoom)
+test::Pixels GdiPicture(SIZE size, const RECT& selection, POINT cursor, int zoom, const RECT& lensRect)
 {
     kit::UniqueBitmap snapshot = test::MakePattern(size.cx, size.cy, Pattern);
     kit::WindowDC screenDC(nullptr);
@@ -393,7 +535,6 @@ test::Pixels GdiPicture(SIZE size, const RECT& selection, POINT cursor, int zoom
         ::Rectangle(back->get(), selection.left, selection.top, selection.right, selection.bottom);
         ::SelectObject(back->get(), brush);
     }
-    const RECT lensRect = capture::PlaceLens(cursor, capture::kLensSize, size);
     const RECT from = capture::SourceSquare(cursor, zoom);
     ::StretchBlt(lens->get(), 0, 0, 200, 200, source->get(), from.left, from.top, from.right - from.left,
         from.bottom - from.top, SRCCOPY);
@@ -401,15 +542,6 @@ test::Pixels GdiPicture(SIZE size, const RECT& selection, POINT cursor, int zoom
     ::Rectangle(lens->get(), 0, 0, 200, 200);
     ::SelectObject(lens->get(), brush);
     ::BitBlt(back->get(), lensRect.left, lensRect.top, 200, 200, lens->get(), 0, 0, SRCCOPY);
-    wchar_t line[64] = L"";
-    std::swprintf(line, 64, L" %d * %d (%d%%)", static_cast<int>(selection.right - selection.left),
-        static_cast<int>(selection.bottom - selection.top), zoom);
-    RECT text = capture::SizeLineRect(lensRect);
-    ::BitBlt(back->get(), text.left, text.top, text.right - text.left, text.bottom - text.top, dimmed->get(), text.left,
-        text.top, SRCCOPY);
-    ::SetBkMode(back->get(), TRANSPARENT);
-    ::SetTextColor(back->get(), RGB(10, 100, 200));
-    ::DrawTextW(back->get(), line, -1, &text, DT_CENTER | DT_VCENTER);
     ::SelectObject(source->get(), previous);
     return test::ReadDC(back->get(), RECT{0, 0, size.cx, size.cy});
 }
@@ -436,11 +568,28 @@ TEST_F(Overlay, PictureIsTheOneTheGdiDrawingGave)
         ::UpdateWindow(overlay.Handle());
         POINT cursor{};
         ::GetCursorPos(&cursor);
-        const test::Pixels expected =
-            GdiPicture(SIZE{w, h}, overlay.Selection(), cursor, overlay.MagnifierZoom());
-        const test::Pixels buffer = BackBuffer(overlay);
+        const RECT lens = overlay.LensRect();
+        test::Pixels expected = GdiPicture(SIZE{w, h}, overlay.Selection(), cursor, overlay.MagnifierZoom(), lens);
+        test::Pixels buffer = BackBuffer(overlay);
+        test::Pixels shown = ReadWindow(overlay.Handle());
+        // The crosshair's row and column through the lens, and the plate, are the same in all three.
+        const RECT plate = overlay.PlateRect();
+        const RECT pixel = capture::PixelInLens(cursor, capture::SourceSquare(cursor, overlay.MagnifierZoom()), capture::kLensSize);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const POINT p{x, y};
+                const bool inLens = ::PtInRect(&lens, p) != FALSE;
+                const bool crosshair = inLens && ((x >= lens.left + pixel.left - 1 && x <= lens.left + pixel.right) ||
+                                                     (y >= lens.top + pixel.top - 1 && y <= lens.top + pixel.bottom));
+                // At a reduction the lens is averaged, where GDI drops pixels: not compared.
+                const bool reduced = inLens && overlay.MagnifierZoom() < 100;
+                if (crosshair || reduced || ::PtInRect(&plate, p)) {
+                    const size_t at = static_cast<size_t>(y) * w + x;
+                    expected.data[at] = buffer.data[at];
+                    if (shown.data[at] != buffer.data[at]) shown.data[at] = 1; // still compared with the buffer
+                }
+            }
         ASSERT_TRUE(expected.data == buffer.data) << "case " << c.end.x << "," << c.end.y << FirstDifference(expected, buffer);
-        const test::Pixels shown = ReadWindow(overlay.Handle());
         ASSERT_TRUE(expected.data == shown.data) << "case " << c.end.x << "," << c.end.y << FirstDifference(expected, shown);
         overlays.clear();
     }
@@ -469,25 +618,39 @@ TEST_F(Overlay, ArrowKeysMoveTheCursorOnePixelFromTheMonitorOrigin)
         EXPECT_EQ(before.x + c.dx, after.x) << c.key;
         EXPECT_EQ(before.y + c.dy, after.y) << c.key;
     }
-    // The tip stands beside the cursor in screen coordinates, and the lens in client coordinates.
+    // The tip stands above and right of the cursor in screen coordinates, and the lens in client
+    // coordinates.
     test::PumpMessages(250);
     POINT cursor{};
     ::GetCursorPos(&cursor);
     RECT tip{};
     ::GetWindowRect(overlay.HelpTip(), &tip);
     EXPECT_TRUE(::IsWindowVisible(overlay.HelpTip()));
-    EXPECT_NEAR(cursor.x + 10, tip.left, 2);
-    EXPECT_NEAR(cursor.y - 20, tip.top, 2);
+    EXPECT_EQ(cursor.x + 12, tip.left);
+    EXPECT_EQ(cursor.y - 12, tip.bottom);
     EXPECT_EQ(cursor.x - rc.left + 30, overlay.LensRect().left);
-    wchar_t text[256] = L"";
+    wchar_t text[512] = L"";
     TTTOOLINFOW info{};
     info.cbSize = sizeof(info);
     info.hwnd = overlay.Handle();
     info.lpszText = text;
-    ::SendMessageW(overlay.HelpTip(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
-    EXPECT_STREQ(L"1. To move your mouse cursor, Press Arrow key\r\n2. To zoom in and out, Use Mouse wheel\r\n3. To "
-                 L"cancel capturing or close window, Press 'ESC' key",
+    ::SendMessageW(overlay.HelpTip(), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
+    EXPECT_STREQ(L"1. To move your mouse cursor, Press Arrow key (with Shift: 10 pixels)\r\n"
+                 L"2. To select, Drag, or Press Enter at two corners\r\n"
+                 L"3. To zoom in and out, Use Mouse wheel\r\n"
+                 L"4. To copy the colour under the cursor, Press 'C' key\r\n"
+                 L"5. To cancel capturing or close window, Press 'ESC' key",
         text);
+    // Each instruction on a line of its own: the tip is five lines high and as wide as the longest.
+    HDC dc = ::GetDC(overlay.HelpTip());
+    HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(overlay.HelpTip(), WM_GETFONT, 0, 0)));
+    SIZE longest{};
+    const wchar_t first[] = L"1. To move your mouse cursor, Press Arrow key (with Shift: 10 pixels)";
+    ::GetTextExtentPoint32W(dc, first, static_cast<int>(std::wcslen(first)), &longest);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(overlay.HelpTip(), dc);
+    EXPECT_GT(tip.right - tip.left, longest.cx);
+    EXPECT_LT(tip.bottom - tip.top, 6 * longest.cy + 16);
 }
 
 TEST_F(Overlay, WindowModePicksTheControlUnderTheMouseAndCapturesItsFullRectangle)
@@ -578,8 +741,8 @@ TEST_F(Overlay, ASecondCaptureClosesTheOpenOverlayAndKeepsTheFrameMinimised)
     EXPECT_FALSE(::IsIconic(frame.Handle()));
 }
 
-// The tip comes up where PlaceHelpTip puts it, not where the control would move it to keep it on the
-// screen, and a press on it reaches the overlay.
+// The tip comes up where the layout puts it, clear of the lens and its plate, not where the control
+// would move it to keep it on the screen, and a press on it reaches the overlay.
 TEST_F(Overlay, HelpTipStandsBesideTheRestingCursorAndPassesPressesOn)
 {
     CTemparyScreenWnd& overlay = Open(CaptureMode::Region, monitor);
@@ -591,11 +754,15 @@ TEST_F(Overlay, HelpTipStandsBesideTheRestingCursorAndPassesPressesOn)
     ASSERT_TRUE(::IsWindowVisible(tip));
     RECT shown{};
     ::GetWindowRect(tip, &shown);
-    const SIZE size{shown.right - shown.left, shown.bottom - shown.top};
-    const POINT expected = capture::PlaceHelpTip(size, rest, monitor);
-    EXPECT_EQ(expected.x, shown.left);
-    EXPECT_EQ(expected.y, shown.top);
+    // Near the right edge: above and left of the cursor, the lens below and left of it.
+    EXPECT_EQ(rest.x - 12, shown.right);
+    EXPECT_EQ(rest.y - 12, shown.bottom);
     EXPECT_FALSE(::PtInRect(&shown, rest));
+    RECT both{};
+    const RECT lens = overlay.LensRect();
+    const RECT plate = overlay.PlateRect();
+    EXPECT_FALSE(::IntersectRect(&both, &shown, &lens));
+    EXPECT_FALSE(::IntersectRect(&both, &shown, &plate));
 
     const POINT onTip{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
     EXPECT_EQ(HTTRANSPARENT, ::SendMessageW(tip, WM_NCHITTEST, 0, MAKELPARAM(onTip.x, onTip.y)));

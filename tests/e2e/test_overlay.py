@@ -222,12 +222,27 @@ class OverlayEndToEnd(kvtest.TestCase):
         self.wait_closed_and_restored()
         return self.viewer_picture()
 
-    def test_click_without_drag_keeps_the_previous_image(self):
+    def test_click_without_drag_leaves_the_overlay_open_and_keeps_the_previous_image(self):
         before = self.capture_something()
         area = self.viewer_area()
         self.open_overlay(HOTKEY_REGION)
         xdotool("mousemove", 800, 500)
         xdotool("click", 1)
+        self.wait_pointer_moved_by_key()  # the click has been dealt with
+        self.assertTrue(self.overlay_open(), "a click without a drag leaves the overlay open")
+        self.assertTrue(kvtest.frame().iconic, "the frame stays minimised")
+        # A drag after it captures as usual.
+        expected = self.screen.crop(801, 500, 120, 90)
+        self.drag((801, 500), (921, 590))
+        xdotool("mouseup", 1)
+        self.wait_closed_and_restored()
+        self.assert_current_image(expected, (801, 500))
+        # And a click followed by Escape captures nothing.
+        before = self.viewer_picture()
+        self.open_overlay(HOTKEY_REGION)
+        xdotool("mousemove", 700, 400)
+        xdotool("click", 1)
+        xdotool("key", "Escape")
         self.wait_closed_and_restored()
         self.assert_same_picture(before, area)
 
@@ -272,7 +287,8 @@ class OverlayEndToEnd(kvtest.TestCase):
         xdotool("mousemove", 500, 400)
         wait_until(lambda: self.pointer() == (500, 400), 5, "the pointer at (500, 400)")
         for key, expected in (("Right", (501, 400)), ("Down", (501, 401)), ("Left", (500, 401)), ("Up", (500, 400)),
-                              ("shift+Right", (501, 400))):
+                              ("shift+Right", (510, 400)), ("shift+Down", (510, 410)), ("shift+Left", (500, 410)),
+                              ("shift+Up", (500, 400)), ("Right", (501, 400))):
             xdotool("key", key)
             # Each key moves it by one pixel: the next key waits for that, so a second pixel would show.
             wait_until(lambda: self.pointer() == expected, 2, f"{key} moving the pointer to {expected}")
@@ -281,7 +297,10 @@ class OverlayEndToEnd(kvtest.TestCase):
         for row in (401, 402, 403):
             xdotool("key", "Down")
             wait_until(lambda: self.pointer() == (501, row), 2, f"Down moving the pointer to (501, {row})")
-        xdotool("mouseup", 1)  # a selection of no width: nothing is captured
+        xdotool("mouseup", 1)  # a selection of no width: nothing is captured, the overlay stays open
+        self.wait_pointer_moved_by_key()
+        self.assertTrue(self.overlay_open(), "a selection of no width leaves the overlay open")
+        xdotool("key", "Escape")
         self.wait_closed_and_restored()
 
     def shown_tip(self):
@@ -411,17 +430,81 @@ class OverlayEndToEnd(kvtest.TestCase):
         self.wait_closed_and_restored()
         self.assert_current_image(expected, (left, top))
 
-        # The help tip, up beside the pointer resting left of the control, covers part of it: a click
-        # there picks the control all the same.
+        # The help tip, up beside the pointer resting on the control, leaves the highlighted control in view;
+        # Enter takes it as a click does.
         self.open_overlay(HOTKEY_WINDOW)
-        tip = self.rest_until_the_tip_shows((left - 5, top + 20))
-        over = (min(tip[2], right) - 10, min(tip[3], bottom) - 10)
-        self.assertTrue(tip[0] <= over[0] and tip[1] <= over[1], f"the tip {tip} lies over the control")
-        xdotool("mousemove", *over)
-        wait_until(lambda: self.pointer() == over, 5, f"the pointer at {over}")
-        xdotool("click", 1)
+        rest = (left + 30, top + 20)
+        tip = self.rest_until_the_tip_shows(rest)
+        screenshot(os.path.join(self.work, "overlay-window-tip.png"))
+        self.assertFalse(tip[0] < right and left < tip[2] and tip[1] < bottom and top < tip[3],
+                         f"the tip {tip} covers the highlighted control {(left, top, right, bottom)}")
+        xdotool("key", "Return")
         self.wait_closed_and_restored()
         self.assert_current_image(expected, (left, top))
+
+
+    def test_c_copies_the_colour_of_the_pixel_under_the_pointer(self):
+        """The lens marks the pixel under the pointer and the plate names it; C puts its colour on the
+        clipboard as text, and the overlay stays open."""
+        for at in ((777, 333), (1500, 900), (3, self.screen.height - 2)):
+            with self.subTest(at=at):
+                self.open_overlay(HOTKEY_REGION)
+                xdotool("mousemove", *at)
+                wait_until(lambda: self.pointer() == at, 5, f"the pointer at {at}")
+                xdotool("key", "c")
+                r, g, b = self.screen.pixel(*at)
+                expected = f"#{r:02X}{g:02X}{b:02X}"
+                copied = wait_until(lambda: (lambda t: t == expected and t)(kvtest.run(
+                    ["xclip", "-selection", "clipboard", "-o"], check=False).strip()), 5,
+                    f"{expected} on the clipboard")
+                self.assertEqual(expected, copied)
+                self.assertTrue(self.overlay_open(), "C leaves the overlay open")
+                if at == (777, 333):
+                    screenshot(os.path.join(self.work, "overlay-lens.png"))
+                xdotool("key", "Escape")
+                self.wait_closed_and_restored()
+
+    def test_keyboard_only_selection_captures_the_rectangle_between_the_two_presses(self):
+        """Enter (or Space) at one corner, the pointer moved by arrow keys, ten pixels a press with Shift,
+        and Enter again: the rectangle between the two presses."""
+        for select_key, start in (("Return", (600, 400)), ("space", (1200, 700))):
+            with self.subTest(key=select_key):
+                frame = self.open_overlay(HOTKEY_REGION)
+                xdotool("mousemove", *start)
+                wait_until(lambda: self.pointer() == start, 5, f"the pointer at {start}")
+                xdotool("key", select_key)
+                x, y = start
+                for key, step in (("shift+Right", (10, 0)),) * 12 + (("shift+Down", (0, 10)),) * 8 + \
+                        (("Right", (1, 0)),) * 3 + (("Down", (0, 1)),):
+                    x, y = x + step[0], y + step[1]
+                    xdotool("key", key)
+                    wait_until(lambda: self.pointer() == (x, y), 2, f"{key} moving the pointer to {(x, y)}")
+                if select_key == "Return":
+                    # The selection shows undimmed while the keys make it.
+                    wait_until(lambda: screenshot().pixel(start[0] + 20, start[1] + 20) == self.screen.pixel(
+                        start[0] + 20, start[1] + 20), 5, "the selection shown undimmed")
+                    screenshot(os.path.join(self.work, "overlay-keyboard-selection.png"))
+                xdotool("key", select_key)
+                self.wait_closed_and_restored(frame)
+                self.assert_current_image(self.screen.crop(start[0], start[1], 123, 81), start)
+
+    def test_keys_pressed_while_the_overlay_opens_reach_it(self):
+        """The capture button clicked and keys pressed at once, before the overlay is up: an arrow key moves
+        the pointer and Escape closes the overlay, in both modes."""
+        self.capture_something()
+        for mode in (HOTKEY_REGION, HOTKEY_WINDOW):
+            with self.subTest(mode=mode):
+                kvtest.activate(kvtest.find_win_window(cls=kvtest.FRAME_CLASS).xid)
+                frame = kvtest.frame().rect
+                button = kvtest.button(CAPTURE_BUTTONS[mode])
+                at = ((button[0] + button[2]) // 2, (button[1] + button[3]) // 2)
+                xdotool("mousemove", at[0] + 3, at[1])
+                xdotool("mousemove", *at)
+                wait_until(lambda: self.pointer() == at, 5, f"the pointer on the button at {at}")
+                # One command: the keys follow the click with no pause.
+                xdotool("click", 1, "key", "--delay", "0", "Right", "Escape")
+                self.wait_closed_and_restored(frame)
+                self.assertEqual((at[0] + 1, at[1]), self.pointer(), "the overlay took the Right pressed with the click")
 
 
 if __name__ == "__main__":
