@@ -75,7 +75,9 @@ void CKVFrameWnd::ShowEnvironmentDialog()
     // The hotkeys are registered again for the frame, the window that receives WM_HOTKEY, whichever
     // window owns the dialog.
     CEnvironmentDialog dialog(hwnd);
+    dialog.captureOptions = CaptureOptions();
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
+    SetCaptureOptions(dialog.captureOptions);
     // Written at once: a process that is killed or a session that ends keeps what OK applied. Without
     // the file the user was told at start-up that these settings cannot be kept.
     const size_t knownErrors = g_favoriteDB.lastError.size();

@@ -45,6 +45,14 @@ LRESULT CEnvironmentDialog::OnInitDialog()
         SetCheck(windowsBox[row], setting.windows);
         keyList[row].SendMessage(CB_SETCURSEL, IsValidKeyIndex(setting.key) ? setting.key : 0);
     }
+    delayList.Attach(Item(IDC_CAPTURE_DELAY));
+    pointerBox.Attach(Item(IDC_CAPTURE_POINTER));
+    for (int seconds : capture::kDelayChoices) {
+        const std::wstring text = capture::DelayChoiceText(seconds);
+        delayList.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    delayList.SendMessage(CB_SETCURSEL, static_cast<WPARAM>(capture::DelayChoiceIndex(captureOptions.delaySeconds)));
+    SetCheck(pointerBox, captureOptions.includePointer ? 1 : 0);
     CenterWindow(::GetParent(hwnd));
     return TRUE;
 }
@@ -62,6 +70,10 @@ void CEnvironmentDialog::OnOK()
         setting.windows = CheckOf(windowsBox[row]);
         setting.key = static_cast<int>(keyList[row].SendMessage(CB_GETCURSEL));
     }
+    const LRESULT delayIndex = delayList.SendMessage(CB_GETCURSEL);
+    if (delayIndex >= 0 && delayIndex < capture::kDelayChoiceCount)
+        captureOptions.delaySeconds = capture::kDelayChoices[delayIndex];
+    captureOptions.includePointer = CheckOf(pointerBox) != 0;
     std::vector<std::wstring> failedNames;
     if (RegisterAllHotkeys(hotkeyWindow, failedNames) == 3) {
         // Shown over the settings dialog, which closes after the notice.

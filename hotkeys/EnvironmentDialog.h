@@ -5,6 +5,7 @@
 #include "kit/SimpleDialog.h"
 #include "res/resource.h"
 
+#include "capture/CaptureOptions.h"
 #include "hotkeys/HotkeySetting.h"
 
 class CEnvironmentDialog : public kit::SimpleDialog<IDD_ENVIRONMENT> {
@@ -26,6 +27,9 @@ public:
     LRESULT OnInitDialog();
     void OnOK();
 
+    // The capture options the dialog opens with; after OK, the ones chosen.
+    capture::CaptureOptions captureOptions;
+
 private:
     HWND hotkeyWindow; // not owned
     kit::Window enableBox[kHotkeyCount];
@@ -34,4 +38,6 @@ private:
     kit::Window altBox[kHotkeyCount];
     kit::Window windowsBox[kHotkeyCount];
     kit::Window keyList[kHotkeyCount];
+    kit::Window delayList;
+    kit::Window pointerBox;
 };
