@@ -22,7 +22,11 @@ bool DrawPointer(HDC dc, POINT origin)
     CURSORINFO info{};
     info.cbSize = sizeof(info);
     if (!::GetCursorInfo(&info) || (info.flags & CURSOR_SHOWING) == 0 || info.hCursor == nullptr) return false;
-    return DrawCursorAt(dc, info.hCursor, POINT{info.ptScreenPos.x - origin.x, info.ptScreenPos.y - origin.y});
+    const POINT at{info.ptScreenPos.x - origin.x, info.ptScreenPos.y - origin.y};
+    if (DrawCursorAt(dc, info.hCursor, at)) return true;
+    // Wine keeps a cursor in the process that made it: another program's cursor (the one over its
+    // windows) cannot be read here, and the arrow, the cursor of nearly every window, stands in for it.
+    return DrawCursorAt(dc, ::LoadCursorW(nullptr, IDC_ARROW), at);
 }
 
 } // namespace capture

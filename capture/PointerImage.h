@@ -7,7 +7,8 @@
 namespace capture {
 
 // Draws the pointer into `dc`, whose pixel (0, 0) is `origin` in virtual-screen coordinates. Nothing
-// when the pointer is hidden or the system tells no cursor. True when something was drawn.
+// when the pointer is hidden or the system tells no cursor; the arrow where its cursor cannot be read
+// (another process's under Wine). True when something was drawn.
 bool DrawPointer(HDC dc, POINT origin);
 
 // Draws `cursor` with its hot spot at `hotSpotAt` (in `dc`'s coordinates): the mask's AND, then its
