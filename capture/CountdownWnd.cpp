@@ -132,22 +132,46 @@ std::vector<DWORD> CCountdownWnd::ReadScreen(const RECT& area) const
 
 void CCountdownWnd::HideAndWaitGone()
 {
-    // What the window shows, as the screen has it now (a window above it included).
+    const int width = placed.right - placed.left;
+    const int height = placed.bottom - placed.top;
+    // The countdown's own picture, and the pixels of it that the screen shows now (a window above it,
+    // such as a menu, may cover some).
+    std::vector<DWORD> own(static_cast<size_t>(width) * static_cast<size_t>(height));
+    {
+        kit::WindowDC screen(nullptr);
+        kit::UniqueDC memory(::CreateCompatibleDC(screen.get()));
+        BITMAPINFO format{};
+        format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        kit::UniqueBitmap section(::CreateDIBSection(screen.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (memory && section && bits != nullptr) {
+            kit::SelectObjectGuard select(memory.get(), section.get());
+            Paint(memory.get(), SIZE{width, height}, secondsLeft, dpi);
+            ::GdiFlush();
+            const DWORD* source = static_cast<const DWORD*>(bits);
+            for (size_t i = 0; i < own.size(); ++i) own[i] = source[i] & 0x00FFFFFF;
+        }
+    }
     const std::vector<DWORD> shown = ReadScreen(placed);
     ShowWindow(SW_HIDE);
-    if (shown.empty()) return;
+    if (shown.size() != own.size()) return;
+    std::vector<size_t> visible;
+    for (size_t i = 0; i < own.size(); ++i) {
+        if (shown[i] == own[i]) visible.push_back(i);
+    }
+    if (visible.empty()) return;
     // Hiding only asks the X server to unmap the window: the area below is repainted afterwards, by
     // the server for the root window, by its owner for another program's window, which may take a while
     // and leaves the countdown's pixels on the screen until then. So the screen is read until hardly
-    // any pixel is still the countdown's and two reads in a row agree.
+    // any of the pixels it showed of the countdown are left and two reads in a row agree.
     const DWORD start = ::GetTickCount();
     std::vector<DWORD> previous;
     while (::GetTickCount() - start < g_goneTimeoutMs) {
         std::vector<DWORD> now = ReadScreen(placed);
-        if (now.size() != shown.size()) return;
-        size_t same = 0;
-        for (size_t i = 0; i < now.size(); ++i) same += now[i] == shown[i] ? 1 : 0;
-        if (same * 8 <= now.size() && now == previous) return;
+        if (now.size() != own.size()) return;
+        size_t left = 0;
+        for (size_t i : visible) left += now[i] == own[i] ? 1 : 0;
+        if (left * 8 <= visible.size() && now == previous) return;
         previous = std::move(now);
         ::Sleep(15);
     }

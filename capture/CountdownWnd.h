@@ -61,7 +61,7 @@ private:
     void OnPaint();
     void Finish(bool cancelled);
     // Hides the window and waits until the screen no longer shows its picture where it stood and the
-    // area has settled (whatever lay below has repainted itself).
+    // area has settled (whatever lay below has repainted itself), or g_goneTimeoutMs has passed.
     void HideAndWaitGone();
     std::vector<DWORD> ReadScreen(const RECT& area) const;
 
