@@ -16,7 +16,7 @@ COUNTDOWN_CLASS = "KVCountdownWnd"
 MENU_CLASS = "#32768"
 DELAY = "Choose a delay before captures"
 REPEAT = "Repeat last region (Ctrl+Shift+R)"
-CAPTURE_POINTER = 1061
+CAPTURE_POINTER, DELAY_LIST = 1061, 1060
 DESCRIBED_TABLES = ["tbl_favorite", "tbl_hotkey"]
 
 
@@ -147,6 +147,36 @@ class CaptureFlow(AppSteps):
         self.assertNotIn(str(kvtest.ERROR_HOTKEY_ALREADY_REGISTERED), holder.answer)
         self.close(app)
 
+    def test_a_delayed_region_capture_opens_its_overlay_on_the_screen_after_the_countdown(self):
+        app = self.start()
+        # The delay from the settings dialog this time.
+        dialog = self.open_settings()
+        kvtest.activate(find_win_window(cls=kvtest.DIALOG_CLASS).xid)
+        press(*centre(dialog[DELAY_LIST]["rect"]))
+        wait_until(lambda: [w for w in kvtest.win_windows() if w.cls == "ComboLBox" and w.visible], 5,
+                   "the delay list dropped down")
+        kvtest.key("Down", "Return")
+        wait_until(lambda: controls().get(DELAY_LIST, {}).get("text") == "3 seconds", 5, "3 seconds chosen")
+        press(*centre(controls()[1]["rect"]))  # OK
+        wait_until(lambda: not controls(), 10, "the settings dialog closed")
+        self.assertEqual("3", self.setting("capture.delay"))
+
+        self.click_tool(kvtest.CAPTURE_REGION)
+        countdown = wait_until(self.countdown, 10, "the countdown")
+        self.assertIsNone(top_window("CTemparyScreenWnd"), "no overlay during the countdown")
+        wait_until(lambda: (top_window("CTemparyScreenWnd") or kvtest.TopWindow(*[0] * 8)).visible, 15,
+                   "the overlay after the countdown")
+        self.assertIsNone(self.countdown())
+        # The overlay's frozen screen, darkened, shows what lay below the countdown.
+        cl, ct, cr, cb = countdown.rect
+        x, y = (cl + cr) // 2, (cb + ct) // 2
+        expected = tuple(c * 200 // 255 for c in self.pattern.pixel(x, y))
+        wait_until(lambda: all(abs(a - b) <= 1 for a, b in zip(screenshot().pixel(x, y), expected)), 5,
+                   "the darkened screen without the countdown in the overlay")
+        kvtest.key("Escape")
+        wait_until(lambda: not kvtest.frame().iconic, 10, "the frame back")
+        self.close(app)
+
     # --- repeat the last region -------------------------------------------------------------------------
 
     def test_repeat_last_region_after_a_restart_captures_the_same_rectangle(self):
@@ -267,9 +297,9 @@ class CaptureFlow(AppSteps):
     def test_a_user_who_changes_none_of_these_settings_keeps_exactly_the_described_tables(self):
         app = self.start()
         dialog = self.open_settings()
-        delay_list = kvtest.probe("items", kvtest.DIALOG_CLASS, "1060").splitlines()
+        delay_list = kvtest.probe("items", kvtest.DIALOG_CLASS, str(DELAY_LIST)).splitlines()
         self.assertEqual(["None", "3 seconds", "5 seconds", "10 seconds"], delay_list)
-        self.assertEqual("None", dialog[1060]["text"])
+        self.assertEqual("None", dialog[DELAY_LIST]["text"])
         press(*centre(dialog[1]["rect"]))  # OK, nothing changed
         wait_until(lambda: not controls(), 10, "the settings dialog closed")
         # The delay menu, and the delay it already has chosen again.
