@@ -24,6 +24,7 @@ commands::CommandState CKVFrameWnd::CommandState() const
     // A modal dialog or message box disables its owner, the frame, while it is up.
     state.modalUp = hwnd != nullptr && !::IsWindowEnabled(hwnd);
     state.savesFiles = favoriteWnd.List().CanSaveAs();
+    state.hasLastRegion = hasLastRegion;
     return state;
 }
 
@@ -41,9 +42,17 @@ void CKVFrameWnd::RunCommand(CommandId id, CommandSource source)
     // The zoom keys keep the image point at the viewer's centre; the buttons keep the scroll position.
     const bool byKey = source == CommandSource::Key;
     switch (id) {
-    case CommandId::CaptureFullScreen: CaptureFullScreen(); break;
-    case CommandId::CaptureWindow: CaptureWindow(); break;
-    case CommandId::CaptureRegion: CaptureRegion(); break;
+    case CommandId::CaptureFullScreen:
+    case CommandId::CaptureWindow:
+    case CommandId::CaptureRegion:
+    case CommandId::RepeatLastRegion: StartCapture(id); break;
+    case CommandId::CaptureDelay: {
+        // The menu drops down from the button, as from any drop-down button.
+        RECT rc{};
+        ::GetWindowRect(toolWnd.ButtonOf(id).Handle(), &rc);
+        ShowDelayMenu(POINT{rc.left, rc.bottom});
+        break;
+    }
     case CommandId::ZoomIn: byKey ? viewerWnd.ZoomInAtCentre() : ZoomIn(); break;
     case CommandId::ZoomOut: byKey ? viewerWnd.ZoomOutAtCentre() : ZoomOut(); break;
     case CommandId::ZoomToFit: viewerWnd.ZoomToFit(); break;
@@ -54,7 +63,6 @@ void CKVFrameWnd::RunCommand(CommandId id, CommandSource source)
     case CommandId::ShowEnvironmentDialog: ShowEnvironmentDialog(); break;
     case CommandId::SaveImage: SaveImage(); break;
     case CommandId::ShowAboutDialog: break; // shown without the frame
-    case CommandId::RepeatLastRegion: break; // filled in by the repeat-last-region capture
     // A favorite's menu items: the favorites list carries them out on its favorite.
     case CommandId::OpenFavorite:
     case CommandId::CopyFavorite:
@@ -94,7 +102,7 @@ bool CKVFrameWnd::HandleShortcut(const MSG& msg)
     if (msg.hwnd != hwnd && !::IsChild(hwnd, msg.hwnd)) return false;
     CommandId id{};
     if (!commands::CommandForKey(static_cast<UINT>(msg.wParam), ::GetKeyState(VK_CONTROL) < 0,
-            ::GetKeyState(VK_MENU) < 0, id))
+            ::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_MENU) < 0, id))
         return false;
     // A held key repeats the zoom steps, but copies, saves and favorites only once.
     const bool repeated = (msg.lParam & (1 << 30)) != 0;

@@ -103,7 +103,9 @@ void CKVFrameWnd::ShowEnvironmentDialog()
     // Owned by the frame, whatever window is active: it stays above the frame, goes with it when the
     // frame is minimised and never stands alone on the desktop.
     CEnvironmentDialog dialog(hwnd);
+    dialog.captureOptions = CaptureOptions();
     if (dialog.DoModal(hwnd) != IDOK) return;
+    SetCaptureOptions(dialog.captureOptions);
     // Written at once: a process that is killed or a session that ends keeps what OK applied. Without
     // the file the user was told at start-up that these settings cannot be kept.
     const size_t knownErrors = g_favoriteDB.lastError.size();

@@ -21,7 +21,8 @@ CKVFrameWnd::CKVFrameWnd()
     : toolWnd(this), viewerWnd([this](const CImageViewerWnd::ZoomState& state) { OnViewerZoom(state); }),
       favoriteWnd(FavoriteListEvents{
           [this](kit::UniqueBitmap image, FavoriteId id) { return OpenFavoriteImage(std::move(image), id); },
-          [this](FavoriteId id) { FavoriteDeleted(id); }, [this] { ReadHotkeysOnceFree(); }})
+          [this](FavoriteId id) { FavoriteDeleted(id); }, [this] { ReadHotkeysOnceFree(); }}),
+      countdown(CountdownEvents{[this] { RunCapture(pendingCapture); }, [this] { ShowWindow(SW_RESTORE); }})
 {
 }
 
@@ -128,6 +129,8 @@ LRESULT CKVFrameWnd::OnCreate()
     closeButton.Create(hwnd);
 
     LoadHotkeys();
+    LoadCaptureSettings();
+    ShowCommandStates(); // a region kept from an earlier run can be repeated at once
     std::vector<std::wstring> failedNames;
     if (RegisterAllHotkeys(hwnd, failedNames) == 3) ShowDuplicateHotkeysNotice(failedNames);
 
@@ -161,6 +164,7 @@ void CKVFrameWnd::OnDestroy()
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) loop->RemoveMessageFilter(this);
     // An overlay still open goes with the frame; the frame is not brought back for it.
     if (captureOverlay) captureOverlay->CloseWithoutRestoring();
+    countdown.Stop();
     ReplaceDocument(nullptr);
     SaveHotkeys();
     UnregisterAllHotkeys(hwnd);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "app/KVToolWnd.h"
+#include "capture/CaptureOptions.h"
+#include "capture/CountdownWnd.h"
 #include "capture/TemparyScreenWnd.h"
 #include "controls/CaptionButtons.h"
 #include "favorites/FavoriteWnd.h"
@@ -42,6 +44,22 @@ public:
     void CaptureFullScreen();
     void CaptureWindow();
     void CaptureRegion();
+    // Captures the rectangle of the last region capture again, without the overlay; where it is no
+    // longer wholly on the monitors, says so and captures nothing.
+    void CaptureLastRegion();
+    // A capture command as the user gives it: at once, or after the countdown of the chosen delay.
+    void StartCapture(commands::CommandId id);
+    // The delay menu at `at` (screen coordinates), from the delay button or a capture button's right
+    // click; the choice is applied and kept.
+    void ShowDelayMenu(POINT at);
+    void ShowButtonMenu(commands::CommandId id, HWND button, POINT at) override;
+    // Applies capture options (the delay menu, the settings dialog) and keeps them in the file when they
+    // changed.
+    void SetCaptureOptions(const capture::CaptureOptions& options);
+    const capture::CaptureOptions& CaptureOptions() const { return captureOptions; }
+    // The rectangle of the last region capture, in virtual-screen coordinates; false before the first.
+    bool LastRegion(RECT& region) const;
+    CCountdownWnd& Countdown() { return countdown; }
     void ZoomIn();
     void ZoomOut();
     void CopyToClipboard();
@@ -111,6 +129,13 @@ private:
     UINT Dpi() const;
     void ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames);
     void OpenCaptureOverlay(CaptureMode mode);
+    // Runs a capture command now.
+    void RunCapture(commands::CommandId id);
+    void LoadCaptureSettings();
+    // A region was captured at `region` (virtual-screen coordinates): it is kept for the next repeat.
+    void RememberRegion(const RECT& region);
+    // Draws the pointer into the snapshot when the user wants it there.
+    void AddPointer(HDC snapshotDC, const RECT& area) const;
     // The tool strip's buttons follow the state.
     void ShowCommandStates();
     // The readout of the tool strip follows what the viewer shows.
@@ -128,6 +153,12 @@ private:
     CImageViewerWnd viewerWnd;
     CFavoriteWnd favoriteWnd;
     std::unique_ptr<CTemparyScreenWnd> captureOverlay;
+    capture::CaptureOptions captureOptions;
+    capture::CaptureOptions storedCaptureOptions; // what the file holds, as far as this process knows
+    RECT lastRegion{};
+    bool hasLastRegion = false;
+    commands::CommandId pendingCapture = commands::CommandId::CaptureFullScreen; // the countdown's
+    CCountdownWnd countdown;
     CMinimizeWindowButton minimizeButton;
     CCloseWindowButton closeButton;
     CMaximizeWindowButton maximizeButton;

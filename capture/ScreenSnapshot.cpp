@@ -23,11 +23,39 @@ void ScreenSnapshot::DeselectBitmap()
     previousBitmap = nullptr;
 }
 
-ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage, kit::UniqueBitmap reusable)
+namespace {
+
+void MinimiseForSnapshot(HWND mainWindow)
 {
+    // Minimising again would activate another window: a menu the user opened meanwhile would close.
+    if (::IsIconic(mainWindow)) return;
     // A frame hidden for an overlay keeps the keyboard until the overlay has it (FrameHiding.h).
     if (!capture::IsHiddenKeepingKeyboard()) ::ShowWindow(mainWindow, SW_MINIMIZE);
     ::Sleep(g_snapshotWaitMs); // lets the minimised window vanish from the screen
+}
+
+} // namespace
+
+ScreenSnapshot TakeAreaSnapshot(HWND mainWindow, const RECT& area)
+{
+    MinimiseForSnapshot(mainWindow);
+    ScreenSnapshot snapshot;
+    snapshot.displayDC.reset(::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
+    snapshot.monitor = area;
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    snapshot.memoryDC.reset(::CreateCompatibleDC(nullptr));
+    snapshot.bitmap.reset(::CreateCompatibleBitmap(snapshot.displayDC.get(), width, height));
+    if (snapshot.memoryDC && snapshot.bitmap) {
+        snapshot.previousBitmap = ::SelectObject(snapshot.memoryDC.get(), snapshot.bitmap.get());
+        ::BitBlt(snapshot.memoryDC.get(), 0, 0, width, height, snapshot.displayDC.get(), area.left, area.top, SRCCOPY);
+    }
+    return snapshot;
+}
+
+ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage, kit::UniqueBitmap reusable)
+{
+    MinimiseForSnapshot(mainWindow);
     CaptureStepDone(CaptureStep::Minimised);
 
     ScreenSnapshot snapshot;

@@ -37,5 +37,10 @@ bool IsDisplayBitmap32(HBITMAP bitmap, HDC display, SIZE size);
 // `reusable`, a bitmap no longer needed, takes the pixels where it is of the storage's kind and size (a
 // 32-bit bitmap compatible with a 32-bit display, or a document's pixels, see IsDocumentPixels): memory
 // already in use is written several times faster than fresh pages. It is destroyed otherwise.
+// A main window minimised already (for a delayed capture) is left as it is.
 ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage = SnapshotStorage::DeviceBitmap,
     kit::UniqueBitmap reusable = kit::UniqueBitmap());
+
+// The same for `area` of the virtual screen, whichever monitors it lies on, as a device bitmap;
+// `monitor` is the area then.
+ScreenSnapshot TakeAreaSnapshot(HWND mainWindow, const RECT& area);

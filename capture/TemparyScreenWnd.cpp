@@ -389,6 +389,11 @@ void CTemparyScreenWnd::FinishCapture(POINT p)
                     source.top, SRCCOPY);
             }
         }
+        if (mode == CaptureMode::Region && events.regionCaptured) {
+            const POINT origin = ClientOrigin();
+            events.regionCaptured(RECT{selection.left + origin.x, selection.top + origin.y, selection.right + origin.x,
+                selection.bottom + origin.y});
+        }
         if (events.captured) events.captured(bitmap.get());
     }
     ::DestroyWindow(hwnd);

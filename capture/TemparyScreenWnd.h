@@ -24,6 +24,8 @@ struct OverlayEvents {
     // The selection was captured as `bitmap`, compatible with the screen; the overlay destroys it once the
     // call returns, so the callee keeps a copy.
     std::function<void(HBITMAP bitmap)> captured;
+    // Region mode, just before `captured`: where the region lies, in virtual-screen coordinates.
+    std::function<void(const RECT& region)> regionCaptured;
     // The overlay closed, after a capture or a cancel; not after CloseWithoutRestoring.
     std::function<void()> closed;
 };

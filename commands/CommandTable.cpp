@@ -20,15 +20,26 @@ bool IsCommandAvailable(CommandId id, const CommandState& state)
     case Needs::Image: return state.hasImage;
     case Needs::UnsavedImage: return state.hasImage && state.imageHasPixels && !state.imageIsFavorite;
     case Needs::FileSaving: return state.savesFiles;
+    case Needs::LastRegion: return state.hasLastRegion;
     }
     return false;
 }
 
 bool CanRunCommand(CommandId id, const CommandState& state) { return !state.modalUp && IsCommandAvailable(id, state); }
 
-bool CommandForKey(UINT virtualKey, bool ctrl, bool alt, CommandId& id)
+bool CommandForKey(UINT virtualKey, bool ctrl, bool shift, bool alt, CommandId& id)
 {
     if (!ctrl || alt || virtualKey == 0) return false;
+    // A key given WithShift is taken with Shift only; the others with Shift or without, unless the same
+    // key with Shift is another command's.
+    if (shift) {
+        for (const CommandRow& row : kCommands) {
+            if (row.keys[0] == WithShift(virtualKey) || row.keys[1] == WithShift(virtualKey)) {
+                id = row.id;
+                return true;
+            }
+        }
+    }
     for (const CommandRow& row : kCommands) {
         if (row.keys[0] == virtualKey || row.keys[1] == virtualKey) {
             id = row.id;
@@ -36,6 +47,12 @@ bool CommandForKey(UINT virtualKey, bool ctrl, bool alt, CommandId& id)
         }
     }
     return false;
+}
+
+bool IsCaptureCommand(CommandId id)
+{
+    return id == CommandId::CaptureFullScreen || id == CommandId::CaptureWindow || id == CommandId::CaptureRegion ||
+        id == CommandId::RepeatLastRegion;
 }
 
 bool CommandForHotkey(int hotkeyId, CommandId& id)

@@ -29,6 +29,7 @@ enum class CommandId {
     ShowEnvironmentDialog,
     ShowAboutDialog,
     SaveImage,
+    CaptureDelay,
     RepeatLastRegion,
     ZoomToFit,
     ZoomToActualSize,
@@ -45,6 +46,7 @@ enum class Needs {
     Image,         // a current image, even an empty one (a favorite stored without pixels)
     UnsavedImage,  // a current image with pixels that is not a favorite yet
     FileSaving,    // someone to save images as files
+    LastRegion,    // a region captured before, in this run or an earlier one
 };
 
 // A snapshot of what the commands depend on.
@@ -54,7 +56,12 @@ struct CommandState {
     bool imageIsFavorite = false; // ... and it is a favorite already (opened from one, or added)
     bool modalUp = false;         // a modal dialog or message box owns the frame
     bool savesFiles = false;      // the favorites' "Save as" has someone to save with
+    bool hasLastRegion = false;   // a region was captured, and its rectangle is known
 };
+
+// A shortcut key that needs Shift as well as Ctrl; the other keys take Shift or not.
+inline constexpr UINT kWithShift = 0x10000;
+constexpr UINT WithShift(UINT virtualKey) { return virtualKey | kWithShift; }
 
 // Where a command was started from: a few commands act slightly differently by key (the zoom keys keep
 // the centre, the zoom buttons the scroll position).
@@ -69,7 +76,7 @@ struct CommandRow {
     const wchar_t* toolTip;
     int pictures[4];
     // The keys that stand for it with Ctrl held and Alt not (Shift does not matter: on many layouts
-    // the plus needs it); 0 for none. Whether a held key repeats the command.
+    // the plus needs it, unless the key is given WithShift); 0 for none. Whether a held key repeats the command.
     UINT keys[2];
     bool keyRepeats;
     // The global hotkey's id (hotkeyid: 0..2 are tbl_hotkey's rows, 3 is kept in the settings); -1 for none.
@@ -108,8 +115,11 @@ inline constexpr CommandRow kCommands[] = {
         {IDB_ABOUT_NORMAL, IDB_ABOUT_PUSHED, IDB_ABOUT_HOVER, 0}, {0, 0}, false, -1, nullptr, 0},
     {CommandId::SaveImage, Needs::Image, L"CSaveImageButton", L"Save as... (Ctrl+S)",
         {IDB_SAVE_NORMAL, IDB_SAVE_PUSHED, IDB_SAVE_HOVER, IDB_SAVE_DISABLED}, {'S', 0}, false, -1, nullptr, 0},
-    // Global hotkey 3 only, so far: its button, shortcut and availability come with the command itself.
-    {CommandId::RepeatLastRegion, Needs::Nothing, nullptr, nullptr, {0, 0, 0, 0}, {0, 0}, false, 3, nullptr, 0},
+    {CommandId::CaptureDelay, Needs::Nothing, L"CCaptureDelayButton", L"Choose a delay before captures",
+        {IDB_DELAY_NORMAL, IDB_DELAY_PUSHED, IDB_DELAY_HOVER, 0}, {0, 0}, false, -1, nullptr, 0},
+    {CommandId::RepeatLastRegion, Needs::LastRegion, L"CRepeatRegionButton", L"Repeat last region (Ctrl+Shift+R)",
+        {IDB_REPEAT_NORMAL, IDB_REPEAT_PUSHED, IDB_REPEAT_HOVER, IDB_REPEAT_DISABLED}, {WithShift('R'), 0}, false, 3,
+        nullptr, 0},
     {CommandId::ZoomToFit, Needs::Image, nullptr, nullptr, {0, 0, 0, 0}, {'0', VK_NUMPAD0}, true, -1, nullptr, 0},
     {CommandId::ZoomToActualSize, Needs::Image, nullptr, nullptr, {0, 0, 0, 0}, {'1', VK_NUMPAD1}, true, -1, nullptr,
         0},
@@ -168,7 +178,14 @@ bool IsCommandAvailable(CommandId id, const CommandState& state);
 bool CanRunCommand(CommandId id, const CommandState& state);
 
 // The command whose shortcut `virtualKey` is with these modifiers; false for any other key.
-bool CommandForKey(UINT virtualKey, bool ctrl, bool alt, CommandId& id);
+bool CommandForKey(UINT virtualKey, bool ctrl, bool shift, bool alt, CommandId& id);
+// The same for a key pressed without Shift.
+inline bool CommandForKey(UINT virtualKey, bool ctrl, bool alt, CommandId& id)
+{
+    return CommandForKey(virtualKey, ctrl, false, alt, id);
+}
+// Whether the command is one of the captures, which wait for the delay the user chose.
+bool IsCaptureCommand(CommandId id);
 // The command of global hotkey `hotkeyId`; false for an id that is none of them.
 bool CommandForHotkey(int hotkeyId, CommandId& id);
 // The favorite's menu command of a key pressed in the favorites list; false for any other key.

@@ -13,6 +13,8 @@
 class CommandTarget {
 public:
     virtual void RunCommand(commands::CommandId id, commands::CommandSource source) = 0;
+    // The menu of a capture button, asked for by a right click on `button` at `at` (screen coordinates).
+    virtual void ShowButtonMenu(commands::CommandId, HWND, POINT) {}
 
 protected:
     ~CommandTarget() = default;
@@ -49,6 +51,22 @@ public:
     {
         ::RunCommand(target, kRow.id, commands::CommandSource::Button);
         return 0;
+    }
+
+    bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override
+    {
+        // The capture buttons' right click offers the delay; the system sends this on the release.
+        if (msg == WM_CONTEXTMENU && target != nullptr && commands::IsCaptureCommand(kRow.id)) {
+            POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+            if (lp == -1) { // from the keyboard: under the button
+                RECT rc{};
+                ::GetWindowRect(this->hwnd, &rc);
+                at = POINT{rc.left, rc.bottom};
+            }
+            target->ShowButtonMenu(kRow.id, this->hwnd, at);
+            return kit::Handled(result);
+        }
+        return kit::PictureButtonImpl<CToolButton<kSlot>>::ProcessWindowMessage(window, msg, wp, lp, result);
     }
 
     HWND CreateIn(HWND parent) override { return this->Create(parent); }

@@ -64,6 +64,14 @@ LRESULT CEnvironmentDialog::OnInitDialog()
                 keyList[row].SendMessage(CB_SETCURSEL, static_cast<WPARAM>(entry));
         }
     }
+    delayList.Attach(Item(IDC_CAPTURE_DELAY));
+    pointerBox.Attach(Item(IDC_CAPTURE_POINTER));
+    for (int seconds : capture::kDelayChoices) {
+        const std::wstring text = capture::DelayChoiceText(seconds);
+        delayList.SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    delayList.SendMessage(CB_SETCURSEL, static_cast<WPARAM>(capture::DelayChoiceIndex(captureOptions.delaySeconds)));
+    SetCheck(pointerBox, captureOptions.includePointer ? 1 : 0);
     CenterWindow(::GetParent(hwnd));
     return TRUE;
 }
@@ -85,6 +93,10 @@ void CEnvironmentDialog::OnOK()
         // A ticked hotkey without a key has nothing to register: it is off, as when loaded.
         if (setting.key == kNoKey) setting.enablehotkey = 0;
     }
+    const LRESULT delayIndex = delayList.SendMessage(CB_GETCURSEL);
+    if (delayIndex >= 0 && delayIndex < capture::kDelayChoiceCount)
+        captureOptions.delaySeconds = capture::kDelayChoices[delayIndex];
+    captureOptions.includePointer = CheckOf(pointerBox) != 0;
     std::vector<std::wstring> failedNames;
     if (RegisterAllHotkeys(hotkeyWindow, failedNames) == 3) {
         // Shown over the settings dialog, which closes after the notice.

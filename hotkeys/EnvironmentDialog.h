@@ -5,6 +5,7 @@
 #include "kit/SimpleDialog.h"
 #include "res/resource.h"
 
+#include "capture/CaptureOptions.h"
 #include "hotkeys/HotkeySetting.h"
 
 class CEnvironmentDialog : public kit::SimpleDialog<IDD_ENVIRONMENT> {
@@ -33,6 +34,9 @@ public:
     void OnOK();
     void OnCancel();
 
+    // The capture options the dialog opens with; after OK, the ones chosen.
+    capture::CaptureOptions captureOptions;
+
 private:
     HWND hotkeyWindow; // not owned
     kit::Window enableBox[kHotkeyCount];
@@ -41,4 +45,6 @@ private:
     kit::Window altBox[kHotkeyCount];
     kit::Window windowsBox[kHotkeyCount];
     kit::Window keyList[kHotkeyCount];
+    kit::Window delayList;
+    kit::Window pointerBox;
 };

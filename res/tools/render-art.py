@@ -88,6 +88,8 @@ MOTIFS = {
     "ENVIRONMENT": ("environment.svg", "tool"),
     "ABOUT": ("about.svg", "tool"),
     "SAVE": ("save.svg", "tool"),
+    "DELAY": ("delay.svg", "tool"),
+    "REPEAT": ("repeat.svg", "tool"),
     "PREV": ("prev.svg", "small"),
     "NEXT": ("next.svg", "small"),
     "MINIMIZE": ("minimize.svg", "caption"),

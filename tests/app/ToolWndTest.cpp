@@ -23,18 +23,18 @@ std::vector<bool> EnabledStates(CKVToolWnd& tool)
 
 using ToolWindow = test::ShownFrame;
 
-TEST_F(ToolWindow, HoldsElevenButtonsInFixedSlots)
+TEST_F(ToolWindow, HoldsItsButtonsInFixedSlots)
 {
     CKVToolWnd& tool = frame.ToolWnd();
     EXPECT_EQ(L"KVToolWnd", ClassOf(tool.Handle()));
     EXPECT_EQ(static_cast<ULONG_PTR>(0x000B), ::GetClassLongPtrW(tool.Handle(), GCL_STYLE));
     const wchar_t* classes[] = {L"CCaptureFullScreenButton", L"CCaptureWindowButton", L"CCaptureRegionButton",
         L"CZoomInButton", L"CZoomOutButton", L"CMSPaintButton", L"CFavoriteButton", L"CCopyButton",
-        L"CEnvironmentButton", L"CAboutButton", L"CSaveImageButton"};
+        L"CEnvironmentButton", L"CAboutButton", L"CSaveImageButton", L"CCaptureDelayButton", L"CRepeatRegionButton"};
     const wchar_t* tips[] = {L"Capture full screen", L"Capture a window or control", L"Capture a region",
         L"Zoom in (Ctrl+Plus)", L"Zoom out (Ctrl+Minus)", L"Open in Paint", L"Add to favorites (Ctrl+D)",
-        L"Copy (Ctrl+C)", L"Settings", L"About Kestrava",
-        L"Save as... (Ctrl+S)"};
+        L"Copy (Ctrl+C)", L"Settings", L"About Kestrava", L"Save as... (Ctrl+S)", L"Choose a delay before captures",
+        L"Repeat last region (Ctrl+Shift+R)"};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         const kit::Window button = tool.Button(i);
         ASSERT_TRUE(button.IsWindow()) << i;
@@ -77,15 +77,18 @@ TEST_F(ToolWindow, HoldsElevenButtonsInFixedSlots)
 TEST_F(ToolWindow, EnablesTheImageButtonsWithTheFirstImage)
 {
     CKVToolWnd& tool = frame.ToolWnd();
-    const std::vector<bool> atStart{true, true, true, false, false, false, false, false, true, true, false};
+    // The delay can always be chosen; the last region is repeated only once there is one.
+    const std::vector<bool> atStart{true, true, true, false, false, false, false, false, true, true, false, true, false};
     EXPECT_EQ(atStart, EnabledStates(tool));
 
     ShowImage(64, 48);
-    EXPECT_EQ(std::vector<bool>(11, true), EnabledStates(tool));
+    std::vector<bool> withImage(13, true);
+    withImage[12] = false;
+    EXPECT_EQ(withImage, EnabledStates(tool));
 
     // An image that is already a favorite cannot be added again; the rest stay enabled.
     frame.ReplaceDocument(test::FavoriteDocument(kit::UniqueBitmap(test::MakeImage(32, 32)).get(), 1));
-    std::vector<bool> favorite(11, true);
+    std::vector<bool> favorite = withImage;
     favorite[6] = false;
     EXPECT_EQ(favorite, EnabledStates(tool));
 }
@@ -171,9 +174,12 @@ TEST_F(ToolWindow, EachClickRunsOnlyItsOwnCommand)
     SetCommandInterceptor([](CommandId command, CommandSource source) { g_commands.emplace_back(command, source); });
     const CommandId expected[] = {CommandId::CaptureFullScreen, CommandId::CaptureWindow, CommandId::CaptureRegion,
         CommandId::ZoomIn, CommandId::ZoomOut, CommandId::SendToMSPaint, CommandId::AddToFavorites,
-        CommandId::CopyToClipboard, CommandId::ShowEnvironmentDialog, CommandId::ShowAboutDialog, CommandId::SaveImage};
+        CommandId::CopyToClipboard, CommandId::ShowEnvironmentDialog, CommandId::ShowAboutDialog, CommandId::SaveImage,
+        CommandId::CaptureDelay, CommandId::RepeatLastRegion};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         g_commands.clear();
+        // Disabled until a region was captured: the click is the system's to drop.
+        if (!frame.ToolWnd().Button(i).IsWindowEnabled()) frame.ToolWnd().Button(i).EnableWindow(TRUE);
         frame.ToolWnd().Button(i).SendMessage(BM_CLICK);
         test::PumpMessages();
         ASSERT_EQ(1u, g_commands.size()) << i;
@@ -230,10 +236,11 @@ TEST_F(ToolWindow, ShowsTheImagesSizeAndZoomAtItsRightEnd)
     EXPECT_EQ(L"1920 x 1080  105 %", CKVToolWnd::FormatReadout(SIZE{1920, 1080}, 105));
     CKVToolWnd& tool = frame.ToolWnd();
     const RECT readout = tool.ReadoutRect();
-    EXPECT_EQ(10 + 49 * 10 + 48 + 12, readout.left);
+    const int lastButton = CKVToolWnd::kButtonCount - 1;
+    EXPECT_EQ(10 + 49 * lastButton + 48 + 12, readout.left);
     EXPECT_EQ(tool.ClientRect().right - 10, readout.right);
     // Between the last button and the readout, and right of it, the strip stays plain.
-    const RECT gap{10 + 49 * 10 + 48, 1, readout.left, 59};
+    const RECT gap{10 + 49 * lastButton + 48, 1, readout.left, 59};
     const RECT margin{readout.right, 1, tool.ClientRect().right - 1, 59};
     EXPECT_TRUE(tool.ReadoutText().empty());
     EXPECT_EQ(0, InkedPixels(tool.Handle(), readout));
@@ -256,13 +263,18 @@ TEST_F(ToolWindow, ShowsTheImagesSizeAndZoomAtItsRightEnd)
     test::PumpMessages(50);
     EXPECT_EQ(inked, InkedPixels(tool.Handle(), readout)); // drawn again, not over the old text
 
-    // A narrow frame shows the zoom alone rather than a number cut off.
-    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    // A narrow frame shows the zoom alone rather than a number cut off, and at the smallest width,
+    // where the buttons fill the strip, nothing.
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 740, 480, SWP_NOMOVE | SWP_NOZORDER);
     test::PumpMessages(100);
     const RECT narrow = tool.ReadoutRect();
     const int narrowInk = InkedPixels(tool.Handle(), narrow);
     EXPECT_GT(narrowInk, 20);
     EXPECT_LT(narrowInk, inked);
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    test::PumpMessages(100);
+    const RECT none = tool.ReadoutRect();
+    EXPECT_TRUE(::IsRectEmpty(&none));
 
     // The title stays the application's name.
     wchar_t title[64] = L"";

@@ -12,9 +12,11 @@ namespace {
 using commands::CommandId;
 using commands::CommandState;
 
-CommandState State(bool hasImage, bool pixels, bool favorite, bool modal = false, bool savesFiles = true)
+CommandState State(bool hasImage, bool pixels, bool favorite, bool modal = false, bool savesFiles = true,
+    bool lastRegion = false)
 {
     CommandState state;
+    state.hasLastRegion = lastRegion;
     state.hasImage = hasImage;
     state.imageHasPixels = pixels;
     state.imageIsFavorite = favorite;
@@ -42,21 +44,22 @@ std::string Available(const CommandState& state)
 TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
 {
     // Columns: full screen, window, region, zoom in, zoom out, MS Paint, favorite, copy, environment,
-    // about, save | repeat last region | fit, actual size | open, copy, save as, rename, delete (a
+    // about, save, delay, repeat last region | fit, actual size | open, copy, save as, rename, delete (a
     // favorite's menu).
     const struct {
         const char* what;
         CommandState state;
         const char* runnable;
     } cases[] = {
-        {"before the first image", State(false, false, false), "11100000110" "1" "00" "11111"},
-        {"a new capture", State(true, true, false), "11111111111" "1" "11" "11111"},
-        {"a favorite opened or added", State(true, true, true), "11111101111" "1" "11" "11111"},
-        {"a favorite stored without pixels", State(true, false, true), "11111101111" "1" "11" "11111"},
-        {"an image without pixels", State(true, false, false), "11111101111" "1" "11" "11111"},
-        {"no one to save files with", State(true, true, false, false, false), "11111111111" "1" "11" "11011"},
-        {"a modal dialog over a new capture", State(true, true, false, true), "00000000000" "0" "00" "00000"},
-        {"a modal dialog at start-up", State(false, false, false, true), "00000000000" "0" "00" "00000"},
+        {"before the first image", State(false, false, false), "1110000011010" "00" "11111"},
+        {"a new capture", State(true, true, false), "1111111111110" "11" "11111"},
+        {"a favorite opened or added", State(true, true, true), "1111110111110" "11" "11111"},
+        {"a favorite stored without pixels", State(true, false, true), "1111110111110" "11" "11111"},
+        {"an image without pixels", State(true, false, false), "1111110111110" "11" "11111"},
+        {"no one to save files with", State(true, true, false, false, false), "1111111111110" "11" "11011"},
+        {"a region captured before", State(false, false, false, false, true, true), "1110000011011" "00" "11111"},
+        {"a modal dialog over a new capture", State(true, true, false, true), "0000000000000" "00" "00000"},
+        {"a modal dialog at start-up", State(false, false, false, true, true, true), "0000000000000" "00" "00000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.runnable, Runnable(c.state)) << c.what;
@@ -70,7 +73,7 @@ TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
     }
 }
 
-TEST(CommandTable, TheToolStripHoldsElevenButtonsInTheirPlaces)
+TEST(CommandTable, TheToolStripHoldsItsButtonsInTheirPlaces)
 {
     const struct {
         CommandId id;
@@ -94,6 +97,9 @@ TEST(CommandTable, TheToolStripHoldsElevenButtonsInTheirPlaces)
         {CommandId::ShowAboutDialog, L"CAboutButton", L"About Kestrava", IDB_ABOUT_NORMAL, 0},
         {CommandId::SaveImage, L"CSaveImageButton", L"Save as... (Ctrl+S)", IDB_SAVE_NORMAL,
             IDB_SAVE_DISABLED},
+        {CommandId::CaptureDelay, L"CCaptureDelayButton", L"Choose a delay before captures", IDB_DELAY_NORMAL, 0},
+        {CommandId::RepeatLastRegion, L"CRepeatRegionButton", L"Repeat last region (Ctrl+Shift+R)",
+            IDB_REPEAT_NORMAL, IDB_REPEAT_DISABLED},
     };
     ASSERT_EQ(std::size(strip), commands::kToolButtonCount);
     for (size_t slot = 0; slot < std::size(strip); ++slot) {
@@ -118,6 +124,7 @@ TEST(CommandTable, ShortcutsAreCtrlWithoutAltAndNamedOnce)
         bool ctrl, alt;
         bool found;
         CommandId id;
+        bool shift = false;
     } keys[] = {
         {'C', true, false, true, CommandId::CopyToClipboard},
         {'S', true, false, true, CommandId::SaveImage},
@@ -135,10 +142,17 @@ TEST(CommandTable, ShortcutsAreCtrlWithoutAltAndNamedOnce)
         {'A', true, false, false, {}},
         {VK_RETURN, true, false, false, {}}, // the list's own key, not the frame's
         {0, true, false, false, {}},
+        // Ctrl+Shift+R repeats the last region; Ctrl+R alone is nothing, and Shift leaves the others as
+        // they are.
+        {'R', true, false, true, CommandId::RepeatLastRegion, true},
+        {'R', true, false, false, {}},
+        {'R', true, true, false, {}, true},
+        {'C', true, false, true, CommandId::CopyToClipboard, true},
+        {VK_OEM_PLUS, true, false, true, CommandId::ZoomIn, true},
     };
     for (const auto& k : keys) {
         CommandId id{};
-        ASSERT_EQ(k.found, commands::CommandForKey(k.key, k.ctrl, k.alt, id)) << k.key;
+        ASSERT_EQ(k.found, commands::CommandForKey(k.key, k.ctrl, k.shift, k.alt, id)) << k.key << " " << k.shift;
         if (k.found) {
             EXPECT_EQ(k.id, id) << k.key;
         }
@@ -168,8 +182,9 @@ TEST(CommandTable, ShortcutsAreCtrlWithoutAltAndNamedOnce)
 
 TEST(CommandTable, HotkeysStartTheCapturesAndNothingElse)
 {
-    const std::pair<int, CommandId> hotkeys[] = {{0, CommandId::CaptureFullScreen}, {1, CommandId::CaptureWindow},
-        {2, CommandId::CaptureRegion}, {3, CommandId::RepeatLastRegion}};
+    const std::pair<int, CommandId> hotkeys[] = {
+        {0, CommandId::CaptureFullScreen}, {1, CommandId::CaptureWindow}, {2, CommandId::CaptureRegion},
+        {3, CommandId::RepeatLastRegion}};
     for (const auto& [hotkey, expected] : hotkeys) {
         CommandId id{};
         ASSERT_TRUE(commands::CommandForHotkey(hotkey, id)) << hotkey;

@@ -7,6 +7,8 @@
 //   kvpattern framed LEFT TOP WIDTH HEIGHT
 //                        instead a captioned, sizable window ("Framed", class KvFramed) with that window
 //                        rectangle and the pattern in its client area, counted from the client's corner
+//   kvpattern menu LEFT TOP WIDTH HEIGHT
+//                        the same with a menu bar ("Menu", class KvMenu): File drops down five items
 // The pattern's pixel (x, y) is RGB((x * 7) & 255, (y * 3) & 255, ((x / 64 + y / 64) & 1) ? 200 : 40).
 #include <windows.h>
 
@@ -47,16 +49,26 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
     const int argc = __argc;
     wchar_t** argv = __wargv;
-    const bool framed = argc == 6 && ::lstrcmpW(argv[1], L"framed") == 0;
+    const bool withMenu = argc == 6 && ::lstrcmpW(argv[1], L"menu") == 0;
+    const bool framed = withMenu || (argc == 6 && ::lstrcmpW(argv[1], L"framed") == 0);
     WNDCLASSW wc{};
     wc.lpfnWndProc = &Proc;
     wc.hInstance = instance;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = framed ? L"KvFramed" : L"KvPattern";
+    wc.lpszClassName = withMenu ? L"KvMenu" : framed ? L"KvFramed" : L"KvPattern";
     ::RegisterClassW(&wc);
     if (framed) {
-        ::CreateWindowExW(0, L"KvFramed", L"Framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, _wtoi(argv[2]), _wtoi(argv[3]),
-            _wtoi(argv[4]), _wtoi(argv[5]), nullptr, nullptr, instance, nullptr);
+        HMENU bar = nullptr;
+        if (withMenu) {
+            bar = ::CreateMenu();
+            HMENU file = ::CreatePopupMenu();
+            for (const wchar_t* item : {L"&New", L"&Open...", L"&Save", L"Save &as...", L"E&xit"})
+                ::AppendMenuW(file, MF_STRING, 100, item);
+            ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
+            ::AppendMenuW(bar, MF_STRING, 200, L"&Help");
+        }
+        ::CreateWindowExW(0, wc.lpszClassName, withMenu ? L"Menu" : L"Framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+            _wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]), nullptr, bar, instance, nullptr);
     } else {
         HWND window = ::CreateWindowExW(0, L"KvPattern", L"Pattern", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
             ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN) - 1, nullptr, nullptr, instance, nullptr);

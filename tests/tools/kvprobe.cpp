@@ -246,6 +246,38 @@ int wmain(int argc, wchar_t** argv)
         std::wprintf(L"%ld %ld %ld %ld\n", work.left, work.top, work.right, work.bottom);
         return 0;
     }
+    if (command == L"cursor") {
+        // The arrow as DrawIconEx puts it over black and over white: "HOTX HOTY WIDTH HEIGHT", then one
+        // line of hex RRGGBB per picture. From the two, each pixel's result over any colour follows.
+        HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+        ICONINFO info{};
+        if (arrow == nullptr || !::GetIconInfo(arrow, &info)) return 1;
+        BITMAP mask{};
+        ::GetObjectW(info.hbmMask, sizeof(mask), &mask);
+        const int width = mask.bmWidth;
+        const int height = info.hbmColor != nullptr ? mask.bmHeight : mask.bmHeight / 2;
+        ::DeleteObject(info.hbmMask);
+        if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
+        std::wprintf(L"%lu %lu %d %d\n", info.xHotspot, info.yHotspot, width, height);
+        for (DWORD background : {0x000000u, 0xFFFFFFu}) {
+            BITMAPINFO format{};
+            format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+            void* bits = nullptr;
+            HDC dc = ::CreateCompatibleDC(nullptr);
+            HBITMAP section = ::CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+            HGDIOBJ previous = ::SelectObject(dc, section);
+            DWORD* pixels = static_cast<DWORD*>(bits);
+            for (int i = 0; i < width * height; ++i) pixels[i] = background;
+            ::DrawIconEx(dc, 0, 0, arrow, 0, 0, 0, nullptr, DI_NORMAL);
+            ::GdiFlush();
+            for (int i = 0; i < width * height; ++i) std::wprintf(L"%06lx", pixels[i] & 0xFFFFFF);
+            std::wprintf(L"\n");
+            ::SelectObject(dc, previous);
+            ::DeleteObject(section);
+            ::DeleteDC(dc);
+        }
+        return 0;
+    }
     if (command == L"monitors") {
         ::EnumDisplayMonitors(nullptr, nullptr, &PrintMonitor, 0);
         return 0;
