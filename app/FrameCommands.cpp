@@ -1,6 +1,6 @@
 #include "app/KVFrameWnd.h"
 
-#include "favorites/FavoriteDB.h"
+#include "app/Session.h"
 #include "viewer/ImageExport.h"
 #include "viewer/SaveImageDialog.h"
 
@@ -77,7 +77,7 @@ void CKVFrameWnd::CopyToClipboard()
 void CKVFrameWnd::SaveImage()
 {
     if (!currentImage || !currentImage->bitmap) return;
-    SaveImageAs(hwnd, currentImage->bitmap.get(), currentImage->madeAt, g_favoriteDB);
+    SaveImageAs(hwnd, currentImage->bitmap.get(), currentImage->madeAt, session.Database());
 }
 
 void CKVFrameWnd::SendToMSPaint()

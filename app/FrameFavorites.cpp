@@ -1,5 +1,4 @@
 #include "app/KVFrameWnd.h"
-#include "favorites/FavoriteDB.h"
 #include "favorites/FavoriteNotices.h"
 #include "favorites/InputBoxDialog.h"
 
@@ -11,10 +10,10 @@ void CKVFrameWnd::AddToFavorites()
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
     if (currentImage == nullptr) return;
 
-    const size_t knownErrors = g_favoriteDB.lastError.size();
-    if (!favoriteWnd.List().AddFavorite(currentImage->bitmap.get(), std::wstring(dialog.name))) {
+    if (const db::Result added = favoriteWnd.List().AddFavorite(currentImage->bitmap.get(), std::wstring(dialog.name));
+        !added) {
         // Still unsaved: the user may try again.
-        ShowFavoriteNotSavedNotice(hwnd, g_favoriteDB.lastError.substr(knownErrors));
+        ShowFavoriteNotSavedNotice(hwnd, added.text);
         return;
     }
     currentImage->savedAsFavorite = 1;

@@ -1,5 +1,5 @@
-// The main frame: the application's only top-level window, owner of the current image and of every
-// other window.
+// The main frame: the application's only top-level window, the session's view, owner of the current
+// image and of every other window.
 #pragma once
 
 #include "app/KVToolWnd.h"
@@ -11,9 +11,14 @@
 #include "viewer/ImageRecord.h"
 #include "viewer/ImageViewerWnd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace app {
+class Session;
+}
 
 class CKVFrameWnd : public kit::FrameWindowImpl<CKVFrameWnd>, public kit::MessageFilter, public CommandTarget {
 public:
@@ -25,11 +30,18 @@ public:
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
     static_assert(kStyle == 0x160B0000 && kExStyle == 0x00040100, "the frame's styles");
 
-    CKVFrameWnd();
+    // The view of `session`, which starts it (app::Session::Start) and outlives it.
+    explicit CKVFrameWnd(app::Session& session);
     ~CKVFrameWnd() override;
 
-    // Creates the window with the frame's own styles at the system's default place.
-    HWND CreateFrame();
+    // Creates the window with the frame's own styles at the system's default place and its children,
+    // then runs `whileHidden` (the session's start-up after the windows), then lets the children take
+    // their places: all of it within the creation, before the frame shows (its style makes it visible
+    // at the end of the creation).
+    HWND CreateFrame(std::function<void()> whileHidden = {});
+    // The start of shut-down: the frame lets go of the message loop, an open overlay closes and the
+    // current image goes.
+    void CloseForEnd();
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -67,15 +79,6 @@ public:
     // is one of the frame's shortcuts (consumed, whether or not its command could run).
     bool HandleShortcut(const MSG& msg);
 
-    void LoadHotkeys();
-    // Writes the hotkey list when it differs from what the file holds: after the settings dialog's
-    // OK, at the end of the session and when the frame is destroyed. False when the write failed (the
-    // reason is in the database's lastError).
-    bool SaveHotkeys();
-    // The file another program held at start-up is free: the hotkey settings that could not be read
-    // then are read and registered now, unless the user has set others meanwhile.
-    void ReadHotkeysOnceFree();
-
     CKVToolWnd& ToolWnd() { return toolWnd; }
     CImageViewerWnd& ViewerWnd() { return viewerWnd; }
     CFavoriteWnd& FavoriteWnd() { return favoriteWnd; }
@@ -107,7 +110,6 @@ private:
     void GiveRegion(SIZE size);
     void SetWindowIcons();
     UINT Dpi() const;
-    void ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames);
     void OpenCaptureOverlay(CaptureMode mode);
     // Shows the image just made current and sets the favorite flag for where it came from.
     void ShowNewCurrentImage(bool fromFavorites);
@@ -117,13 +119,14 @@ private:
     void OnViewerZoom(const CImageViewerWnd::ZoomState& state);
     SIZE WindowSize() const;
 
+    app::Session& session; // not owned: the frame is its view
+    std::function<void()> whileHidden; // the session's start-up, run by WM_CREATE
     int isMaximized = 0;
     int isActive = 0;
     SIZE laidOutSize{0, 0}; // the window size the children were last placed for
     std::unique_ptr<ImageRecord> currentImage;
     HRGN windowRegion = nullptr; // owned by the system once handed over
     bool regionGivenHidden = false; // the region came with the creation, before the first WM_SIZE
-    bool hotkeysUnread = false; // the table could not be read: the hotkeys in use are the defaults
     CKVToolWnd toolWnd;
     CImageViewerWnd viewerWnd;
     CFavoriteWnd favoriteWnd;

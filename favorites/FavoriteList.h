@@ -5,6 +5,7 @@
 
 #include "commands/CommandTable.h"
 #include "favorites/FavoriteStore.h"
+#include "favorites/FavoriteTable.h"
 #include "kit/WindowImpl.h"
 
 #include <commctrl.h>
@@ -48,7 +49,8 @@ public:
     // Hands a favorite's full image and the time it was stored to whoever saves it as a file.
     using SaveAsHandler = std::function<void(HBITMAP image, const SYSTEMTIME& storedTime)>;
 
-    explicit CFavoriteList(FavoriteListEvents events) : events(std::move(events)) {}
+    // The favorites are those of `table`, which outlives the list.
+    CFavoriteList(FavoriteListEvents events, FavoriteTable& table) : events(std::move(events)), table(table) {}
 
     static kit::WindowClassInfo GetWndClassInfo()
     {
@@ -96,9 +98,9 @@ public:
     bool CanSaveAs() const { return static_cast<bool>(saveAs); }
     void ClearCurrentFavorite();
     // Makes the preview, stores the favorite and puts it in its place in the list (the whole list is
-    // read again only when the new row cannot be). False when it could not be stored; the list is
-    // then as it was.
-    bool AddFavorite(HBITMAP image, const std::wstring& name);
+    // read again only when the new row cannot be). The failure when it could not be stored; the list
+    // is then as it was.
+    db::Result AddFavorite(HBITMAP image, const std::wstring& name);
 
     // Spaces the items for the DPI the panel is shown at: the previews keep their 150 x 150 pixels, the
     // texts under them and the gaps between them grow with the DPI.
@@ -152,6 +154,7 @@ private:
     void SyncItems();
 
     FavoriteListEvents events;
+    FavoriteTable& table; // not owned
     int hoverIndex = -1;
     int currentIndex = -1;
     int focusIndex = -1; // the favorite the keys work on; drawn with a focus rectangle while the list has the focus

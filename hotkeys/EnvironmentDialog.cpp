@@ -35,7 +35,7 @@ LRESULT CEnvironmentDialog::OnInitDialog()
         keyList[row].SendMessage(CB_SETCURSEL, kDefaultKeyIndex);
     }
     // Each record goes to the row of its own hotkeyid.
-    for (const HotkeySetting& setting : g_hotkeyList) {
+    for (const HotkeySetting& setting : hotkeys) {
         if (!IsValidHotkeyId(setting.hotkeyid)) continue;
         const int row = setting.hotkeyid;
         SetCheck(enableBox[row], setting.enablehotkey);
@@ -51,10 +51,10 @@ LRESULT CEnvironmentDialog::OnInitDialog()
 
 void CEnvironmentDialog::OnOK()
 {
-    UnregisterAllHotkeys(hotkeyWindow);
+    UnregisterAllHotkeys(hotkeyWindow, hotkeys);
     // Rows are written to positions 0..2; after loading, position i holds the record of hotkeyid i.
-    for (int row = 0; row < kHotkeyCount && row < static_cast<int>(g_hotkeyList.size()); ++row) {
-        HotkeySetting& setting = g_hotkeyList[static_cast<size_t>(row)];
+    for (int row = 0; row < kHotkeyCount && row < static_cast<int>(hotkeys.size()); ++row) {
+        HotkeySetting& setting = hotkeys[static_cast<size_t>(row)];
         setting.enablehotkey = CheckOf(enableBox[row]);
         setting.ctrl = CheckOf(ctrlBox[row]);
         setting.shift = CheckOf(shiftBox[row]);
@@ -63,7 +63,7 @@ void CEnvironmentDialog::OnOK()
         setting.key = static_cast<int>(keyList[row].SendMessage(CB_GETCURSEL));
     }
     std::vector<std::wstring> failedNames;
-    if (RegisterAllHotkeys(hotkeyWindow, failedNames) == 3) {
+    if (RegisterAllHotkeys(hotkeyWindow, hotkeys, failedNames) == 3) {
         // Shown over the settings dialog, which closes after the notice.
         CDuplicateHotkeysDialog notice(failedNames);
         notice.DoModal(::GetActiveWindow());

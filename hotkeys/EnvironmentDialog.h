@@ -18,8 +18,8 @@ public:
         {IDC_ENABLE_REGION, IDC_CTRL_REGION, IDC_SHIFT_REGION, IDC_ALT_REGION, IDC_WIN_REGION, IDC_KEY_REGION},
     };
 
-    // `hotkeyWindow` is the window the hotkeys are registered for, the one that receives WM_HOTKEY.
-    explicit CEnvironmentDialog(HWND hotkeyWindow) : hotkeyWindow(hotkeyWindow) {}
+    // Edits `hotkeys`, which are registered for `hotkeyWindow`, the window that receives WM_HOTKEY.
+    CEnvironmentDialog(HWND hotkeyWindow, HotkeyList& hotkeys) : hotkeyWindow(hotkeyWindow), hotkeys(hotkeys) {}
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
@@ -28,6 +28,7 @@ public:
 
 private:
     HWND hotkeyWindow; // not owned
+    HotkeyList& hotkeys; // not owned: the session's
     kit::Window enableBox[kHotkeyCount];
     kit::Window ctrlBox[kHotkeyCount];
     kit::Window shiftBox[kHotkeyCount];

@@ -26,8 +26,7 @@ struct HotkeySetting {
 
 using HotkeyList = std::vector<HotkeySetting>;
 
-// The application's one list; after loading it holds the records of ids 0, 1, 2 at positions 0, 1, 2.
-extern HotkeyList g_hotkeyList;
+// The session's list (app/Session.h) holds, after loading, the records of ids 0, 1, 2 at positions 0, 1, 2.
 
 // Indexed by hotkeyid, which is also the id given to RegisterHotKey and found in WM_HOTKEY.
 constexpr int kHotkeyCount = 3;

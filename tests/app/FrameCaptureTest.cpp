@@ -1,4 +1,4 @@
-#include "app/KVFrameWnd.h"
+#include "app/Session.h"
 
 #include "kit/Handles.h"
 #include "tests/TestSupport.h"
@@ -74,8 +74,9 @@ private:
 TEST(CaptureFullScreen, CapturesTheMonitorAndRestoresTheFrame)
 {
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
+    ASSERT_NE(nullptr, session.Start());
     PatternWindow pattern;
 
     frame.CaptureFullScreen();
@@ -106,8 +107,9 @@ TEST(CaptureFullScreen, CapturesTheMonitorAndRestoresTheFrame)
 TEST(CaptureFullScreen, EachCaptureHoldsTheScreenOfItsOwnMoment)
 {
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
+    ASSERT_NE(nullptr, session.Start());
     frame.ShowWindow(SW_SHOWMAXIMIZED);
     test::PumpMessages(100);
     const RECT maximized = frame.WindowRect();
@@ -147,8 +149,9 @@ TEST(CaptureFullScreen, EachCaptureHoldsTheScreenOfItsOwnMoment)
 TEST(SetCurrentImage, KeepsItsOwnCopyAndFollowsTheFavoriteFlag)
 {
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
+    ASSERT_NE(nullptr, session.Start());
     kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(kit::WindowDC(nullptr).get(), 30, 20));
 
     frame.SetCurrentImage(bitmap.get(), true);
@@ -175,8 +178,9 @@ bool IsDibSection(HBITMAP bitmap)
 TEST(SetCurrentImage, StoresTheCopyCopyImageMakes)
 {
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
+    ASSERT_NE(nullptr, session.Start());
     const int width = 61, height = 37;
     // Noise in all four bytes of each pixel.
     std::vector<uint32_t> noise(static_cast<size_t>(width) * height);
@@ -238,8 +242,9 @@ TEST(SetCurrentImage, StoresTheCopyCopyImageMakes)
 TEST(SetCurrentImage, AdoptingKeepsAScreenBitmapItselfAndCopiesTheRest)
 {
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
+    ASSERT_NE(nullptr, session.Start());
     kit::WindowDC screenDC(nullptr);
     const HDC screen = screenDC.get();
     const bool screen32 = kit::Is32BitDevice(screen);

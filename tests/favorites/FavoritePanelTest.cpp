@@ -1,9 +1,9 @@
 // The favorites with a real main frame in a private working directory: the panel's list, opening and
 // adding favorites, and the failures the user has to hear about.
-#include "app/KVFrameWnd.h"
+#include "app/Session.h"
 #include "favorites/BlobLayout.h"
 #include "favorites/FavoriteCodec.h"
-#include "favorites/FavoriteDB.h"
+#include "tests/FavoriteFile.h"
 #include "favorites/InputBoxDialog.h"
 #include "tests/ModalDriver.h"
 #include "hotkeys/HotkeyStore.h"
@@ -33,7 +33,7 @@ class FavoritePanel : public ::testing::Test {
 protected:
     void CreateFrame()
     {
-        ASSERT_NE(nullptr, frame.CreateFrame());
+        ASSERT_NE(nullptr, session.Start());
         ::SetWindowPos(frame.Handle(), nullptr, 40, 40, 1000, 700, SWP_NOZORDER);
         frame.ShowWindow(SW_SHOW);
         test::PumpMessages(50);
@@ -72,7 +72,7 @@ protected:
     static void StoreFavorites(const kit::UniqueBitmap (&images)[3], const wchar_t* const (&times)[3])
     {
         {
-            CFavoriteDB db;
+            test::FavoriteFile db;
             RegisterHotkeySchema(db); // the file as the application makes it
             ASSERT_TRUE(db.Open());
         }
@@ -89,7 +89,7 @@ protected:
     static std::vector<kit::UniqueBitmap> StoreSmallFavorites(int count, const std::wstring& prefix, bool heightGrows)
     {
         {
-            CFavoriteDB db;
+            test::FavoriteFile db;
             RegisterHotkeySchema(db); // the file as the application makes it
             EXPECT_TRUE(db.Open());
         }
@@ -108,7 +108,8 @@ protected:
     }
 
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
 };
 
 TEST_F(FavoritePanel, ListsNewestFirstByCalendarAndOpensTheClickedFavorite)
@@ -281,7 +282,7 @@ TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
 
     // Entries, previews and item labels as a fresh listing of the file gives them.
     FavoriteStore fresh;
-    test::AppendEveryFavorite(g_favoriteDB, fresh);
+    test::AppendEveryFavorite(session.Favorites(), fresh);
     ASSERT_EQ(fresh.entries.size(), entries.size());
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(fresh.entries[i].id, entries[i].id) << i;
@@ -302,9 +303,9 @@ TEST_F(FavoritePanel, AFailedSaveLeavesTheImageUnsavedAndSaysWhy)
     RawDb().Exec("DROP TABLE tbl_favorite");
     kit::UniqueBitmap image = Pattern(50, 50, 4);
     frame.SetCurrentImage(image.get(), false);
-    const size_t known = g_favoriteDB.lastError.size();
+    const size_t known = session.Database().lastError.size();
     const std::wstring notice = AddCurrent(L"doomed");
-    const std::wstring reason = g_favoriteDB.lastError.substr(known);
+    const std::wstring reason = session.Database().lastError.substr(known);
     EXPECT_TRUE(std::regex_search(reason, test::kDatabaseReason)) << reason;
     EXPECT_EQ(L"The favorite could not be saved.\n\n" + reason, notice);
     EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
@@ -315,7 +316,7 @@ TEST_F(FavoritePanel, AFailedSaveLeavesTheImageUnsavedAndSaysWhy)
 TEST_F(FavoritePanel, DamagedRowsShowNoPreviewAndDoNotReplaceTheImage)
 {
     {
-        CFavoriteDB db;
+        test::FavoriteFile db;
         RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
     }
@@ -357,7 +358,7 @@ TEST_F(FavoritePanel, DamagedRowsShowNoPreviewAndDoNotReplaceTheImage)
 TEST_F(FavoritePanel, EachOpeningShowsItsOwnImageWhateverWasOpenedBefore)
 {
     {
-        CFavoriteDB db;
+        test::FavoriteFile db;
         RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
     }
@@ -416,10 +417,11 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
             DWORD written = 0;
             ::WriteFile(file.get(), junk, sizeof junk, &written, nullptr);
         }
-        CKVFrameWnd local;
+        app::Session localSession;
+        CKVFrameWnd& local = localSession.Frame();
         test::ModalDriver driver;
         driver.Then(test::ModalDriver::Press(IDOK));
-        ASSERT_NE(nullptr, local.CreateFrame());
+        ASSERT_NE(nullptr, localSession.Start());
         ASSERT_EQ(1u, driver.Seen().size()) << "told once";
         EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"favorites and hotkey settings cannot be kept"));
         EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(c.reason)) << driver.Seen()[0];
@@ -485,7 +487,7 @@ class FavoritePanelWithMany : public FavoritePanel {
 protected:
     void SetUp() override
     {
-        CFavoriteDB db;
+        test::FavoriteFile db;
         RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
         RawDb raw;
@@ -630,7 +632,7 @@ TEST_F(FavoritePanelWithUnread, FavoritesDrawnWhileTheFileIsHeldShowOnceItIsFree
     CreateFrame();
     ::UpdateWindow(List().Handle());
     ASSERT_TRUE(Oldest().unread);
-    const size_t knownErrors = g_favoriteDB.lastError.size();
+    const size_t knownErrors = session.Database().lastError.size();
     RawDb other; // as another program would: its own handle on the file
     other.Exec("BEGIN EXCLUSIVE");
     ScrollToTheEnd();
@@ -648,7 +650,7 @@ TEST_F(FavoritePanelWithUnread, FavoritesDrawnWhileTheFileIsHeldShowOnceItIsFree
     EXPECT_FALSE(Oldest().unread);
     EXPECT_EQ(24, Oldest().imageSize.cy);
     EXPECT_TRUE(OldestShown().data == test::ReadBitmap(previews.front().get()).data);
-    EXPECT_EQ(L"", g_favoriteDB.lastError.substr(knownErrors)) << "a busy file is no failure";
+    EXPECT_EQ(L"", session.Database().lastError.substr(knownErrors)) << "a busy file is no failure";
 }
 
 TEST_F(FavoritePanelWithUnread, CommandsOnAFavoriteNotReadWhileTheFileIsHeldSaySoAndChangeNothing)
@@ -711,7 +713,7 @@ TEST_F(FavoritePanel, NamesAreDrawnAsStoredAmpersandsIncluded)
 {
     const std::wstring name = L"A&B && C";
     {
-        CFavoriteDB db;
+        test::FavoriteFile db;
         RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
     }
@@ -1064,7 +1066,7 @@ protected:
     void SetUp() override
     {
         {
-            CFavoriteDB db;
+            test::FavoriteFile db;
             RegisterHotkeySchema(db); // the file as the application makes it
             ASSERT_TRUE(db.Open());
         }
@@ -1091,7 +1093,7 @@ protected:
         List().SendMessage(WM_MOUSELEAVE, 0, 0);
         ::UpdateWindow(List().Handle());
         FavoriteStore fresh;
-        test::AppendEveryFavorite(g_favoriteDB, fresh);
+        test::AppendEveryFavorite(session.Favorites(), fresh);
         const auto& entries = List().Store().entries;
         ASSERT_EQ(fresh.entries.size(), entries.size());
         ASSERT_EQ(static_cast<int>(entries.size()), List().ItemCount());

@@ -19,16 +19,12 @@ void Select(HWND dialog, int id, int index) { ::SendDlgItemMessageW(dialog, id, 
 
 class HotkeyDialogs : public ::testing::Test {
 protected:
-    void SetUp() override { g_hotkeyList = {DefaultHotkey(0), DefaultHotkey(1), DefaultHotkey(2)}; }
-    void TearDown() override
-    {
-        UnregisterAllHotkeys(hotkeyWindow.Handle());
-        g_hotkeyList.clear();
-    }
+    void SetUp() override { hotkeys = {DefaultHotkey(0), DefaultHotkey(1), DefaultHotkey(2)}; }
+    void TearDown() override { UnregisterAllHotkeys(hotkeyWindow.Handle(), hotkeys); }
     INT_PTR RunEnvironmentDialog(std::vector<test::ModalDriver::Step> steps)
     {
         test::ModalDriver driver(std::move(steps));
-        CEnvironmentDialog dialog(hotkeyWindow.Handle());
+        CEnvironmentDialog dialog(hotkeyWindow.Handle(), hotkeys);
         const INT_PTR result = dialog.DoModal(nullptr);
         EXPECT_TRUE(driver.AllStepsDone());
         EXPECT_FALSE(driver.TimedOut());
@@ -37,6 +33,7 @@ protected:
     }
 
     test::HotkeyProbe hotkeyWindow, probe;
+    HotkeyList hotkeys;
 };
 
 TEST_F(HotkeyDialogs, SettingsAfterAFirstStartThenCtrlF5ForTheFullScreen)
@@ -70,14 +67,14 @@ TEST_F(HotkeyDialogs, SettingsAfterAFirstStartThenCtrlF5ForTheFullScreen)
     });
     EXPECT_TRUE(stillOpenAfterEscape);
     EXPECT_EQ(IDOK, result);
-    EXPECT_EQ(test::Hotkey(0, 1, 1, 0, 0, 0, 14), g_hotkeyList[0]);
-    EXPECT_EQ(test::Hotkey(1, 0, 0, 0, 0, 0, 0), g_hotkeyList[1]) << "the key list's entry is taken as it is";
+    EXPECT_EQ(test::Hotkey(0, 1, 1, 0, 0, 0, 14), hotkeys[0]);
+    EXPECT_EQ(test::Hotkey(1, 0, 0, 0, 0, 0, 0), hotkeys[1]) << "the key list's entry is taken as it is";
     EXPECT_TRUE(probe.IsTaken(MOD_CONTROL, VK_F5));
 }
 
 TEST_F(HotkeyDialogs, SettingsShowEachRecordInTheRowOfItsId)
 {
-    g_hotkeyList = {test::Hotkey(0, 0, 1, 0, 0, 1, 45), test::Hotkey(1, 1, 0, 1, 0, 0, 10),
+    hotkeys = {test::Hotkey(0, 0, 1, 0, 0, 1, 45), test::Hotkey(1, 1, 0, 1, 0, 0, 10),
         test::Hotkey(2, 1, 0, 0, 1, 0, 3)};
     RunEnvironmentDialog({[&](HWND dialog) {
         const int expected[3][6] = {{0, 1, 0, 0, 1, 45}, {1, 0, 1, 0, 0, 10}, {1, 0, 0, 1, 0, 3}};
@@ -129,7 +126,7 @@ TEST_F(HotkeyDialogs, SameCombinationTwiceShowsTheNoticeOverTheSettings)
     EXPECT_TRUE(settingsOpenUnderNotice);
     EXPECT_TRUE(noticeOpenAfterEscape);
     EXPECT_EQ(std::vector<std::wstring>{L"CaptureWindow"}, listed);
-    EXPECT_EQ(1, g_hotkeyList[1].enablehotkey) << "the refused one stays enabled";
+    EXPECT_EQ(1, hotkeys[1].enablehotkey) << "the refused one stays enabled";
     EXPECT_TRUE(probe.IsTaken(MOD_SHIFT, 'K'));
 }
 
