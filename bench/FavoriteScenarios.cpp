@@ -54,7 +54,7 @@ std::vector<Row> RunDatabaseBlobs(const Options& options)
     const std::wstring time = FormatFavoriteTimeText(DateTimeFields{2026, 1, 2, 3, 4, 5});
 
     Row insert{"db insert 1920x1080 blob+preview", kFavoriteImage};
-    std::vector<int64_t> ids;
+    std::vector<FavoriteId> ids;
     for (int i = 0; i < options.runs; ++i) {
         const double start = NowMs();
         ids.push_back(db.InsertFavorite(NameOf(i), time, image.data(), static_cast<int>(image.size()), preview.data(),
@@ -64,7 +64,7 @@ std::vector<Row> RunDatabaseBlobs(const Options& options)
     Row select{"db select 1920x1080 image blob", kFavoriteImage};
     for (int i = 0; i < options.runs; ++i) {
         const double start = NowMs();
-        const std::vector<unsigned char> bytes = db.SelectFavoriteImage(static_cast<int>(ids[i % ids.size()]));
+        const std::vector<unsigned char> bytes = db.SelectFavoriteImage(ids[i % ids.size()]);
         select.samples.push_back(NowMs() - start);
         if (bytes.size() != image.size()) throw std::runtime_error("the image blob came back with another size");
     }

@@ -67,7 +67,7 @@ protected:
         EXPECT_FALSE(error) << "could not remove " << dir << ": " << error.message();
     }
 
-    static int64_t Insert(FavoriteTable& db, const std::wstring& name, const std::wstring& time,
+    static FavoriteId Insert(FavoriteTable& db, const std::wstring& name, const std::wstring& time,
                           const std::vector<unsigned char>& image = {1, 2, 3},
                           const std::vector<unsigned char>& preview = {4, 5})
     {
@@ -190,7 +190,7 @@ TEST_F(FavoriteTableTest, NewFilesGetLargePagesAndAutoVacuumOlderFilesKeepTheirL
             raw.Exec("INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) "
                      "VALUES('old', '2015-7-3 09:05:01', zeroblob(200000), x'0405', 1, 2);");
         }
-        int64_t id = 0;
+        FavoriteId id = 0;
         {
             test::FavoriteFile db;
             ASSERT_TRUE(db.Open());
@@ -199,7 +199,7 @@ TEST_F(FavoriteTableTest, NewFilesGetLargePagesAndAutoVacuumOlderFilesKeepTheirL
         }
         test::FavoriteFile db;
         ASSERT_TRUE(db.Open());
-        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(id)), image);
+        EXPECT_EQ(db.SelectFavoriteImage(id), image);
         std::vector<std::wstring> names;
         std::vector<std::vector<unsigned char>> previews;
         test::EachFavorite(db, [&](const FavoriteRow& row) {
@@ -276,18 +276,18 @@ TEST_F(FavoriteTableTest, InsertedFavoritesComeBackByIdAndInTheListing)
         image[i] = static_cast<unsigned char>(i * 7);
     const std::vector<unsigned char> preview = {9, 8, 7, 6};
 
-    int64_t first = Insert(db, L"first", L"2015-7-3 09:05:01");
+    FavoriteId first = Insert(db, L"first", L"2015-7-3 09:05:01");
     // A name with quotes, a percent sign, SQL and a character outside the Basic Multilingual Plane.
     const std::wstring odd = L"it's 100% \"x\"; DROP TABLE tbl_favorite; -- \xD83D\xDE00";
-    int64_t second = db.InsertFavorite(odd, L"2015-7-3 09:05:02", image.data(), static_cast<int>(image.size()),
+    FavoriteId second = db.InsertFavorite(odd, L"2015-7-3 09:05:02", image.data(), static_cast<int>(image.size()),
                                        preview.data(), static_cast<int>(preview.size()), 1920, 1080);
-    int64_t third = Insert(db, L"third", L"2015-7-3 09:05:03");
+    FavoriteId third = Insert(db, L"third", L"2015-7-3 09:05:03");
     EXPECT_GT(second, first);
     EXPECT_GT(third, second);
 
-    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(second)), image);
-    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(first)), (std::vector<unsigned char>{1, 2, 3}));
-    EXPECT_TRUE(db.SelectFavoriteImage(static_cast<int>(third) + 1).empty());
+    EXPECT_EQ(db.SelectFavoriteImage(second), image);
+    EXPECT_EQ(db.SelectFavoriteImage(first), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_TRUE(db.SelectFavoriteImage(third + 1).empty());
     EXPECT_TRUE(db.SelectFavoriteImage(-1).empty());
 
     int seen = 0;
@@ -351,7 +351,7 @@ TEST_F(FavoriteTableTest, LargeImagesComeBackWholeWhateverWasStoredOrReadBefore)
     ASSERT_TRUE(db.Open());
     const size_t sizes[] = {1 << 20, 3 * (1 << 20) + 17, 3 * (1 << 19), 6 * (1 << 20), (1 << 20) - 1, (1 << 20) + 1};
     std::vector<std::vector<unsigned char>> images;
-    std::vector<int64_t> ids;
+    std::vector<FavoriteId> ids;
     for (size_t size : sizes) {
         std::vector<unsigned char> image(size);
         uint32_t state = static_cast<uint32_t>(size);
@@ -359,10 +359,10 @@ TEST_F(FavoriteTableTest, LargeImagesComeBackWholeWhateverWasStoredOrReadBefore)
         ids.push_back(Insert(db, L"large", L"2015-7-3 09:05:01", image));
         images.push_back(std::move(image));
         ASSERT_GT(ids.back(), 0) << db.lastError;
-        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(ids.back())), images.back()) << size;
+        EXPECT_EQ(db.SelectFavoriteImage(ids.back()), images.back()) << size;
     }
     for (size_t i : {3u, 0u, 1u, 4u, 3u, 2u, 5u, 1u}) {
-        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(ids[i])), images[i]) << sizes[i];
+        EXPECT_EQ(db.SelectFavoriteImage(ids[i]), images[i]) << sizes[i];
     }
 }
 
@@ -376,7 +376,7 @@ TEST_F(FavoriteTableTest, ListsNewestFirstByCalendarNotByText)
         L"2015-10-1 09:05:01", L"2015-9-30 23:59:59", L"2016-1-1 00:00:00", L"2015-10-10 08:00:00",
         L"2015-10-2 08:00:00", L"2015-10-1 10:00:00", L"2015-10-1 09:05:01", L"2015-10-1 10:00:09",
     };
-    std::vector<int64_t> ids;
+    std::vector<FavoriteId> ids;
     for (const wchar_t* time : times)
         ids.push_back(Insert(db, time, time));
     RawDb raw;
@@ -572,7 +572,7 @@ TEST_F(FavoriteTableTest, WaitsForAShortLockHeldByAnotherConnection)
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         other.Exec("COMMIT");
     });
-    int64_t id = -1;
+    FavoriteId id = -1;
     EXPECT_NO_THROW(id = Insert(db, L"after the lock", L"2015-7-3 09:05:01"));
     release.join();
     EXPECT_GT(id, 0);
@@ -600,7 +600,7 @@ TEST_F(FavoriteTableTest, DeletingGivesPagesBackOnNewFilesAndOlderFilesReuseThem
         if (c.madeBefore) MakeFileOfTheOldLayout();
         test::FavoriteFile db;
         ASSERT_TRUE(db.Open());
-        std::vector<int64_t> ids;
+        std::vector<FavoriteId> ids;
         for (int i = 0; i < 6; ++i) ids.push_back(Insert(db, L"f" + std::to_wstring(i), L"2020-1-1 00:00:00", image));
         RawDb raw;
         const int pagesBefore = PragmaValue(raw, "PRAGMA page_count;");
@@ -621,7 +621,7 @@ TEST_F(FavoriteTableTest, DeletingGivesPagesBackOnNewFilesAndOlderFilesReuseThem
             EXPECT_EQ(PragmaValue(raw, "PRAGMA freelist_count;"), 0);
         }
         EXPECT_EQ(raw.Column("PRAGMA integrity_check;"), std::vector<std::string>{"ok"});
-        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(ids[5])), image);
+        EXPECT_EQ(db.SelectFavoriteImage(ids[5]), image);
     }
 }
 
@@ -629,8 +629,8 @@ TEST_F(FavoriteTableTest, RenamingChangesOnlyTheName)
 {
     test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
-    const int64_t first = Insert(db, L"first", L"2015-7-3 09:05:01");
-    const int64_t second = Insert(db, L"second", L"2015-7-4 09:05:01");
+    const FavoriteId first = Insert(db, L"first", L"2015-7-3 09:05:01");
+    const FavoriteId second = Insert(db, L"second", L"2015-7-4 09:05:01");
     EXPECT_TRUE(db.Renamed(first, L"a & b \U0001F600 'quoted'"));
     EXPECT_FALSE(db.Renamed(9999, L"nobody"));
     const std::vector<FavoriteRow> rows = List(db);
@@ -639,7 +639,7 @@ TEST_F(FavoriteTableTest, RenamingChangesOnlyTheName)
     EXPECT_EQ(rows[0].name, L"second");
     EXPECT_EQ(rows[1].name, L"a & b \U0001F600 'quoted'");
     EXPECT_EQ(rows[1].time, L"2015-7-3 09:05:01");
-    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(first)), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(db.SelectFavoriteImage(first), (std::vector<unsigned char>{1, 2, 3}));
 }
 
 TEST_F(FavoriteTableTest, RenamingLeavesTheFileAsLargeAsBefore)
@@ -649,8 +649,8 @@ TEST_F(FavoriteTableTest, RenamingLeavesTheFileAsLargeAsBefore)
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<unsigned char>(i * 13 + i / 509);
     test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
-    const int64_t older = Insert(db, L"older", L"2020-1-1 00:00:00", image);
-    const int64_t id = Insert(db, L"short", L"2020-1-2 00:00:00", image);
+    const FavoriteId older = Insert(db, L"older", L"2020-1-1 00:00:00", image);
+    const FavoriteId id = Insert(db, L"short", L"2020-1-2 00:00:00", image);
     Insert(db, L"newer", L"2020-1-3 00:00:00", image);
     RawDb raw;
     const int pagesBefore = PragmaValue(raw, "PRAGMA page_count;");
@@ -664,15 +664,15 @@ TEST_F(FavoriteTableTest, RenamingLeavesTheFileAsLargeAsBefore)
     EXPECT_EQ(raw.Column("PRAGMA integrity_check;"), std::vector<std::string>{"ok"});
     EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite ORDER BY id;"),
               (std::vector<std::string>{"older", "s", "newer"}));
-    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(id)), image);
-    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(older)), image);
+    EXPECT_EQ(db.SelectFavoriteImage(id), image);
+    EXPECT_EQ(db.SelectFavoriteImage(older), image);
 }
 
 TEST_F(FavoriteTableTest, AFailingDeleteOrRenameReturnsItsOwnFailureAndChangesNothing)
 {
     test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
-    const int64_t id = Insert(db, L"kept", L"2015-7-3 09:05:01");
+    const FavoriteId id = Insert(db, L"kept", L"2015-7-3 09:05:01");
     RawDb raw;
     raw.Exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON tbl_favorite BEGIN SELECT RAISE(ABORT, 'no'); END;");
     raw.Exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON tbl_favorite BEGIN SELECT RAISE(ABORT, 'no'); END;");
