@@ -26,7 +26,7 @@ struct HotkeySetting {
 
 using HotkeyList = std::vector<HotkeySetting>;
 
-// The session's list (app/Session.h) holds, after loading, the records of ids 0, 1, 2 at positions 0, 1, 2.
+// The session's list holds, after loading, the records of ids 0, 1, 2 at positions 0, 1, 2.
 
 // Indexed by hotkeyid, which is also the id given to RegisterHotKey and found in WM_HOTKEY.
 constexpr int kHotkeyCount = 3;
