@@ -43,6 +43,10 @@ LRESULT CFavoriteWnd::OnCreate()
     nextButton.Create(hwnd, RECT{}, nullptr, kit::kChildStyle, 0, 0);
     list.Create(hwnd, RECT{}, nullptr, CFavoriteList::kStyle, 0, 0);
     list.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(-1), LVS_EX_DOUBLEBUFFER);
+    // The previews' image list from the start, before the list is filled: the list view's own item
+    // spacing, which the spacing at other DPIs starts from (SpaceItemsForDpi, at the first size), comes
+    // from it.
+    list.SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(list.Store().previews.get()));
     return 0;
 }
 

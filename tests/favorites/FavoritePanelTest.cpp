@@ -440,6 +440,39 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
     }
 }
 
+TEST_F(FavoritePanel, ASaveThatOpensTheFileAgainAndFailsTellsItsReasonOnce)
+{
+    // Held open without sharing at start-up, as a backup program may, and let go with something that
+    // is no database in its place: the save opens the file twice (once it is free, and because it is
+    // not open) and fails both times; the notice gives the save's own reason, not the log since.
+    kit::UniqueKernelHandle held = kit::AdoptFile(
+        ::CreateFileW(L"imagedata.db", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    const char junk[] = "this is certainly not an SQLite database file, only some text in its place";
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(held.get(), junk, sizeof junk, &written, nullptr));
+    {
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDOK));
+        CreateFrame();
+        ASSERT_EQ(1u, driver.Seen().size());
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"in use by another program")) << driver.Seen()[0];
+    }
+    // The save is the first to find the file free: the listing is not tried again meanwhile.
+    ::KillTimer(List().Handle(), CFavoriteList::kReadRetryTimer);
+    held.reset();
+
+    kit::UniqueBitmap image = Pattern(20, 20, 1);
+    frame.SetCurrentImage(image.get(), false);
+    const std::wstring notice = AddCurrent(L"x");
+    const std::wstring intro = L"The favorite could not be saved.\n\n";
+    ASSERT_EQ(0u, notice.find(intro)) << notice;
+    const std::wstring reason = notice.substr(intro.size());
+    EXPECT_TRUE(std::regex_match(reason, test::kDatabaseReason)) << reason;
+    EXPECT_NE(std::wstring::npos, reason.find(L"SQLITE_NOTADB[26] : file is not a database")) << reason;
+    EXPECT_EQ(std::wstring::npos, reason.find(L"time : ", 1)) << "told once: " << reason;
+    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+}
+
 TEST_F(FavoritePanel, AFileHeldAtStartUpIsListedOnceFreeAndTheNoticeSaysSo)
 {
     const kit::UniqueBitmap images[3] = {Pattern(30, 20, 0), Pattern(40, 20, 1), Pattern(50, 20, 2)};
