@@ -1,9 +1,10 @@
 // The frame's captures and its current document.
 #include "app/KVFrameWnd.h"
+
+#include "app/Session.h"
 #include "capture/FrameHiding.h"
 #include "capture/PointerImage.h"
 #include "capture/ScreenSnapshot.h"
-#include "favorites/FavoriteDB.h"
 #include "kit/Dpi.h"
 #include "kit/Module.h"
 #include "res/resource.h"
@@ -27,11 +28,13 @@ void ShowRegionGoneNotice(HWND owner)
 
 void CKVFrameWnd::LoadCaptureSettings()
 {
-    captureOptions.delaySeconds = capture::ParseDelay(settings::ReadSetting(g_favoriteDB, capture::kDelaySetting));
+    captureOptions.delaySeconds = capture::ParseDelay(settings::ReadSetting(session.Database(), capture::kDelaySetting));
     captureOptions.includePointer =
-        capture::ParsePointer(settings::ReadSetting(g_favoriteDB, capture::kPointerSetting));
+        capture::ParsePointer(settings::ReadSetting(session.Database(), capture::kPointerSetting));
     storedCaptureOptions = captureOptions;
-    hasLastRegion = capture::ParseRegion(settings::ReadSetting(g_favoriteDB, capture::kLastRegionSetting), lastRegion);
+    hasLastRegion =
+        capture::ParseRegion(settings::ReadSetting(session.Database(), capture::kLastRegionSetting), lastRegion);
+    ShowCommandStates();
 }
 
 void CKVFrameWnd::SetCaptureOptions(const capture::CaptureOptions& options)
@@ -40,7 +43,7 @@ void CKVFrameWnd::SetCaptureOptions(const capture::CaptureOptions& options)
     // A setting is written only when it changes: a file in which the user changed nothing keeps its
     // described tables alone. One that cannot be written now holds for this run.
     if (captureOptions == storedCaptureOptions) return;
-    if (settings::WriteSettings(g_favoriteDB, {{capture::kDelaySetting, capture::FormatDelay(options.delaySeconds)},
+    if (settings::WriteSettings(session.Database(), {{capture::kDelaySetting, capture::FormatDelay(options.delaySeconds)},
                                                   {capture::kPointerSetting, capture::FormatPointer(options.includePointer)}}))
         storedCaptureOptions = captureOptions;
 }
@@ -56,7 +59,7 @@ void CKVFrameWnd::RememberRegion(const RECT& region)
     const bool same = hasLastRegion && ::EqualRect(&region, &lastRegion);
     lastRegion = region;
     hasLastRegion = true;
-    if (!same) settings::WriteSettings(g_favoriteDB, {{capture::kLastRegionSetting, capture::FormatRegion(region)}});
+    if (!same) settings::WriteSettings(session.Database(), {{capture::kLastRegionSetting, capture::FormatRegion(region)}});
     ShowCommandStates();
 }
 

@@ -1,6 +1,6 @@
 #include "app/KVFrameWnd.h"
 
-#include "favorites/FavoriteDB.h"
+#include "app/Session.h"
 #include "viewer/ImageExport.h"
 #include "viewer/SaveImageDialog.h"
 
@@ -86,7 +86,7 @@ void CKVFrameWnd::CopyToClipboard()
 void CKVFrameWnd::SaveImage()
 {
     if (!document || !document->HasPixels()) return;
-    SaveDocumentAs(hwnd, *document, g_favoriteDB);
+    SaveDocumentAs(hwnd, *document, session.Database());
 }
 
 void CKVFrameWnd::SendToMSPaint()

@@ -1,5 +1,4 @@
 #include "app/KVFrameWnd.h"
-#include "favorites/FavoriteDB.h"
 #include "favorites/FavoriteNotices.h"
 #include "favorites/InputBoxDialog.h"
 
@@ -11,11 +10,10 @@ void CKVFrameWnd::AddToFavorites()
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
     if (document == nullptr) return;
 
-    const size_t knownErrors = g_favoriteDB.lastError.size();
-    const FavoriteId id = favoriteWnd.List().AddFavorite(*document, std::wstring(dialog.name));
-    if (id < 0) {
+    FavoriteId id = -1;
+    if (const db::Result added = favoriteWnd.List().AddFavorite(*document, std::wstring(dialog.name), id); !added) {
         // Still unsaved: the user may try again.
-        ShowFavoriteNotSavedNotice(hwnd, g_favoriteDB.lastError.substr(knownErrors));
+        ShowFavoriteNotSavedNotice(hwnd, added.text);
         return;
     }
     document->SetFavorite(id);

@@ -1,27 +1,13 @@
-// The frame's hotkey settings: read at start-up, written when the settings dialog's OK applies them,
-// at the end of the session and when the frame goes, and the dialogs about them.
+// The frame's settings dialog for the hotkeys, whose choice is written to the file at once.
 #include "app/KVFrameWnd.h"
 
-#include "favorites/FavoriteDB.h"
-#include "hotkeys/DuplicateHotkeysDialog.h"
+#include "app/Session.h"
 #include "hotkeys/EnvironmentDialog.h"
-#include "hotkeys/HotkeyRegistry.h"
-#include "hotkeys/HotkeyRows.h"
-#include "hotkeys/HotkeySetting.h"
-#include "hotkeys/HotkeyStore.h"
 #include "kit/Module.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
 
 namespace {
-
-// What tbl_hotkey holds as far as this process knows: what was read or written last. Saving skips
-// an unchanged list, so a normal close leaves the file alone, and defaults used after a failed read
-// never overwrite rows that could not be read.
-HotkeyList storedHotkeys;
-// The same for the texts kept in the settings, by hotkey id: what the settings held when read, or
-// were last given.
-std::wstring storedKept[kHotkeyCount];
 
 void ShowHotkeysNotSavedNotice(HWND owner, const std::wstring& reason)
 {
@@ -34,87 +20,18 @@ void ShowHotkeysNotSavedNotice(HWND owner, const std::wstring& reason)
 
 } // namespace
 
-void CKVFrameWnd::LoadHotkeys()
-{
-    HotkeyList rows;
-    bool readFailed = false;
-    try {
-        SelectHotkeys(g_favoriteDB, rows);
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        // Start-up goes on with the defaults; the reason is kept like that of a failed write.
-        g_favoriteDB.lastError += e.message;
-        readFailed = true;
-    }
-
-    hotkeysUnread = readFailed;
-    LoadedHotkeys loaded = SanitizeHotkeyRows(rows);
-    // A combination a row cannot hold comes from the settings; a missing setting table reads as none.
-    for (HotkeySetting& record : loaded.records) {
-        const size_t id = static_cast<size_t>(record.hotkeyid);
-        storedKept[id] = settings::ReadSetting(g_favoriteDB, kKeptHotkeySettings[id]);
-        record = MergeKeptHotkey(record, storedKept[id]);
-    }
-    g_hotkeyList = loaded.records;
-    storedHotkeys = loaded.records;
-    // Rows are added only where the table could be read: three on a first start, or the ones
-    // missing from a damaged table. Rows outside the model stay as they are and are not read.
-    if (!readFailed && !loaded.missing.empty()) InsertHotkeys(g_favoriteDB, loaded.missing);
-}
-
-bool CKVFrameWnd::SaveHotkeys()
-{
-    if (g_hotkeyList == storedHotkeys) return true;
-    HotkeyList rows;
-    std::wstring kept[kHotkeyCount];
-    for (const HotkeySetting& setting : g_hotkeyList) {
-        if (!IsValidHotkeyId(setting.hotkeyid)) continue;
-        StoredHotkey stored = SplitHotkey(setting);
-        if (IsStoredHotkeyId(setting.hotkeyid)) rows.push_back(stored.row);
-        kept[setting.hotkeyid] = std::move(stored.kept);
-    }
-    // A write that failed is tried again at the next chance: the session's end or the frame's. The
-    // settings go first: a row left off for a kept combination is never written before the
-    // combination is kept. A setting is written only when it changed, so that a file whose hotkeys
-    // all fit their rows never gains the settings' table.
-    for (int id = 0; id < kHotkeyCount; ++id) {
-        if (kept[id] == storedKept[id]) continue;
-        if (!settings::WriteSettings(g_favoriteDB, {{kKeptHotkeySettings[id], kept[id]}})) return false;
-        storedKept[id] = kept[id];
-    }
-    if (!UpdateHotkeys(g_favoriteDB, rows)) return false;
-    storedHotkeys = g_hotkeyList;
-    return true;
-}
-
-void CKVFrameWnd::ReadHotkeysOnceFree()
-{
-    // Settings the user made meanwhile are theirs to keep.
-    if (!hotkeysUnread || g_hotkeyList != storedHotkeys) return;
-    UnregisterAllHotkeys(hwnd);
-    LoadHotkeys();
-    std::vector<std::wstring> failedNames;
-    if (RegisterAllHotkeys(hwnd, failedNames) == 3) ShowDuplicateHotkeysNotice(failedNames);
-}
-
 void CKVFrameWnd::ShowEnvironmentDialog()
 {
     // The hotkeys are registered again for the frame, the window that receives WM_HOTKEY, whichever
     // window owns the dialog.
     // Owned by the frame, whatever window is active: it stays above the frame, goes with it when the
     // frame is minimised and never stands alone on the desktop.
-    CEnvironmentDialog dialog(hwnd);
+    CEnvironmentDialog dialog(hwnd, session.Hotkeys());
     dialog.captureOptions = CaptureOptions();
     if (dialog.DoModal(hwnd) != IDOK) return;
     SetCaptureOptions(dialog.captureOptions);
     // Written at once: a process that is killed or a session that ends keeps what OK applied. Without
     // the file the user was told at start-up that these settings cannot be kept.
-    const size_t knownErrors = g_favoriteDB.lastError.size();
-    if (!SaveHotkeys() && g_favoriteDB.Connection() != nullptr)
-        ShowHotkeysNotSavedNotice(hwnd, g_favoriteDB.lastError.substr(knownErrors));
-}
-
-void CKVFrameWnd::ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames)
-{
-    CDuplicateHotkeysDialog dialog(failedNames);
-    dialog.DoModal(::GetActiveWindow());
+    const db::Result saved = session.SaveHotkeys();
+    if (!saved && session.Database().Connection() != nullptr) ShowHotkeysNotSavedNotice(hwnd, saved.text);
 }

@@ -1,15 +1,11 @@
 #include "app/KVFrameWnd.h"
 
 #include "app/FrameGeometry.h"
-#include "favorites/FavoriteDB.h"
-#include "favorites/FavoriteNotices.h"
-#include "hotkeys/HotkeyRegistry.h"
-#include "hotkeys/HotkeyStore.h"
+#include "app/Session.h"
 #include "kit/Dpi.h"
 #include "kit/Handles.h"
 #include "kit/Module.h"
 #include "res/resource.h"
-#include "settings/Settings.h"
 #include "viewer/SaveImageDialog.h"
 
 #include <windowsx.h>
@@ -17,18 +13,24 @@
 #include <utility>
 
 // The children know the frame only through what they are handed here.
-CKVFrameWnd::CKVFrameWnd()
-    : toolWnd(this), viewerWnd([this](const CImageViewerWnd::ZoomState& state) { OnViewerZoom(state); }),
+CKVFrameWnd::CKVFrameWnd(app::Session& session)
+    : session(session), toolWnd(this),
+      viewerWnd([this](const CImageViewerWnd::ZoomState& state) { OnViewerZoom(state); }),
       favoriteWnd(FavoriteListEvents{
           [this](kit::UniqueBitmap image, FavoriteId id) { return OpenFavoriteImage(std::move(image), id); },
-          [this](FavoriteId id) { FavoriteDeleted(id); }, [this] { ReadHotkeysOnceFree(); }}),
+          [this](FavoriteId id) { FavoriteDeleted(id); }, [&session] { session.ReadHotkeysOnceFree(); }},
+          session.Favorites()),
       countdown(CountdownEvents{[this] { RunCapture(pendingCapture); }, [this] { ShowWindow(SW_RESTORE); }})
 {
 }
 
 CKVFrameWnd::~CKVFrameWnd() = default;
 
-HWND CKVFrameWnd::CreateFrame() { return Create(nullptr, RECT{}, nullptr, kStyle, kExStyle); }
+HWND CKVFrameWnd::CreateFrame(std::function<void()> startUp)
+{
+    whileHidden = std::move(startUp);
+    return Create(nullptr, RECT{}, nullptr, kStyle, kExStyle);
+}
 
 bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
 {
@@ -76,10 +78,10 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
     case WM_QUERYENDSESSION:
         // Written while the session may still end: after WM_ENDSESSION the process can go at any
         // moment, and the frame is not destroyed.
-        SaveHotkeys();
+        session.SaveHotkeys();
         return kit::Handled(result, TRUE);
     case WM_ENDSESSION:
-        if (wp) SaveHotkeys(); // a change made after the query; an unchanged list is skipped
+        if (wp) session.SaveHotkeys(); // a change made after the query; an unchanged list is skipped
         return kit::Handled(result);
     case WM_DISPLAYCHANGE:
         kit::ForgetDisplayFormat(); // the kit keeps the display's pixel format
@@ -91,17 +93,6 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
 
 LRESULT CKVFrameWnd::OnCreate()
 {
-    // The panel reads the favorites and the hotkeys are read from the same file, so it comes first.
-    const size_t knownErrors = g_favoriteDB.lastError.size();
-    // Each subsystem brings the steps of its own tables; the favorites' come with the database object.
-    RegisterHotkeySchema(g_favoriteDB);
-    settings::RegisterSchema(g_favoriteDB);
-    const bool databaseOpen = g_favoriteDB.Open();
-    const bool heldAtOpen = g_favoriteDB.HeldAtOpen(); // the panel's listing may find it free later
-    // Only the reason the file could not be opened: the panel and the hotkeys fail on it again
-    // below, and those consequences would repeat it.
-    const std::wstring openError = g_favoriteDB.lastError.substr(knownErrors);
-
     ::SetMenu(hwnd, nullptr);
     // The caption style stays: Wine counts a maximized window that covers its monitor as full-screen
     // unless it has a caption, and confines the pointer to an input window over the whole monitor
@@ -122,31 +113,14 @@ LRESULT CKVFrameWnd::OnCreate()
     toolWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     viewerWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     favoriteWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
-    favoriteWnd.List().SetSaveAsHandler(
-        [this](HBITMAP image, const SYSTEMTIME& storedTime) { SaveImageAs(hwnd, image, storedTime, g_favoriteDB); });
+    favoriteWnd.List().SetSaveAsHandler([this](HBITMAP image, const SYSTEMTIME& storedTime) {
+        SaveImageAs(hwnd, image, storedTime, session.Database());
+    });
     minimizeButton.Create(hwnd);
     maximizeButton.Create(hwnd);
     closeButton.Create(hwnd);
 
-    LoadHotkeys();
-    LoadCaptureSettings();
-    ShowCommandStates(); // a region kept from an earlier run can be repeated at once
-    std::vector<std::wstring> failedNames;
-    if (RegisterAllHotkeys(hwnd, failedNames) == 3) ShowDuplicateHotkeysNotice(failedNames);
-
-    CenterWindow();
-    // The application works without the file, but the user must know that nothing will be kept.
-    // A file another program held is no failure of the file: the favorites follow once it is free,
-    // and have, should it be free by now.
-    if (!databaseOpen) {
-        if (heldAtOpen) {
-            if (favoriteWnd.List().ListingPending()) ShowDatabaseInUseNotice(hwnd, hotkeysUnread);
-        } else if (g_favoriteDB.OpenFailedForFullDisk()) {
-            ShowDiskFullNotice(hwnd, openError);
-        } else {
-            ShowDatabaseUnavailableNotice(hwnd, openError);
-        }
-    }
+    if (const std::function<void()> startUp = std::exchange(whileHidden, {})) startUp();
 
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) loop->AddMessageFilter(this);
     // The children take their places, and the frame its region, while the frame is still hidden. The
@@ -161,14 +135,17 @@ LRESULT CKVFrameWnd::OnCreate()
 
 void CKVFrameWnd::OnDestroy()
 {
+    session.End();
+    kit::ClearLayoutDpi(hwnd);
+}
+
+void CKVFrameWnd::CloseForEnd()
+{
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) loop->RemoveMessageFilter(this);
     // An overlay still open goes with the frame; the frame is not brought back for it.
     if (captureOverlay) captureOverlay->CloseWithoutRestoring();
     countdown.Stop();
     ReplaceDocument(nullptr);
-    SaveHotkeys();
-    UnregisterAllHotkeys(hwnd);
-    kit::ClearLayoutDpi(hwnd);
 }
 
 void CKVFrameWnd::OnViewerZoom(const CImageViewerWnd::ZoomState& state)

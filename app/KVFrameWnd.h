@@ -1,5 +1,5 @@
-// The main frame: the application's only top-level window, owner of the current document and of every
-// other window.
+// The main frame: the application's only top-level window, the session's view, owner of the current
+// document and of every other window.
 #pragma once
 
 #include "app/KVToolWnd.h"
@@ -13,9 +13,14 @@
 #include "document/Document.h"
 #include "viewer/ImageViewerWnd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace app {
+class Session;
+}
 
 class CKVFrameWnd : public kit::FrameWindowImpl<CKVFrameWnd>, public kit::MessageFilter, public CommandTarget {
 public:
@@ -27,11 +32,20 @@ public:
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
     static_assert(kStyle == 0x160B0000 && kExStyle == 0x00040100, "the frame's styles");
 
-    CKVFrameWnd();
+    // The view of `session`, which starts it (app::Session::Start) and outlives it.
+    explicit CKVFrameWnd(app::Session& session);
     ~CKVFrameWnd() override;
 
-    // Creates the window with the frame's own styles at the system's default place.
-    HWND CreateFrame();
+    // Creates the window with the frame's own styles at the system's default place and its children,
+    // then runs `whileHidden` (the session's start-up after the windows), then lets the children take
+    // their places: all of it within the creation, before the frame shows (its style makes it visible
+    // at the end of the creation).
+    HWND CreateFrame(std::function<void()> whileHidden = {});
+    // The start of shut-down: the frame lets go of the message loop, an open overlay closes and the
+    // current image goes.
+    void CloseForEnd();
+    // Reads the capture settings (delay, pointer, the last region) kept from earlier runs.
+    void LoadCaptureSettings();
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -87,15 +101,6 @@ public:
     // is one of the frame's shortcuts (consumed, whether or not its command could run).
     bool HandleShortcut(const MSG& msg);
 
-    void LoadHotkeys();
-    // Writes the hotkey list when it differs from what the file holds: after the settings dialog's
-    // OK, at the end of the session and when the frame is destroyed. False when the write failed (the
-    // reason is in the database's lastError).
-    bool SaveHotkeys();
-    // The file another program held at start-up is free: the hotkey settings that could not be read
-    // then are read and registered now, unless the user has set others meanwhile.
-    void ReadHotkeysOnceFree();
-
     CKVToolWnd& ToolWnd() { return toolWnd; }
     CImageViewerWnd& ViewerWnd() { return viewerWnd; }
     CFavoriteWnd& FavoriteWnd() { return favoriteWnd; }
@@ -127,11 +132,9 @@ private:
     void GiveRegion(SIZE size);
     void SetWindowIcons();
     UINT Dpi() const;
-    void ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames);
     void OpenCaptureOverlay(CaptureMode mode);
     // Runs a capture command now.
     void RunCapture(commands::CommandId id);
-    void LoadCaptureSettings();
     // A region was captured at `region` (virtual-screen coordinates): it is kept for the next repeat.
     void RememberRegion(const RECT& region);
     // Draws the pointer into the snapshot when the user wants it there.
@@ -142,13 +145,14 @@ private:
     void OnViewerZoom(const CImageViewerWnd::ZoomState& state);
     SIZE WindowSize() const;
 
+    app::Session& session; // not owned: the frame is its view
+    std::function<void()> whileHidden; // the session's start-up, run by WM_CREATE
     int isMaximized = 0;
     int isActive = 0;
     SIZE laidOutSize{0, 0}; // the window size the children were last placed for
     std::unique_ptr<Document> document; // the current document; null before the first
     HRGN windowRegion = nullptr; // owned by the system once handed over
     bool regionGivenHidden = false; // the region came with the creation, before the first WM_SIZE
-    bool hotkeysUnread = false; // the table could not be read: the hotkeys in use are the defaults
     CKVToolWnd toolWnd;
     CImageViewerWnd viewerWnd;
     CFavoriteWnd favoriteWnd;

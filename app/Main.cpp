@@ -1,33 +1,15 @@
-// Entry point: initialise, run the one message loop, shut down.
-#include "app/KVFrameWnd.h"
+// Entry point: initialise, run the session, shut down.
 #include "app/Program.h"
-#include "kit/Module.h"
-
-namespace {
-
-int Run(int showCommand)
-{
-    kit::MessageLoop loop;
-    kit::g_module.AddMessageLoop(&loop);
-
-    CKVFrameWnd frame;
-    if (frame.CreateFrame() == nullptr) {
-        kit::g_module.RemoveMessageLoop();
-        return 0;
-    }
-    frame.ShowWindow(showCommand);
-    const int result = loop.Run();
-
-    kit::g_module.RemoveMessageLoop();
-    return result;
-}
-
-} // namespace
+#include "app/Session.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
     app::StartProgram(instance);
-    const int result = Run(showCommand);
+    int result = 0;
+    {
+        app::Session session;
+        result = session.Run(showCommand);
+    }
     app::EndProgram();
     return result;
 }

@@ -4,7 +4,7 @@
 //   kestrava-bench [--quick] [--runs N] [--moves N] [--favorites N] [--data DIR] [--only NAME]... [--list]
 #include "app/Program.h"
 #include "bench/Scenario.h"
-#include "favorites/FavoriteDB.h"
+#include "app/Session.h"
 #include "kit/Module.h"
 
 #include <algorithm>
@@ -19,26 +19,26 @@ namespace bench {
 FrameFixture::FrameFixture(const std::wstring& name, bool createWorkDir)
 {
     if (createWorkDir) workDir = std::make_unique<WorkDir>(name);
-    frame = std::make_unique<CKVFrameWnd>();
-    frame->CreateFrame();
-    frame->ShowWindow(SW_SHOWNORMAL);
-    ::SetForegroundWindow(frame->Handle());
+    session = std::make_unique<app::Session>();
+    session->Start();
+    CKVFrameWnd& frame = session->Frame();
+    frame.ShowWindow(SW_SHOWNORMAL);
+    ::SetForegroundWindow(frame.Handle());
     PumpPending();
-    PaintAndSync(frame->Handle());
+    PaintAndSync(frame.Handle());
 }
 
 FrameFixture::~FrameFixture()
 {
-    if (frame->Handle() != nullptr && ::IsWindow(frame->Handle())) ::DestroyWindow(frame->Handle());
+    if (Handle() != nullptr && ::IsWindow(Handle())) ::DestroyWindow(Handle());
     // The top-level frame posts the quit message when it goes; the benchmark goes on.
     PumpPending();
     MSG quit;
     while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    frame.reset();
-    // The frame's file lies in the work folder, which cannot be removed while the file is open: a day's
-    // use leaves gigabytes there.
-    if (workDir) g_favoriteDB.Close();
+    // The session's file lies in the work folder, which cannot be removed while the file is open: a
+    // day's use leaves gigabytes there.
+    session.reset();
     workDir.reset();
 }
 
@@ -73,8 +73,9 @@ int RunStartupChild(bool withFrame)
     kit::g_module.AddMessageLoop(&loop);
     int painted = 0;
     {
-        CKVFrameWnd frame;
-        if (frame.CreateFrame() != nullptr) {
+        app::Session session;
+        if (session.Start() != nullptr) {
+            CKVFrameWnd& frame = session.Frame();
             frame.ShowWindow(SW_SHOWNORMAL);
             // The first picture: every message the start-up queued is handled and nothing is left to paint.
             for (int i = 0; i < 100 && !painted; ++i) {

@@ -1,13 +1,15 @@
 // Database and favorites figures: blob insert and read at the stored sizes, the start-up of a fresh
 // process to its first painted frame (empty database and one with many favorites), saving, opening and
 // adding a favorite.
+#include "app/Session.h"
 #include "bench/Scenario.h"
+#include "db/SqliteHandles.h"
 #include "document/Document.h"
 #include "favorites/BlobLayout.h"
-#include "favorites/FavoriteDB.h"
+#include "favorites/FavoriteImages.h"
 #include "hotkeys/HotkeyStore.h"
 #include "settings/Settings.h"
-#include "db/SqliteHandles.h"
+#include "tests/FavoriteFile.h"
 
 #include <sqlite3.h>
 
@@ -46,14 +48,14 @@ std::wstring NameOf(int i) { return L"bench favorite " + std::to_wstring(i); }
 std::vector<Row> RunDatabaseBlobs(const Options& options)
 {
     WorkDir dir(L"db");
-    CFavoriteDB db;
+    test::FavoriteFile db;
     if (!db.Open()) throw std::runtime_error("the database does not open");
     const std::vector<uint8_t> image = MakeBlob(kFavoriteImage.cx, kFavoriteImage.cy, 1);
     const std::vector<uint8_t> preview = MakeBlob(kPreviewSide, kPreviewSide, 2);
     const std::wstring time = FormatFavoriteTimeText(DateTimeFields{2026, 1, 2, 3, 4, 5});
 
     Row insert{"db insert 1920x1080 blob+preview", kFavoriteImage};
-    std::vector<int64_t> ids;
+    std::vector<FavoriteId> ids;
     for (int i = 0; i < options.runs; ++i) {
         const double start = NowMs();
         ids.push_back(db.InsertFavorite(NameOf(i), time, image.data(), static_cast<int>(image.size()), preview.data(),
@@ -63,7 +65,7 @@ std::vector<Row> RunDatabaseBlobs(const Options& options)
     Row select{"db select 1920x1080 image blob", kFavoriteImage};
     for (int i = 0; i < options.runs; ++i) {
         const double start = NowMs();
-        const std::vector<unsigned char> bytes = db.SelectFavoriteImage(static_cast<int>(ids[i % ids.size()]));
+        const std::vector<unsigned char> bytes = db.SelectFavoriteImage(ids[i % ids.size()]);
         select.samples.push_back(NowMs() - start);
         if (bytes.size() != image.size()) throw std::runtime_error("the image blob came back with another size");
     }
@@ -233,10 +235,9 @@ void CreateAsApplication(const std::wstring& folder)
     ::GetCurrentDirectoryW(MAX_PATH, previous);
     ::SetCurrentDirectoryW(folder.c_str());
     {
-        CFavoriteDB db;
-        RegisterHotkeySchema(db);
-        settings::RegisterSchema(db);
-        const bool opened = db.Open();
+        // The session registers every subsystem's steps.
+        app::Session session;
+        const bool opened = session.Database().Open();
         ::SetCurrentDirectoryW(previous);
         if (!opened) throw std::runtime_error("the fixture database does not open");
     }
@@ -262,13 +263,13 @@ std::wstring FavoritesFixture(const Options& options, int count, SIZE imageSize 
     const std::wstring folder = base + L"\\favorites-" + std::to_wstring(count) +
         (small ? L"-" + std::to_wstring(imageSize.cx) + L"x" + std::to_wstring(imageSize.cy) : L"");
     ::CreateDirectoryW(folder.c_str(), nullptr);
-    const std::string file = Narrow(folder) + "\\" + CFavoriteDB::kFileName;
+    const std::string file = Narrow(folder) + "\\" + CDatabase::kFileName;
     // The layout a new file gets from this build, read from a throwaway one.
     FixtureState wanted;
     {
         WorkDir probe(L"layout");
         CreateAsApplication(probe.Path());
-        wanted = ReadFixtureState(Narrow(probe.Path()) + "\\" + CFavoriteDB::kFileName);
+        wanted = ReadFixtureState(Narrow(probe.Path()) + "\\" + CDatabase::kFileName);
         wanted.favorites = count;
     }
     if (ReadFixtureState(file) == wanted) return folder;
@@ -333,9 +334,10 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
     for (int i = 0; i < options.runs; ++i) {
         const double start = NowMs();
         kit::UniqueBitmap preview(MakePreview(image));
-        const int64_t id = g_favoriteDB.SaveFavorite(image, preview.get(), NameOf(i));
+        FavoriteId id = -1;
+        const bool saved = SaveFavorite(fixture.Session().Favorites(), image, preview.get(), NameOf(i), id);
         save.samples.push_back(NowMs() - start);
-        if (id < 0) throw std::runtime_error("SaveFavorite failed");
+        if (!saved) throw std::runtime_error("SaveFavorite failed");
     }
     // Where the time of a save goes, each part on its own.
     std::vector<double> previewMs, encodeMs, insertMs;
@@ -349,7 +351,7 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
         encodeMs.push_back(NowMs() - start);
         const std::vector<uint8_t> previewBlob = EncodeBitmapBlob(screen.get(), preview.get());
         start = NowMs();
-        g_favoriteDB.InsertFavorite(NameOf(i), FormatFavoriteTime(), blob.data(), static_cast<int>(blob.size()),
+        fixture.Session().Favorites().InsertFavorite(NameOf(i), FormatFavoriteTime(), blob.data(), static_cast<int>(blob.size()),
             previewBlob.data(), static_cast<int>(previewBlob.size()), kFavoriteImage.cx, kFavoriteImage.cy);
         insertMs.push_back(NowMs() - start);
     }
@@ -384,7 +386,9 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
     for (int i = 0; i < options.runs; ++i) {
         kit::UniqueBitmap decoded(std::move(spare));
         double start = NowMs();
-        if (g_favoriteDB.LoadFavoriteImage(id, decoded) != CFavoriteDB::ImageLoad::Loaded)
+        ImageLoad load = ImageLoad::Damaged;
+        LoadFavoriteImage(fixture.Session().Favorites(), id, decoded, load);
+        if (load != ImageLoad::Loaded)
             throw std::runtime_error("the favorite's image did not load");
         loadMs.push_back(NowMs() - start);
         start = NowMs();
@@ -400,7 +404,7 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
 void DeleteFavoritesAbove(int count)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open(CFavoriteDB::kFileName, &db) == SQLITE_OK) {
+    if (sqlite3_open(CDatabase::kFileName, &db) == SQLITE_OK) {
         sqlite3_stmt* prepared = nullptr;
         sqlite3_prepare_v2(db, "DELETE FROM tbl_favorite WHERE id > ?;", -1, &prepared, nullptr);
         const db::UniqueStatement statement(prepared);
@@ -439,7 +443,8 @@ Row MeasureAdd(const Options& options, int count, double targetMs)
         FrameFixture fixture(L"favorite-add", false);
         CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
         const double start = NowMs();
-        const bool added = list.AddFavorite(*document, NameOf(count + i)) >= 0;
+        FavoriteId id = -1;
+        const bool added = list.AddFavorite(*document, NameOf(count + i), id);
         PaintAndSync(fixture.Handle());
         add.samples.push_back(NowMs() - start);
         if (!added || list.ItemCount() != count + 1) throw std::runtime_error("the favorite was not added");
@@ -466,7 +471,8 @@ Row MeasureDelete(const Options& options, int count)
         // One favorite is added (not timed) and deleted again, so that the fixture's rows stay as they are.
         FrameFixture fixture(L"favorite-delete", false);
         CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
-        if (list.AddFavorite(*document, NameOf(count + i)) < 0) throw std::runtime_error("the favorite was not added");
+        FavoriteId added = -1;
+        if (!list.AddFavorite(*document, NameOf(count + i), added)) throw std::runtime_error("the favorite was not added");
         PaintAndSync(fixture.Handle());
         // The row just added has the largest id; it is usually listed first.
         int index = 0;
@@ -487,10 +493,11 @@ Row MeasureDelete(const Options& options, int count)
         FrameFixture fixture(L"favorite-delete", false);
         for (int i = 0; i < options.runs; ++i) {
             kit::UniqueBitmap preview(MakePreview(image.get()));
-            const int64_t id = g_favoriteDB.SaveFavorite(image.get(), preview.get(), NameOf(count + i));
-            if (id < 0) throw std::runtime_error("SaveFavorite failed");
+            FavoriteId id = -1;
+            if (!SaveFavorite(fixture.Session().Favorites(), image.get(), preview.get(), NameOf(count + i), id))
+                throw std::runtime_error("SaveFavorite failed");
             const double start = NowMs();
-            g_favoriteDB.DeleteFavorite(id);
+            fixture.Session().Favorites().DeleteFavorite(id);
             databaseMs.push_back(NowMs() - start);
         }
     }
@@ -530,9 +537,10 @@ std::vector<Row> RunStartupMany(const Options& options)
                 InFavoritesFixture folder(options, ManyFavorites(options), kSmallImage);
                 FavoriteStore store;
                 double start = NowMs();
-                CFavoriteDB db;
+                test::FavoriteFile db;
                 db.Open();
-                db.ListFavoriteIds(store);
+                bool listed = false;
+                store.ListIds(db, listed);
                 idsMs.push_back(NowMs() - start);
                 start = NowMs();
                 FrameFixture fixture(L"startup-many", false);
@@ -545,7 +553,7 @@ std::vector<Row> RunStartupMany(const Options& options)
         many.notes += Format("; in-process parts: ids opened and listed %.1f, frame made and painted %.1f (empty file %.1f)",
             Summarize(idsMs).median, Summarize(frameMs).median, Summarize(emptyMs).median);
         const std::string file = Narrow(FavoritesFixture(options, ManyFavorites(options), kSmallImage)) + "\\" +
-            CFavoriteDB::kFileName;
+            CDatabase::kFileName;
         many.notes += Format("; the file holds %d tables and %d indexes", CountSchema(file, "table"),
             CountSchema(file, "index"));
     }

@@ -2,7 +2,7 @@
 // feature is not part of this build is listed as pending, with the reason, and never run.
 #pragma once
 
-#include "app/KVFrameWnd.h"
+#include "app/Session.h"
 #include "bench/BenchSupport.h"
 #include "capture/ScreenSnapshot.h"
 
@@ -41,12 +41,13 @@ public:
     FrameFixture(const FrameFixture&) = delete;
     FrameFixture& operator=(const FrameFixture&) = delete;
 
-    CKVFrameWnd& Frame() { return *frame; }
-    HWND Handle() const { return frame->Handle(); }
+    app::Session& Session() { return *session; }
+    CKVFrameWnd& Frame() { return session->Frame(); }
+    HWND Handle() const { return session->Frame().Handle(); }
 
 private:
     std::unique_ptr<WorkDir> workDir;
-    std::unique_ptr<CKVFrameWnd> frame;
+    std::unique_ptr<app::Session> session;
 };
 
 // Restores the frame, brings it to the front and waits until it is painted.

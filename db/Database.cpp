@@ -128,18 +128,46 @@ void CDatabase::Close()
     file.reset();
 }
 
-bool CDatabase::Open()
+namespace {
+
+// Whether another process has the file open without sharing it (as a backup or synchronising program
+// may), which makes SQLite's open fail as if the file were missing.
+bool OpenedElsewhereWithoutSharing()
+{
+    const std::string narrow = CDatabase::kFileName;
+    const std::wstring name(narrow.begin(), narrow.end());
+    HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return false;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+} // namespace
+
+db::Result CDatabase::Record(const CSQLite3Exception& failure)
+{
+    lastError += failure.message;
+    return db::Result{failure.resultCode, failure.message};
+}
+
+db::Result CDatabase::Open()
 {
     const bool existed = ::GetFileAttributesA(kFileName) != INVALID_FILE_ATTRIBUTES;
     open = false;
     openFailedForFullDisk = false;
+    heldAtOpen = false;
+    reopenWhenFree = false;
     try {
         OpenFile();
         RunSchemaSteps();
         open = true;
-        return true;
+        return db::Result::Ok();
     } catch (const CSQLite3Exception& e) {
-        lastError += e.message;
+        const db::Result failed = Record(e);
         // SQLite reports a write that found no room as SQLITE_FULL; a file that could not even be
         // created for want of room (the journal) comes as an I/O or open error with the system's code.
         const int systemError = connection != nullptr ? sqlite3_system_errno(connection) : 0;
@@ -148,8 +176,36 @@ bool CDatabase::Open()
         // Made by this call and holding nothing yet: left behind, it would be a file without its
         // tables or layout, or with no pages at all. Not when another process holds it: then it is theirs.
         if (!existed && e.resultCode != SQLITE_BUSY && e.resultCode != SQLITE_LOCKED) RemoveUnfinishedFile();
-        return false;
+        // The failing step's code is still the connection's latest: another process's lock outlasted
+        // the wait for it, or another process has the file open and shares it with no one, in which
+        // case the connection is of no use and the file is opened again once it is free.
+        const int code = connection != nullptr ? sqlite3_errcode(connection) : SQLITE_CANTOPEN;
+        reopenWhenFree = code == SQLITE_CANTOPEN && OpenedElsewhereWithoutSharing();
+        heldAtOpen = code == SQLITE_BUSY || reopenWhenFree;
+        return failed;
     }
+}
+
+bool CDatabase::FinishOpenWhenFree()
+{
+    if (!heldAtOpen) return true;
+    if (reopenWhenFree) {
+        if (OpenedElsewhereWithoutSharing()) return false;
+        // Open says again whether the file is held (by a lock now); any other failure is recorded
+        // in lastError, and what follows fails on the file and says why.
+        return Open() || !heldAtOpen;
+    }
+    db::NoBusyWait noWait(connection);
+    try {
+        RunSchemaSteps();
+        open = true;
+    } catch (const CSQLite3Exception& e) {
+        if (e.resultCode == SQLITE_BUSY) return false;
+        // Not a lock after all: what follows fails on the file and says why.
+        Record(e);
+    }
+    heldAtOpen = false;
+    return true;
 }
 
 void CDatabase::RemoveUnfinishedFile()

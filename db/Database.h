@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/Result.h"
 #include "db/SqliteHandles.h"
 
 namespace db {
@@ -64,15 +65,22 @@ public:
     // The registered steps, in the order of their versions.
     const std::vector<db::SchemaStep>& SchemaSteps() const { return steps; }
 
-    // Opens the file and runs the schema steps it does not have yet (RunSchemaSteps). False on
-    // failure, with the reason appended to lastError; the steps after the failing one are not run. A
-    // file this call made and could not finish (a full disk) is removed again, so that the next Open
-    // makes it whole.
-    bool Open();
+    // Opens the file and runs the schema steps it does not have yet (RunSchemaSteps). The failure's
+    // code and reason otherwise, also appended to lastError; the steps after the failing one are not
+    // run. A file this call made and could not finish (a full disk) is removed again, so that the next
+    // Open makes it whole.
+    db::Result Open();
     // Whether the last Open succeeded.
     bool IsOpen() const { return open; }
     // Whether the last Open failed because the disk is full.
     bool OpenFailedForFullDisk() const { return openFailedForFullDisk; }
+    // The last Open failed because another process held the file (locked beyond the wait for it, or
+    // open without sharing it), and the file has not been found free since (FinishOpenWhenFree).
+    bool HeldAtOpen() const { return heldAtOpen; }
+    // After an Open that found the file held: opens it again or runs the schema steps Open could
+    // not, without waiting for a lock. False while the file is still held; true once that is done, or
+    // when there was nothing to do.
+    bool FinishOpenWhenFree();
     void OpenFile();
     // Lets go of the file; the next Open opens it again. A statement still open keeps the connection
     // until it is finalized.
@@ -93,14 +101,16 @@ public:
 
     static std::wstring ResultCodeName(int resultCode);
 
-    // Every caught failure's message, the oldest first, with no separator; never emptied.
+    // The result an operation hands its caller for a caught failure, whose message is appended to the
+    // log (lastError) too.
+    db::Result Record(const CSQLite3Exception& failure);
+
+    // The log: every caught failure's message, the oldest first, with no separator; never emptied.
+    // Callers get the failure of their own operation from its result, never from here.
     std::wstring lastError;
 
 protected:
     void Exec(const char* sql);
-    // For a subclass that finished an interrupted Open itself (the tables made once a lock was gone).
-    void MarkOpen() { open = true; }
-
     sqlite3* connection = nullptr; // borrowed from `file`, for the statements
 
 private:
@@ -118,4 +128,6 @@ private:
     std::vector<db::SchemaStep> steps; // in the order of their versions
     bool open = false;
     bool openFailedForFullDisk = false;
+    bool heldAtOpen = false;
+    bool reopenWhenFree = false; // held open without sharing: the connection is of no use
 };

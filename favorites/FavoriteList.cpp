@@ -2,7 +2,7 @@
 
 #include "favorites/BlobLayout.h"
 #include "favorites/FavoriteCodec.h"
-#include "favorites/FavoriteDB.h"
+#include "favorites/FavoriteImages.h"
 #include "favorites/FavoriteName.h"
 #include "favorites/FavoriteNotices.h"
 #include "favorites/FavoriteStrip.h"
@@ -429,14 +429,11 @@ void CFavoriteList::OpenFavoriteAt(int index)
 
     // The image is decoded into the bitmap of the one an earlier opening replaced, when it has the size.
     kit::UniqueBitmap holder(std::move(spareImage));
-    CFavoriteDB::ImageLoad load = CFavoriteDB::ImageLoad::Damaged;
-    try {
-        load = g_favoriteDB.LoadFavoriteImage(store.entries[static_cast<size_t>(currentIndex)].id, holder);
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        g_favoriteDB.lastError += e.message;
-    }
-    if (load != CFavoriteDB::ImageLoad::Loaded) spareImage = std::move(holder);
-    if (load == CFavoriteDB::ImageLoad::Damaged) {
+    ImageLoad load = ImageLoad::Damaged;
+    // A failed read is kept in the database's log; the image stays as it was, as for a damaged one.
+    LoadFavoriteImage(table, store.entries[static_cast<size_t>(currentIndex)].id, holder, load);
+    if (load != ImageLoad::Loaded) spareImage = std::move(holder);
+    if (load == ImageLoad::Damaged) {
         // Nothing usable was read: the current image, and so the current favorite, stay as they were.
         const int refused = currentIndex;
         currentIndex = previous;
@@ -444,7 +441,7 @@ void CFavoriteList::OpenFavoriteAt(int index)
         RedrawItem(currentIndex);
         return;
     }
-    if (load == CFavoriteDB::ImageLoad::Empty) {
+    if (load == ImageLoad::Empty) {
         if (events.open) events.open(kit::UniqueBitmap(), store.entries[static_cast<size_t>(currentIndex)].id);
         return;
     }
@@ -455,13 +452,9 @@ void CFavoriteList::CopyFavorite(int index)
 {
     if (!Valid(index)) return;
     kit::UniqueBitmap image;
-    CFavoriteDB::ImageLoad load = CFavoriteDB::ImageLoad::Damaged;
-    try {
-        load = g_favoriteDB.LoadFavoriteImage(store.entries[static_cast<size_t>(index)].id, image);
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        g_favoriteDB.lastError += e.message;
-    }
-    if (load != CFavoriteDB::ImageLoad::Loaded) return;
+    ImageLoad load = ImageLoad::Damaged;
+    LoadFavoriteImage(table, store.entries[static_cast<size_t>(index)].id, image, load);
+    if (load != ImageLoad::Loaded) return;
     FocusBack focusBack(hwnd); // a notice may come
     ShowClipboardCopyNotice(Owner(), CopyBitmapToClipboard(hwnd, image.get()));
 }
@@ -471,14 +464,10 @@ void CFavoriteList::SaveFavoriteAs(int index)
     if (!Valid(index) || !saveAs) return;
     if (!ReadForCommand(index)) return; // the time it was stored
     kit::UniqueBitmap image;
-    CFavoriteDB::ImageLoad load = CFavoriteDB::ImageLoad::Damaged;
+    ImageLoad load = ImageLoad::Damaged;
     const FavoriteEntry& entry = store.entries[static_cast<size_t>(index)];
-    try {
-        load = g_favoriteDB.LoadFavoriteImage(entry.id, image);
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        g_favoriteDB.lastError += e.message;
-    }
-    if (load != CFavoriteDB::ImageLoad::Loaded) return;
+    LoadFavoriteImage(table, entry.id, image, load);
+    if (load != ImageLoad::Loaded) return;
     // A stored time that cannot be read gives the time of saving.
     SYSTEMTIME stored{};
     ::GetLocalTime(&stored);
@@ -503,13 +492,9 @@ void CFavoriteList::RenameFavorite(int index)
     // The name as the file will hold it, which is also what the strip shows.
     const std::wstring name = WithLoneSurrogatesReplaced(dialog.name);
     if (index < 0 || name.empty() || name == store.entries[static_cast<size_t>(index)].name) return;
-    const size_t knownErrors = g_favoriteDB.lastError.size();
     bool renamed = false;
-    try {
-        renamed = g_favoriteDB.RenameFavorite(id, name);
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        g_favoriteDB.lastError += e.message;
-        ShowFavoriteNotRenamedNotice(Owner(), g_favoriteDB.lastError.substr(knownErrors));
+    if (const db::Result result = table.RenameFavorite(id, name, renamed); !result) {
+        ShowFavoriteNotRenamedNotice(Owner(), result.text);
         return;
     }
     if (!renamed) {
@@ -538,13 +523,9 @@ bool CFavoriteList::RemoveFavorite(int index)
     if (!Valid(index)) return false;
     const FavoriteId id = store.entries[static_cast<size_t>(index)].id;
     FocusBack focusBack(hwnd); // a notice may come
-    const size_t knownErrors = g_favoriteDB.lastError.size();
-    try {
-        // A row already gone (deleted by another program) is gone all the same: its item goes too.
-        g_favoriteDB.DeleteFavorite(id);
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        g_favoriteDB.lastError += e.message;
-        ShowFavoriteNotDeletedNotice(Owner(), g_favoriteDB.lastError.substr(knownErrors));
+    // A row already gone (deleted by another program) is gone all the same: its item goes too.
+    if (const db::Result result = table.DeleteFavorite(id); !result) {
+        ShowFavoriteNotDeletedNotice(Owner(), result.text);
         return false;
     }
     RemoveItem(index);
@@ -594,13 +575,10 @@ void CFavoriteList::ClearCurrentFavorite()
 
 bool CFavoriteList::ListIds()
 {
+    // On a failure the panel stays with what was read before it, usually nothing; the reason is in
+    // the database's log.
     bool listed = true;
-    try {
-        listed = g_favoriteDB.ListFavoriteIds(store);
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        // The panel stays with what was read before the failure, usually nothing.
-        g_favoriteDB.lastError += e.message;
-    }
+    store.ListIds(table, listed);
     // Held by another program: listed again, as unread previews are read again, once it is free.
     const bool waited = listingPending;
     listingPending = !listed;
@@ -632,28 +610,25 @@ void CFavoriteList::ReloadStore()
     Invalidate(true);
 }
 
-FavoriteId CFavoriteList::AddFavorite(const Document& document, const std::wstring& name)
+db::Result CFavoriteList::AddFavorite(const Document& document, const std::wstring& name, FavoriteId& id)
 {
     kit::UniqueBitmap preview(MakePreview(document.Bitmap()));
     // The list is only touched once the favorite is stored, so a failure leaves no item without an
     // entry behind.
-    const FavoriteId id = g_favoriteDB.SaveFavorite(document.Bitmap(), preview.get(), name);
-    if (id < 0) return id;
+    id = -1;
+    if (const db::Result saved = SaveFavorite(table, document.Bitmap(), preview.get(), name, id); !saved) return saved;
     if (listingPending) {
         // Nothing was listed yet, the file having been held: the listing now brings the new one too.
         ReloadStore();
-        return id;
+        return db::Result::Ok();
     }
     // Only the new row is read and put in its place: the others are in the store already, in order.
+    // Where it cannot be, the whole list is read again.
     int index = -1;
-    try {
-        index = g_favoriteDB.LoadFavorite(id, store);
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        g_favoriteDB.lastError += e.message;
-    }
+    store.LoadFavorite(table, id, index);
     if (index < 0) {
         ReloadStore();
-        return id;
+        return db::Result::Ok();
     }
     // The current and the hovered favorite keep their frame and tint where their items moved to.
     if (currentIndex >= index) ++currentIndex;
@@ -662,7 +637,7 @@ FavoriteId CFavoriteList::AddFavorite(const Document& document, const std::wstri
     // size and spacing too.
     SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
     SyncItems();
-    return id;
+    return db::Result::Ok();
 }
 
 LRESULT CFavoriteList::OnCustomDraw(NMLVCUSTOMDRAW* draw)
@@ -681,15 +656,11 @@ LRESULT CFavoriteList::OnCustomDraw(NMLVCUSTOMDRAW* draw)
 void CFavoriteList::ReadAhead(int item)
 {
     if (!store.entries[static_cast<size_t>(item)].unread || readRetryPending) return;
+    // The list view draws its items in either direction: those on both sides of this one come along.
+    // On a failure the entries are shown blank; the reason is in the database's log.
+    const int first = item > kReadAhead / 2 ? item - kReadAhead / 2 : 0;
     bool read = true;
-    try {
-        // The list view draws its items in either direction: those on both sides of this one come along.
-        const int first = item > kReadAhead / 2 ? item - kReadAhead / 2 : 0;
-        read = g_favoriteDB.ReadFavoriteEnds(store, static_cast<size_t>(first), kReadAhead);
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        // The entries are shown blank; the reason is kept.
-        g_favoriteDB.lastError += e.message;
-    }
+    store.ReadEnds(table, static_cast<size_t>(first), kReadAhead, read);
     // Another program holds the file. One try per timer run, whatever this paint draws next.
     if (!read) RetryLater();
 }
@@ -697,23 +668,19 @@ void CFavoriteList::ReadAhead(int item)
 bool CFavoriteList::ReadForCommand(int item)
 {
     if (!Valid(item) || !store.entries[static_cast<size_t>(item)].listedOnly) return Valid(item);
-    const size_t knownErrors = g_favoriteDB.lastError.size();
-    CFavoriteDB::EntryRead read = CFavoriteDB::EntryRead::Held;
-    try {
-        read = g_favoriteDB.ReadFavoriteEntry(store, static_cast<size_t>(item));
-    } catch (const CFavoriteDB::CSQLite3Exception& e) {
-        g_favoriteDB.lastError += e.message;
-        ShowFavoriteNotReadNotice(Owner(), g_favoriteDB.lastError.substr(knownErrors));
+    FavoriteStore::EntryRead read = FavoriteStore::EntryRead::Held;
+    if (const db::Result result = store.ReadEntry(table, static_cast<size_t>(item), read); !result) {
+        ShowFavoriteNotReadNotice(Owner(), result.text);
         return false;
     }
     switch (read) {
-    case CFavoriteDB::EntryRead::Read:
+    case FavoriteStore::EntryRead::Read:
         RedrawItem(item);
         return true;
-    case CFavoriteDB::EntryRead::Held:
+    case FavoriteStore::EntryRead::Held:
         ShowFavoriteHeldNotice(Owner());
         return false;
-    case CFavoriteDB::EntryRead::Gone:
+    case FavoriteStore::EntryRead::Gone:
         RemoveItem(item);
         ShowFavoriteGoneNotice(Owner());
         return false;

@@ -6,6 +6,7 @@
 #include "commands/CommandTable.h"
 #include "document/Document.h"
 #include "favorites/FavoriteStore.h"
+#include "favorites/FavoriteTable.h"
 #include "kit/WindowImpl.h"
 
 #include <commctrl.h>
@@ -50,7 +51,8 @@ public:
     // Hands a favorite's full image and the time it was stored to whoever saves it as a file.
     using SaveAsHandler = std::function<void(HBITMAP image, const SYSTEMTIME& storedTime)>;
 
-    explicit CFavoriteList(FavoriteListEvents events) : events(std::move(events)) {}
+    // The favorites are those of `table`, which outlives the list.
+    CFavoriteList(FavoriteListEvents events, FavoriteTable& table) : events(std::move(events)), table(table) {}
 
     static kit::WindowClassInfo GetWndClassInfo()
     {
@@ -98,9 +100,9 @@ public:
     bool CanSaveAs() const { return static_cast<bool>(saveAs); }
     void ClearCurrentFavorite();
     // Makes the preview, stores the document's pixels as a favorite and puts it in its place in the
-    // list (the whole list is read again only when the new row cannot be). The new favorite's id; below
-    // 0 when it could not be stored, the list then as it was.
-    FavoriteId AddFavorite(const Document& document, const std::wstring& name);
+    // list (the whole list is read again only when the new row cannot be); `id` is the new favorite's.
+    // The failure when it could not be stored; the list is then as it was.
+    db::Result AddFavorite(const Document& document, const std::wstring& name, FavoriteId& id);
 
     // Spaces the items for the DPI the panel is shown at: the previews keep their 150 x 150 pixels, the
     // texts under them and the gaps between them grow with the DPI.
@@ -157,6 +159,7 @@ private:
     void SyncItems();
 
     FavoriteListEvents events;
+    FavoriteTable& table; // not owned
     int hoverIndex = -1;
     HWND nameTip = nullptr; // owned: made for the first name cut short, destroyed with the list's window
     int currentIndex = -1;

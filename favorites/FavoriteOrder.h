@@ -1,6 +1,6 @@
 // The order in which the panel lists favorites: newest first by the numbers of the time text, the
 // later saved (greater id) first among equal times. SQLite computes the numbers as it reads the rows
-// (see FavoriteDB.cpp); the panel keeps them with each entry, in order, so that a new favorite finds
+// (see FavoriteTable.cpp); the panel keeps them with each entry, in order, so that a new favorite finds
 // its place by a binary search instead of a listing of the table.
 #pragma once
 

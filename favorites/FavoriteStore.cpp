@@ -2,7 +2,7 @@
 
 #include "favorites/BlobLayout.h"
 #include "favorites/FavoriteCodec.h"
-#include "favorites/FavoriteDB.h"
+#include "favorites/FavoriteTable.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -186,36 +186,6 @@ void FavoriteStore::Clear()
     ::ImageList_Remove(previews.get(), -1);
 }
 
-FavoriteId CFavoriteDB::SaveFavorite(HBITMAP image, HBITMAP preview, const std::wstring& name)
-{
-    if (image == nullptr) return -2;
-    if (!FinishOpenWhenFree()) {
-        // Still held since start-up: said as for a lock that outlasts the wait.
-        lastError += CSQLite3Exception(SQLITE_BUSY).message;
-        return -1;
-    }
-
-    kit::WindowDC screen(nullptr);
-    const std::vector<uint8_t> imageBlob = EncodeBitmapBlob(screen.get(), image);
-    const std::vector<uint8_t> previewBlob = EncodeBitmapBlob(screen.get(), preview);
-    const std::wstring time = FormatFavoriteTime();
-    if (imageBlob.empty() || previewBlob.empty()) return -1;
-
-    BITMAP description{};
-    ::GetObjectW(image, sizeof(description), &description);
-    // The file could not be opened at start-up (a full disk, the file held): tried again now, since
-    // the user may have made room meanwhile; otherwise the reason is that of the open once more.
-    if (!IsOpen() && !Open()) return -1;
-    FavoriteId result = -1;
-    try {
-        result = InsertFavorite(name, time, imageBlob.data(), static_cast<int>(imageBlob.size()), previewBlob.data(),
-            static_cast<int>(previewBlob.size()), description.bmWidth, description.bmHeight);
-    } catch (const CSQLite3Exception& e) {
-        lastError += e.message;
-    }
-    return result;
-}
-
 namespace {
 
 FavoriteEntry EntryOf(const FavoriteRow& row)
@@ -223,99 +193,113 @@ FavoriteEntry EntryOf(const FavoriteRow& row)
     return FavoriteEntry{row.id, row.time, row.name, SIZE{row.imagecx, row.imagecy}, row.order};
 }
 
+using Exception = CDatabase::CSQLite3Exception;
+
 } // namespace
 
-bool CFavoriteDB::ListFavoriteIds(FavoriteStore& store)
+db::Result FavoriteStore::ListIds(FavoriteTable& table, bool& listed)
 {
-    if (!FinishOpenWhenFree()) return false;
-    std::vector<ListedFavorite> listed;
-    if (!SelectFavoriteOrder(listed)) return false;
-    store.AppendListed(std::move(listed));
-    return true;
+    listed = false;
+    if (!table.Database().FinishOpenWhenFree()) return db::Result::Ok();
+    std::vector<ListedFavorite> found;
+    try {
+        if (!table.SelectFavoriteOrder(found)) return db::Result::Ok();
+    } catch (const Exception& e) {
+        // The store stays with what it held, usually nothing.
+        listed = true;
+        return table.Database().Record(e);
+    }
+    AppendListed(std::move(found));
+    listed = true;
+    return db::Result::Ok();
 }
 
-CFavoriteDB::EntryRead CFavoriteDB::ReadFavoriteEntry(FavoriteStore& store, size_t index)
+db::Result FavoriteStore::ReadEntry(FavoriteTable& table, size_t index, EntryRead& read)
 {
-    if (index >= store.entries.size()) return EntryRead::Gone;
+    read = EntryRead::Gone;
+    if (index >= entries.size()) return db::Result::Ok();
     kit::WindowDC screen(nullptr);
     PreviewDecoder decoder(screen.get());
-    const int stepped = SelectWholeFavorite(store.entries[index].order.id, [&](const FavoriteRow& row) {
-        FavoriteEntry& entry = store.entries[index];
-        entry.name = row.name;
-        entry.time = row.time;
-        entry.order = row.order;
-        entry.listedOnly = false;
-        store.SetRead(index, SIZE{row.imagecx, row.imagecy},
-            decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
-    });
-    if (stepped == SQLITE_ROW) return EntryRead::Read;
-    return stepped == SQLITE_BUSY ? EntryRead::Held : EntryRead::Gone;
+    int stepped = SQLITE_DONE;
+    try {
+        stepped = table.SelectWholeFavorite(entries[index].order.id, [&](const FavoriteRow& row) {
+            FavoriteEntry& entry = entries[index];
+            entry.name = row.name;
+            entry.time = row.time;
+            entry.order = row.order;
+            entry.listedOnly = false;
+            SetRead(index, SIZE{row.imagecx, row.imagecy},
+                decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
+        });
+    } catch (const Exception& e) {
+        read = EntryRead::Held;
+        return table.Database().Record(e);
+    }
+    read = stepped == SQLITE_ROW ? EntryRead::Read : stepped == SQLITE_BUSY ? EntryRead::Held : EntryRead::Gone;
+    return db::Result::Ok();
 }
 
-bool CFavoriteDB::ReadFavoriteEnds(FavoriteStore& store, size_t first, size_t count)
+db::Result FavoriteStore::ReadEnds(FavoriteTable& table, size_t first, size_t count, bool& read)
 {
+    read = true;
     std::vector<size_t> indices;
     std::vector<FavoriteId> ids;
-    for (size_t i = first; i < store.entries.size() && indices.size() < count; ++i) {
-        if (!store.entries[i].unread) continue;
+    for (size_t i = first; i < entries.size() && indices.size() < count; ++i) {
+        if (!entries[i].unread) continue;
         indices.push_back(i);
-        ids.push_back(store.entries[i].order.id);
+        ids.push_back(entries[i].order.id);
     }
-    if (ids.empty()) return true;
+    if (ids.empty()) return db::Result::Ok();
     // Whatever could not be read is shown blank rather than tried again on every paint; only what the
     // file was too busy to give is left to be read again.
     bool busy = false;
-    const kit::ScopeExit settle([&store, &indices, &busy] {
+    const kit::ScopeExit settle([this, &indices, &busy] {
         if (busy) return;
         for (size_t index : indices) {
-            if (!store.entries[index].unread) continue;
-            store.entries[index].listedOnly = false;
-            store.SetRead(index, SIZE{0, 0}, nullptr);
+            if (!entries[index].unread) continue;
+            entries[index].listedOnly = false;
+            SetRead(index, SIZE{0, 0}, nullptr);
         }
     });
     kit::WindowDC screen(nullptr);
     PreviewDecoder decoder(screen.get());
-    busy = !SelectFavoriteRows(ids, [&](size_t k, const FavoriteRow* row) {
-        FavoriteEntry& entry = store.entries[indices[k]];
-        if (row == nullptr) {
-            entry.listedOnly = false;
-            store.SetRead(indices[k], SIZE{0, 0}, nullptr);
-            return;
-        }
-        if (entry.listedOnly) {
-            entry.name = row->name;
-            entry.time = row->time;
-            entry.order = row->order;
-            entry.listedOnly = false;
-        }
-        store.SetRead(indices[k], SIZE{row->imagecx, row->imagecy},
-            decoder.Decode(row->previewBytes, static_cast<size_t>(row->previewLength)));
-    });
-    return !busy;
+    try {
+        busy = !table.SelectFavoriteRows(ids, [&](size_t k, const FavoriteRow* row) {
+            FavoriteEntry& entry = entries[indices[k]];
+            if (row == nullptr) {
+                entry.listedOnly = false;
+                SetRead(indices[k], SIZE{0, 0}, nullptr);
+                return;
+            }
+            if (entry.listedOnly) {
+                entry.name = row->name;
+                entry.time = row->time;
+                entry.order = row->order;
+                entry.listedOnly = false;
+            }
+            SetRead(indices[k], SIZE{row->imagecx, row->imagecy},
+                decoder.Decode(row->previewBytes, static_cast<size_t>(row->previewLength)));
+        });
+    } catch (const Exception& e) {
+        return table.Database().Record(e);
+    }
+    read = !busy;
+    return db::Result::Ok();
 }
 
-int CFavoriteDB::LoadFavorite(FavoriteId id, FavoriteStore& store)
+db::Result FavoriteStore::LoadFavorite(FavoriteTable& table, FavoriteId id, int& index)
 {
     kit::WindowDC screen(nullptr);
     PreviewDecoder decoder(screen.get());
-    int index = -1;
-    SelectFavorite(id, [&](const FavoriteRow& row) {
-        const size_t place = store.PlaceOf(row.order);
-        store.Insert(place, EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
-        index = static_cast<int>(place);
-    });
-    return index;
-}
-
-CFavoriteDB::ImageLoad CFavoriteDB::LoadFavoriteImage(FavoriteId id, kit::UniqueBitmap& holder)
-{
-    // Decoded straight from the statement's bytes: a copy of them would cost as much as the decoding.
-    ImageLoad load = ImageLoad::Empty;
-    ReadFavoriteImage(id, [&](const unsigned char* bytes, size_t length) {
-        kit::WindowDC screen(nullptr);
-        HBITMAP bitmap = DecodeBitmapBlobInto(screen.get(), bytes, length, holder.get());
-        load = bitmap != nullptr ? ImageLoad::Loaded : ImageLoad::Damaged;
-        if (bitmap != nullptr && bitmap != holder.get()) holder.reset(bitmap);
-    });
-    return load;
+    index = -1;
+    try {
+        table.SelectFavorite(id, [&](const FavoriteRow& row) {
+            const size_t place = PlaceOf(row.order);
+            Insert(place, EntryOf(row), decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
+            index = static_cast<int>(place);
+        });
+    } catch (const Exception& e) {
+        return table.Database().Record(e);
+    }
+    return db::Result::Ok();
 }

@@ -1,11 +1,14 @@
 // The favorites as the panel holds them: one entry per favorite and the previews in an image list.
 #pragma once
 
+#include "db/Result.h"
 #include "favorites/FavoriteOrder.h"
 #include "kit/Handles.h"
 
 #include <string>
 #include <vector>
+
+class FavoriteTable;
 
 // One favorite as the panel holds it.
 struct FavoriteEntry {
@@ -58,6 +61,28 @@ public:
     void Clear();
     // Filled from the listing: the previews are a cache of those read last.
     bool Cached() const { return cached; }
+
+    // The panel's reads from the table. None raises: each hands its failure back, the message also
+    // being in the database's log.
+    // Appends every favorite, newest first, with its id, time and place (AppendListed): the panel
+    // reads the rest of those it shows (ReadEnds). Never waits for the file: `listed` false, with
+    // nothing appended, while another process holds it, to be listed again later.
+    db::Result ListIds(FavoriteTable& table, bool& listed);
+    // Reads the sizes and previews of up to `count` unread entries from entry `first` on, with the
+    // names, times and places of those of which only the id was listed, never waiting for the file:
+    // this is done while the list paints. `read` false when another process held the file; the
+    // entries it kept from being read stay unread, to be read again later. Otherwise every one of them
+    // is read afterwards, with a blank preview where its row is gone or could not be read, also when
+    // the reading failed.
+    db::Result ReadEnds(FavoriteTable& table, size_t first, size_t count, bool& read);
+    enum class EntryRead { Read, Gone, Held };
+    // Reads entry `index` whole (name, time, place, size and preview) now, as a command on it needs
+    // it, waiting for another process's lock as a write does: Gone when its row is no longer in the
+    // file, Held when the file stayed locked; the entry is unchanged then, and on a failure.
+    db::Result ReadEntry(FavoriteTable& table, size_t index, EntryRead& read);
+    // Puts the favorite with this id into its place in the listing order, found by a binary search of
+    // the entries. `index` is its index; -1 when there is no such row or it cannot be read.
+    db::Result LoadFavorite(FavoriteTable& table, FavoriteId id, int& index);
 
     std::vector<FavoriteEntry> entries;
     kit::UniqueImageList previews; // 150 x 150, the display's colour depth, no mask

@@ -7,8 +7,8 @@
 #include <windowsx.h>
 
 // The buttons are given the list before it is constructed; they only call it once clicked.
-CFavoriteWnd::CFavoriteWnd(FavoriteListEvents events)
-    : prevButton([this] { list.Page(-1); }), nextButton([this] { list.Page(+1); }), list(std::move(events))
+CFavoriteWnd::CFavoriteWnd(FavoriteListEvents events, FavoriteTable& table)
+    : prevButton([this] { list.Page(-1); }), nextButton([this] { list.Page(+1); }), list(std::move(events), table)
 {
 }
 
@@ -47,7 +47,10 @@ LRESULT CFavoriteWnd::OnCreate()
     nextButton.Create(hwnd, RECT{}, nullptr, kit::kChildStyle, 0, 0);
     list.Create(hwnd, RECT{}, nullptr, CFavoriteList::kStyle, 0, 0);
     list.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(-1), LVS_EX_DOUBLEBUFFER);
-    list.FillFromDatabase();
+    // The previews' image list from the start, before the list is filled: the list view's own item
+    // spacing, which the spacing at other DPIs starts from (SpaceItemsForDpi, at the first size), comes
+    // from it.
+    list.SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(list.Store().previews.get()));
     return 0;
 }
 

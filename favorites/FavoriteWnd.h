@@ -13,8 +13,8 @@ public:
     static constexpr int kButtonSize = 20;
     static constexpr int kListTop = 22;
 
-    // `events` go to the list, which reports through them.
-    explicit CFavoriteWnd(FavoriteListEvents events);
+    // `events` go to the list, which reports through them; the list shows the favorites of `table`.
+    CFavoriteWnd(FavoriteListEvents events, FavoriteTable& table);
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 

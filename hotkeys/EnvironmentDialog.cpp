@@ -51,7 +51,7 @@ LRESULT CEnvironmentDialog::OnInitDialog()
         keyList[row].SendMessage(CB_SETCURSEL, 0);
     }
     // Each record goes to the row of its own hotkeyid.
-    for (const HotkeySetting& setting : g_hotkeyList) {
+    for (const HotkeySetting& setting : hotkeys) {
         if (!IsValidHotkeyId(setting.hotkeyid)) continue;
         const int row = setting.hotkeyid;
         SetCheck(enableBox[row], setting.enablehotkey);
@@ -78,10 +78,10 @@ LRESULT CEnvironmentDialog::OnInitDialog()
 
 void CEnvironmentDialog::OnOK()
 {
-    UnregisterAllHotkeys(hotkeyWindow);
+    UnregisterAllHotkeys(hotkeyWindow, hotkeys);
     // Rows are written to positions 0..3; after loading, position i holds the record of hotkeyid i.
-    for (int row = 0; row < kHotkeyCount && row < static_cast<int>(g_hotkeyList.size()); ++row) {
-        HotkeySetting& setting = g_hotkeyList[static_cast<size_t>(row)];
+    for (int row = 0; row < kHotkeyCount && row < static_cast<int>(hotkeys.size()); ++row) {
+        HotkeySetting& setting = hotkeys[static_cast<size_t>(row)];
         setting.enablehotkey = CheckOf(enableBox[row]);
         setting.ctrl = CheckOf(ctrlBox[row]);
         setting.shift = CheckOf(shiftBox[row]);
@@ -98,7 +98,7 @@ void CEnvironmentDialog::OnOK()
         captureOptions.delaySeconds = capture::kDelayChoices[delayIndex];
     captureOptions.includePointer = CheckOf(pointerBox) != 0;
     std::vector<std::wstring> failedNames;
-    if (RegisterAllHotkeys(hotkeyWindow, failedNames) == 3) {
+    if (RegisterAllHotkeys(hotkeyWindow, hotkeys, failedNames) == 3) {
         // Shown over the settings dialog, which closes after the notice.
         CDuplicateHotkeysDialog notice(failedNames);
         notice.DoModal(hwnd);

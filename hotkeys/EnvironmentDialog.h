@@ -25,8 +25,8 @@ public:
     static constexpr int kNoKey = -1;
     static const int kKeyListOrder[kKeyCount + 1];
 
-    // `hotkeyWindow` is the window the hotkeys are registered for, the one that receives WM_HOTKEY.
-    explicit CEnvironmentDialog(HWND hotkeyWindow) : hotkeyWindow(hotkeyWindow) {}
+    // Edits `hotkeys`, which are registered for `hotkeyWindow`, the window that receives WM_HOTKEY.
+    CEnvironmentDialog(HWND hotkeyWindow, HotkeyList& hotkeys) : hotkeyWindow(hotkeyWindow), hotkeys(hotkeys) {}
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
@@ -39,6 +39,7 @@ public:
 
 private:
     HWND hotkeyWindow; // not owned
+    HotkeyList& hotkeys; // not owned: the session's
     kit::Window enableBox[kHotkeyCount];
     kit::Window ctrlBox[kHotkeyCount];
     kit::Window shiftBox[kHotkeyCount];

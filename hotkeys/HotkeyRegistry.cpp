@@ -5,11 +5,11 @@
 static_assert(kModAlt == MOD_ALT && kModControl == MOD_CONTROL && kModShift == MOD_SHIFT && kModWin == MOD_WIN,
     "the hotkey tables use the system's modifier flags");
 
-int RegisterAllHotkeys(HWND window, std::vector<std::wstring>& failedNames)
+int RegisterAllHotkeys(HWND window, const HotkeyList& list, std::vector<std::wstring>& failedNames)
 {
-    if (g_hotkeyList.empty()) return 2;
+    if (list.empty()) return 2;
     int result = 1;
-    for (const HotkeySetting& setting : g_hotkeyList) {
+    for (const HotkeySetting& setting : list) {
         if (!setting.enablehotkey) continue;
         // A record loaded or edited here always has a key; one without counts as refused rather than
         // being registered with a meaningless code.
@@ -23,7 +23,7 @@ int RegisterAllHotkeys(HWND window, std::vector<std::wstring>& failedNames)
     return result;
 }
 
-void UnregisterAllHotkeys(HWND window)
+void UnregisterAllHotkeys(HWND window, const HotkeyList& list)
 {
-    for (const HotkeySetting& setting : g_hotkeyList) ::UnregisterHotKey(window, setting.hotkeyid);
+    for (const HotkeySetting& setting : list) ::UnregisterHotKey(window, setting.hotkeyid);
 }

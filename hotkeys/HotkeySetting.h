@@ -26,9 +26,7 @@ struct HotkeySetting {
 
 using HotkeyList = std::vector<HotkeySetting>;
 
-// The application's one list; after loading it holds the records of ids 0..kHotkeyCount-1 at those
-// positions.
-extern HotkeyList g_hotkeyList;
+// The session's list holds, after loading, the records of ids 0..kHotkeyCount-1 at those positions.
 
 // Indexed by hotkeyid, which is also the id given to RegisterHotKey and found in WM_HOTKEY. tbl_hotkey
 // has a row for each of the first three ids and for no other (programs that read the file expect

@@ -20,9 +20,14 @@ constexpr const char* kUpdateHotkey =
 
 void RegisterHotkeySchema(CDatabase& database) { database.AddSchemaStep(kHotkeyTableStep); }
 
-void SelectHotkeys(CDatabase& database, HotkeyList& list)
+db::Result SelectHotkeys(CDatabase& database, HotkeyList& list)
 {
-    Statement statement = PrepareRead(database.Connection(), kSelectHotkeys);
+    Statement statement;
+    try {
+        statement = PrepareRead(database.Connection(), kSelectHotkeys);
+    } catch (const CDatabase::CSQLite3Exception& e) {
+        return database.Record(e);
+    }
     sqlite3_stmt* s = statement.get();
     while (sqlite3_step(s) == SQLITE_ROW) {
         HotkeySetting setting;
@@ -35,6 +40,7 @@ void SelectHotkeys(CDatabase& database, HotkeyList& list)
         setting.key = sqlite3_column_int(s, 6);
         list.push_back(setting);
     }
+    return db::Result::Ok();
 }
 
 namespace {
@@ -46,8 +52,6 @@ void BindKeys(sqlite3_stmt* s, int first, const HotkeySetting& setting)
     for (int i = 0; i < 6; ++i) sqlite3_bind_int(s, first + i, values[i]);
 }
 
-} // namespace
-
 void InsertHotkey(CDatabase& database, const HotkeySetting& setting)
 {
     Statement statement = PrepareWrite(database.Connection(), kInsertHotkey);
@@ -57,16 +61,7 @@ void InsertHotkey(CDatabase& database, const HotkeySetting& setting)
     StepWriteOnce(std::move(statement));
 }
 
-void InsertHotkeys(CDatabase& database, const HotkeyList& list)
-{
-    try {
-        for (const HotkeySetting& setting : list)
-            InsertHotkey(database, setting);
-    } catch (const CDatabase::CSQLite3Exception& e) {
-        database.lastError += e.message;
-    }
-}
-
+// The row of `hotkeyid` takes the record's switch, modifiers and key.
 void UpdateHotkey(CDatabase& database, int hotkeyid, const HotkeySetting& setting)
 {
     Statement statement = PrepareWrite(database.Connection(), kUpdateHotkey);
@@ -76,7 +71,20 @@ void UpdateHotkey(CDatabase& database, int hotkeyid, const HotkeySetting& settin
     StepWriteOnce(std::move(statement));
 }
 
-bool UpdateHotkeys(CDatabase& database, const HotkeyList& list)
+} // namespace
+
+db::Result InsertHotkeys(CDatabase& database, const HotkeyList& list)
+{
+    try {
+        for (const HotkeySetting& setting : list)
+            InsertHotkey(database, setting);
+    } catch (const CDatabase::CSQLite3Exception& e) {
+        return database.Record(e);
+    }
+    return db::Result::Ok();
+}
+
+db::Result UpdateHotkeys(CDatabase& database, const HotkeyList& list)
 {
     try {
         // All rows or none: a settings change is never kept half-written.
@@ -84,9 +92,8 @@ bool UpdateHotkeys(CDatabase& database, const HotkeyList& list)
         for (const HotkeySetting& setting : list)
             UpdateHotkey(database, setting.hotkeyid, setting);
         transaction.Commit();
-        return true;
     } catch (const CDatabase::CSQLite3Exception& e) {
-        database.lastError += e.message;
-        return false;
+        return database.Record(e);
     }
+    return db::Result::Ok();
 }

@@ -1,4 +1,5 @@
-// The hotkey settings' rows of tbl_hotkey in the database file.
+// The hotkey settings' rows of tbl_hotkey in the database file. No operation raises: each hands its
+// failure back, the message also being in the database's log.
 #pragma once
 
 #include "db/Database.h"
@@ -12,14 +13,12 @@ constexpr db::SchemaStep kHotkeyTableStep{2, db::SchemaStep::When::Open,
 // Registers the hotkeys' steps with the database, before it is opened.
 void RegisterHotkeySchema(CDatabase& database);
 
-// Appends one record per tbl_hotkey row, in hotkeyid order; the list is not cleared first. Raises on
-// failure.
-void SelectHotkeys(CDatabase& database, HotkeyList& list);
-void InsertHotkey(CDatabase& database, const HotkeySetting& setting);
-// Stops at the first failure and appends its message to the database's lastError; later records are not
+// Appends one record per tbl_hotkey row, in hotkeyid order; the list is not cleared first. On a
+// failure the records read before it stay appended.
+db::Result SelectHotkeys(CDatabase& database, HotkeyList& list);
+// Inserts one row per record, each on its own; stops at the first failure: later records are not
 // written.
-void InsertHotkeys(CDatabase& database, const HotkeyList& list);
-void UpdateHotkey(CDatabase& database, int hotkeyid, const HotkeySetting& setting);
-// Writes every record in one transaction. On the first failure its message is appended to the
-// database's lastError, nothing of the list is kept, and the result is false.
-bool UpdateHotkeys(CDatabase& database, const HotkeyList& list);
+db::Result InsertHotkeys(CDatabase& database, const HotkeyList& list);
+// Writes every record to the row of its hotkeyid in one transaction: on a failure nothing of the list
+// is kept.
+db::Result UpdateHotkeys(CDatabase& database, const HotkeyList& list);

@@ -32,10 +32,10 @@ std::wstring ReadSetting(CDatabase& database, const char* name, const std::wstri
     return ColumnText(statement.get(), 0);
 }
 
-bool WriteSettings(CDatabase& database, std::initializer_list<std::pair<const char*, std::wstring>> values)
+db::Result WriteSettings(CDatabase& database, std::initializer_list<std::pair<const char*, std::wstring>> values)
 {
     sqlite3* connection = database.Connection();
-    if (connection == nullptr) return false;
+    if (connection == nullptr) return db::Result{SQLITE_MISUSE, L""};
     const NoBusyWait noWait(connection);
     try {
         WriteTransaction transaction(connection);
@@ -47,11 +47,10 @@ bool WriteSettings(CDatabase& database, std::initializer_list<std::pair<const ch
             StepWriteOnce(std::move(statement));
         }
         transaction.Commit();
-        return true;
     } catch (const CDatabase::CSQLite3Exception& e) {
-        database.lastError += e.message;
-        return false;
+        return database.Record(e);
     }
+    return db::Result::Ok();
 }
 
 } // namespace settings

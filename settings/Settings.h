@@ -23,8 +23,9 @@ void RegisterSchema(CDatabase& database);
 std::wstring ReadSetting(CDatabase& database, const char* name, const std::wstring& fallback = {});
 
 // Stores every value under its name in one transaction, making the table first where it is missing.
-// False when the file takes nothing now, with the reason appended to the database's lastError; nothing
-// of it is stored then.
-bool WriteSettings(CDatabase& database, std::initializer_list<std::pair<const char*, std::wstring>> values);
+// The failure when the file takes nothing now (its message also in the database's log; without an
+// open file, SQLITE_MISUSE and no text); nothing of it is stored then. The result converts to bool:
+// true when stored.
+db::Result WriteSettings(CDatabase& database, std::initializer_list<std::pair<const char*, std::wstring>> values);
 
 } // namespace settings

@@ -1,4 +1,4 @@
-#include "app/KVFrameWnd.h"
+#include "app/Session.h"
 
 #include "kit/Handles.h"
 #include "tests/TestSupport.h"
@@ -74,8 +74,9 @@ private:
 TEST(CaptureFullScreen, CapturesTheMonitorAndRestoresTheFrame)
 {
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
+    ASSERT_NE(nullptr, session.Start());
     PatternWindow pattern;
 
     frame.CaptureFullScreen();
@@ -104,8 +105,9 @@ TEST(CaptureFullScreen, CapturesTheMonitorAndRestoresTheFrame)
 TEST(CaptureFullScreen, EachCaptureHoldsTheScreenOfItsOwnMoment)
 {
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
+    ASSERT_NE(nullptr, session.Start());
     frame.ShowWindow(SW_SHOWMAXIMIZED);
     test::PumpMessages(100);
     const RECT maximized = frame.WindowRect();
@@ -147,8 +149,9 @@ TEST(CaptureFullScreen, EachCaptureHoldsTheScreenOfItsOwnMoment)
 TEST(ReplaceDocument, ShowsTheDocumentAndFollowsItsIdentity)
 {
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
+    ASSERT_NE(nullptr, session.Start());
     kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(kit::WindowDC(nullptr).get(), 30, 20));
 
     std::unique_ptr<Document> opened = Document::CopyOf(bitmap.get());
@@ -179,8 +182,9 @@ TEST(ReplaceDocument, ShowsTheDocumentAndFollowsItsIdentity)
 TEST(ReplaceDocument, AFullScreenCaptureIsAFreshDocumentOfItsOwnPixels)
 {
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
+    ASSERT_NE(nullptr, session.Start());
     std::unique_ptr<Document> opened = Document::CopyOf(kit::UniqueBitmap(::CreateCompatibleBitmap(kit::WindowDC(nullptr).get(), 32, 32)).get());
     opened->SetFavorite(9);
     frame.ReplaceDocument(std::move(opened));

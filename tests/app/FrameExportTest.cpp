@@ -1,5 +1,5 @@
 // Copying the current image to the clipboard and handing it to MS Paint (our stand-in program).
-#include "app/KVFrameWnd.h"
+#include "app/Session.h"
 
 #include "tests/ModalDriver.h"
 #include "tests/TestSupport.h"
@@ -72,7 +72,7 @@ class ExportCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, frame.CreateFrame());
+        ASSERT_NE(nullptr, session.Start());
         test::PumpMessages(50);
     }
     void TearDown() override
@@ -83,7 +83,8 @@ protected:
     void Show(const kit::UniqueBitmap& image) { frame.ReplaceDocument(Document::CopyOf(image.get())); }
 
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
 };
 
 TEST_F(ExportCommands, CopyPutsTheFullImageOnTheClipboardAndReplacesIt)

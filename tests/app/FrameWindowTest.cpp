@@ -1,4 +1,4 @@
-#include "app/KVFrameWnd.h"
+#include "app/Session.h"
 #include "res/resource.h"
 
 #include "tests/TestSupport.h"
@@ -15,7 +15,7 @@ class FrameWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, frame.CreateFrame());
+        ASSERT_NE(nullptr, session.Start());
         ::SetWindowPos(frame.Handle(), nullptr, 100, 80, 800, 600, SWP_NOZORDER);
         test::PumpMessages(50);
     }
@@ -32,7 +32,8 @@ protected:
     }
 
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
 };
 
 TEST_F(FrameWindow, IsBorderlessWithTheTitleAndClass)
@@ -311,8 +312,9 @@ TEST(FrameStartUp, InvalidatesNoWindowButItsOwn)
 {
     test::TempWorkDir workDir;
     Witness witness;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
+    ASSERT_NE(nullptr, session.Start());
     EXPECT_FALSE(witness.HasUpdateRegion());
     frame.ShowWindow(SW_SHOW);
     test::PumpMessages(200);
@@ -326,8 +328,9 @@ TEST(FrameStartUp, InvalidatesNoWindowButItsOwn)
 TEST(FrameStartUp, HasTheRegionOfItsWholeWindowFromTheStart)
 {
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
+    ASSERT_NE(nullptr, session.Start());
     const auto expectWholeWindow = [&frame](const char* when) {
         RECT box{};
         EXPECT_EQ(SIMPLEREGION, ::GetWindowRgnBox(frame.Handle(), &box)) << when;

@@ -2,7 +2,7 @@
 // images and to read what its windows show.
 #pragma once
 
-#include "app/KVFrameWnd.h"
+#include "app/Session.h"
 #include "kit/Module.h"
 #include "tests/TestSupport.h"
 
@@ -89,7 +89,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(nullptr, frame.CreateFrame());
+        ASSERT_NE(nullptr, session.Start());
         ::SetWindowPos(frame.Handle(), HWND_TOP, kLeft, kTop, kWidth, kHeight, 0);
         frame.ShowWindow(SW_SHOW);
         ::SetForegroundWindow(frame.Handle());
@@ -116,7 +116,8 @@ protected:
     }
 
     TempWorkDir workDir;
-    CKVFrameWnd frame;
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
 };
 
 // A document of a copy of `bitmap`, as one opened from favorite `id` is.

@@ -1,5 +1,5 @@
 // The capture overlay as a real window driven by real messages, over a snapshot with a known pattern.
-#include "app/KVFrameWnd.h"
+#include "app/Session.h"
 #include "capture/TemparyScreenWnd.h"
 
 #include "tests/TestSupport.h"
@@ -86,7 +86,7 @@ class Overlay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, frame.CreateFrame());
+        ASSERT_NE(nullptr, session.Start());
         frame.ShowWindow(SW_MINIMIZE);
         monitor = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     }
@@ -127,7 +127,8 @@ protected:
     }
 
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
     RECT monitor{};
     std::vector<std::unique_ptr<TestOverlay>> overlays;
 };

@@ -1,7 +1,7 @@
 // The steps of the file's schema: run in the order of their versions after the file's own, the version
 // recorded only where they changed the file, nothing run that a later build's file has already.
 #include "db/Database.h"
-#include "favorites/FavoriteDB.h"
+#include "tests/FavoriteFile.h"
 #include "hotkeys/HotkeyStore.h"
 #include "settings/Settings.h"
 

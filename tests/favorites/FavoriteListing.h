@@ -3,8 +3,8 @@
 #pragma once
 
 #include "favorites/FavoriteCodec.h"
-#include "favorites/FavoriteDB.h"
 #include "favorites/FavoriteStore.h"
+#include "tests/FavoriteFile.h"
 
 #include <algorithm>
 #include <functional>
@@ -13,7 +13,7 @@
 namespace test {
 
 // Hands every favorite whole to the handler, newest first, while its preview bytes are valid.
-inline void EachFavorite(CFavoriteDB& db, const std::function<void(const FavoriteRow&)>& handler)
+inline void EachFavorite(FavoriteTable& db, const std::function<void(const FavoriteRow&)>& handler)
 {
     std::vector<ListedFavorite> listed;
     db.SelectFavoriteOrder(listed);
@@ -28,7 +28,7 @@ inline void EachFavorite(CFavoriteDB& db, const std::function<void(const Favorit
 
 // Appends every favorite whole to the store, newest first, one entry and preview at a time: the
 // file's favorites read another way than the panel's listing, which keeps every preview.
-inline void AppendEveryFavorite(CFavoriteDB& db, FavoriteStore& store)
+inline void AppendEveryFavorite(FavoriteTable& db, FavoriteStore& store)
 {
     kit::WindowDC screen(nullptr);
     PreviewDecoder decoder(screen.get());

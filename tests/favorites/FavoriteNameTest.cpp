@@ -1,6 +1,6 @@
 #include "favorites/FavoriteName.h"
 
-#include "favorites/FavoriteDB.h"
+#include "tests/FavoriteFile.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,13 +42,13 @@ TEST(FavoriteName, LoneSurrogatesBecomeTheReplacementCharacterAndPairsStay)
 TEST(FavoriteName, AddedAndRenamedNamesAreStoredAsValidText)
 {
     test::TempWorkDir dir;
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
     const unsigned char bytes[] = {1, 2, 3};
     const int64_t id = db.InsertFavorite(std::wstring{L'a', 0xD83D, L'b'}, L"2015-7-3 09:05:01", bytes, 3, bytes, 3, 1, 1);
     test::RawDb raw;
     EXPECT_EQ(raw.Column("SELECT hex(name) FROM tbl_favorite"), std::vector<std::string>{"61EFBFBD62"});
-    EXPECT_TRUE(db.RenameFavorite(id, std::wstring{0xDE00, L'x', 0xD83D, 0xDE00, 0xD83D}));
+    EXPECT_TRUE(db.Renamed(id, std::wstring{0xDE00, L'x', 0xD83D, 0xDE00, 0xD83D}));
     EXPECT_EQ(raw.Column("SELECT hex(name) FROM tbl_favorite"), std::vector<std::string>{"EFBFBD78F09F9880EFBFBD"});
 }
 

@@ -1,9 +1,9 @@
 // The favorites with a real main frame in a private working directory: the panel's list, opening and
 // adding favorites, and the failures the user has to hear about.
-#include "app/KVFrameWnd.h"
+#include "app/Session.h"
 #include "favorites/BlobLayout.h"
 #include "favorites/FavoriteCodec.h"
-#include "favorites/FavoriteDB.h"
+#include "tests/FavoriteFile.h"
 #include "favorites/InputBoxDialog.h"
 #include "tests/ModalDriver.h"
 #include "hotkeys/HotkeyStore.h"
@@ -33,7 +33,7 @@ class FavoritePanel : public ::testing::Test {
 protected:
     void CreateFrame()
     {
-        ASSERT_NE(nullptr, frame.CreateFrame());
+        ASSERT_NE(nullptr, session.Start());
         ::SetWindowPos(frame.Handle(), nullptr, 40, 40, 1000, 700, SWP_NOZORDER);
         frame.ShowWindow(SW_SHOW);
         test::PumpMessages(50);
@@ -72,7 +72,7 @@ protected:
     static void StoreFavorites(const kit::UniqueBitmap (&images)[3], const wchar_t* const (&times)[3])
     {
         {
-            CFavoriteDB db;
+            test::FavoriteFile db;
             RegisterHotkeySchema(db); // the file as the application makes it
             ASSERT_TRUE(db.Open());
         }
@@ -89,7 +89,7 @@ protected:
     static std::vector<kit::UniqueBitmap> StoreSmallFavorites(int count, const std::wstring& prefix, bool heightGrows)
     {
         {
-            CFavoriteDB db;
+            test::FavoriteFile db;
             RegisterHotkeySchema(db); // the file as the application makes it
             EXPECT_TRUE(db.Open());
         }
@@ -108,7 +108,8 @@ protected:
     }
 
     test::TempWorkDir workDir;
-    CKVFrameWnd frame;
+    app::Session session;
+    CKVFrameWnd& frame = session.Frame();
 };
 
 TEST_F(FavoritePanel, ListsNewestFirstByCalendarAndOpensTheClickedFavorite)
@@ -282,7 +283,8 @@ TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
     ASSERT_EQ(2, List().CurrentIndex());
 
     kit::UniqueBitmap added = Pattern(70, 50, 4);
-    ASSERT_LE(0, List().AddFavorite(*Document::CopyOf(added.get()), L"new"));
+    FavoriteId addedId = -1;
+    ASSERT_TRUE(List().AddFavorite(*Document::CopyOf(added.get()), L"new", addedId));
     ASSERT_EQ(4, List().ItemCount());
     const auto& entries = List().Store().entries;
     EXPECT_EQ(L"n0", entries[0].name);
@@ -292,7 +294,7 @@ TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
 
     // Entries, previews and item labels as a fresh listing of the file gives them.
     FavoriteStore fresh;
-    test::AppendEveryFavorite(g_favoriteDB, fresh);
+    test::AppendEveryFavorite(session.Favorites(), fresh);
     ASSERT_EQ(fresh.entries.size(), entries.size());
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(fresh.entries[i].id, entries[i].id) << i;
@@ -313,9 +315,9 @@ TEST_F(FavoritePanel, AFailedSaveLeavesTheImageUnsavedAndSaysWhy)
     RawDb().Exec("DROP TABLE tbl_favorite");
     kit::UniqueBitmap image = Pattern(50, 50, 4);
     frame.ReplaceDocument(Document::CopyOf(image.get()));
-    const size_t known = g_favoriteDB.lastError.size();
+    const size_t known = session.Database().lastError.size();
     const std::wstring notice = AddCurrent(L"doomed");
-    const std::wstring reason = g_favoriteDB.lastError.substr(known);
+    const std::wstring reason = session.Database().lastError.substr(known);
     EXPECT_TRUE(std::regex_search(reason, test::kDatabaseReason)) << reason;
     EXPECT_EQ(L"The favorite could not be saved.\n\n" + reason, notice);
     EXPECT_FALSE(frame.CurrentDocument()->Favorite());
@@ -326,7 +328,7 @@ TEST_F(FavoritePanel, AFailedSaveLeavesTheImageUnsavedAndSaysWhy)
 TEST_F(FavoritePanel, DamagedRowsShowNoPreviewAndDoNotReplaceTheImage)
 {
     {
-        CFavoriteDB db;
+        test::FavoriteFile db;
         RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
     }
@@ -368,7 +370,7 @@ TEST_F(FavoritePanel, DamagedRowsShowNoPreviewAndDoNotReplaceTheImage)
 TEST_F(FavoritePanel, EachOpeningShowsItsOwnImageWhateverWasOpenedBefore)
 {
     {
-        CFavoriteDB db;
+        test::FavoriteFile db;
         RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
     }
@@ -427,10 +429,11 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
             DWORD written = 0;
             ::WriteFile(file.get(), junk, sizeof junk, &written, nullptr);
         }
-        CKVFrameWnd local;
+        app::Session localSession;
+        CKVFrameWnd& local = localSession.Frame();
         test::ModalDriver driver;
         driver.Then(test::ModalDriver::Press(IDOK));
-        ASSERT_NE(nullptr, local.CreateFrame());
+        ASSERT_NE(nullptr, localSession.Start());
         ASSERT_EQ(1u, driver.Seen().size()) << "told once";
         EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"favorites and hotkey settings cannot be kept"));
         EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(c.reason)) << driver.Seen()[0];
@@ -447,6 +450,39 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
         local.DestroyWindow();
         test::PumpMessages();
     }
+}
+
+TEST_F(FavoritePanel, ASaveThatOpensTheFileAgainAndFailsTellsItsReasonOnce)
+{
+    // Held open without sharing at start-up, as a backup program may, and let go with something that
+    // is no database in its place: the save opens the file twice (once it is free, and because it is
+    // not open) and fails both times; the notice gives the save's own reason, not the log since.
+    kit::UniqueKernelHandle held = kit::AdoptFile(
+        ::CreateFileW(L"imagedata.db", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    const char junk[] = "this is certainly not an SQLite database file, only some text in its place";
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(held.get(), junk, sizeof junk, &written, nullptr));
+    {
+        test::ModalDriver driver;
+        driver.Then(test::ModalDriver::Press(IDOK));
+        CreateFrame();
+        ASSERT_EQ(1u, driver.Seen().size());
+        EXPECT_NE(std::wstring::npos, driver.Seen()[0].find(L"in use by another program")) << driver.Seen()[0];
+    }
+    // The save is the first to find the file free: the listing is not tried again meanwhile.
+    ::KillTimer(List().Handle(), CFavoriteList::kReadRetryTimer);
+    held.reset();
+
+    kit::UniqueBitmap image = Pattern(20, 20, 1);
+    frame.ReplaceDocument(Document::CopyOf(image.get()));
+    const std::wstring notice = AddCurrent(L"x");
+    const std::wstring intro = L"The favorite could not be saved.\n\n";
+    ASSERT_EQ(0u, notice.find(intro)) << notice;
+    const std::wstring reason = notice.substr(intro.size());
+    EXPECT_TRUE(std::regex_match(reason, test::kDatabaseReason)) << reason;
+    EXPECT_NE(std::wstring::npos, reason.find(L"SQLITE_NOTADB[26] : file is not a database")) << reason;
+    EXPECT_EQ(std::wstring::npos, reason.find(L"time : ", 1)) << "told once: " << reason;
+    EXPECT_FALSE(frame.CurrentDocument()->Favorite());
 }
 
 TEST_F(FavoritePanel, AFileHeldAtStartUpIsListedOnceFreeAndTheNoticeSaysSo)
@@ -496,7 +532,7 @@ class FavoritePanelWithMany : public FavoritePanel {
 protected:
     void SetUp() override
     {
-        CFavoriteDB db;
+        test::FavoriteFile db;
         RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
         RawDb raw;
@@ -641,7 +677,7 @@ TEST_F(FavoritePanelWithUnread, FavoritesDrawnWhileTheFileIsHeldShowOnceItIsFree
     CreateFrame();
     ::UpdateWindow(List().Handle());
     ASSERT_TRUE(Oldest().unread);
-    const size_t knownErrors = g_favoriteDB.lastError.size();
+    const size_t knownErrors = session.Database().lastError.size();
     RawDb other; // as another program would: its own handle on the file
     other.Exec("BEGIN EXCLUSIVE");
     ScrollToTheEnd();
@@ -659,7 +695,7 @@ TEST_F(FavoritePanelWithUnread, FavoritesDrawnWhileTheFileIsHeldShowOnceItIsFree
     EXPECT_FALSE(Oldest().unread);
     EXPECT_EQ(24, Oldest().imageSize.cy);
     EXPECT_TRUE(OldestShown().data == test::ReadBitmap(previews.front().get()).data);
-    EXPECT_EQ(L"", g_favoriteDB.lastError.substr(knownErrors)) << "a busy file is no failure";
+    EXPECT_EQ(L"", session.Database().lastError.substr(knownErrors)) << "a busy file is no failure";
 }
 
 TEST_F(FavoritePanelWithUnread, CommandsOnAFavoriteNotReadWhileTheFileIsHeldSaySoAndChangeNothing)
@@ -722,7 +758,7 @@ TEST_F(FavoritePanel, NamesAreDrawnAsStoredAmpersandsIncluded)
 {
     const std::wstring name = L"A&B && C";
     {
-        CFavoriteDB db;
+        test::FavoriteFile db;
         RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
     }
@@ -771,7 +807,7 @@ TEST_F(FavoritePanel, ANameCutShortShowsWholeInATooltip)
 {
     const std::wstring longName = L"The quarterly figures as shown to the board on the second Monday of March";
     {
-        CFavoriteDB db;
+        test::FavoriteFile db;
         RegisterHotkeySchema(db); // the file as the application makes it
         ASSERT_TRUE(db.Open());
     }
@@ -1130,7 +1166,7 @@ protected:
     void SetUp() override
     {
         {
-            CFavoriteDB db;
+            test::FavoriteFile db;
             RegisterHotkeySchema(db); // the file as the application makes it
             ASSERT_TRUE(db.Open());
         }
@@ -1157,7 +1193,7 @@ protected:
         List().SendMessage(WM_MOUSELEAVE, 0, 0);
         ::UpdateWindow(List().Handle());
         FavoriteStore fresh;
-        test::AppendEveryFavorite(g_favoriteDB, fresh);
+        test::AppendEveryFavorite(session.Favorites(), fresh);
         const auto& entries = List().Store().entries;
         ASSERT_EQ(fresh.entries.size(), entries.size());
         ASSERT_EQ(static_cast<int>(entries.size()), List().ItemCount());
@@ -1237,7 +1273,8 @@ TEST_F(FavoritePanelWithHundreds, FavoritesAddedAndDeletedWhileScrolledTakeTheir
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         kit::UniqueBitmap added = Pattern(40, 30, 500 + i);
-        ASSERT_LE(0, List().AddFavorite(*Document::CopyOf(added.get()), L"added " + std::to_wstring(i)));
+        FavoriteId addedId = -1;
+        ASSERT_TRUE(List().AddFavorite(*Document::CopyOf(added.get()), L"added " + std::to_wstring(i), addedId));
         EXPECT_EQ(first, List().FirstInView());
         EXPECT_EQ(L"added " + std::to_wstring(i), List().Store().entries[kAhead].name);
         EXPECT_EQ(currentId, List().Store().entries[static_cast<size_t>(List().CurrentIndex())].id)

@@ -3,7 +3,8 @@
 #include "favorites/FavoriteCodec.h"
 #include "favorites/FavoriteStore.h"
 #include "favorites/BlobLayout.h"
-#include "favorites/FavoriteDB.h"
+#include "favorites/FavoriteImages.h"
+#include "tests/FavoriteFile.h"
 #include "tests/TestSupport.h"
 #include "tests/favorites/FavoriteListing.h"
 #include "tests/favorites/FavoritePictures.h"
@@ -123,16 +124,20 @@ TEST(FavoriteStore, InsertingMovesTheLaterPreviewsWithTheirEntries)
 TEST(FavoriteStore, SavesLoadsAndOpensBitmaps)
 {
     test::TempWorkDir dir;
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
     kit::UniqueBitmap image = test::Pattern(64, 40, 1);
     kit::UniqueBitmap preview(MakePreview(image.get()));
 
-    EXPECT_EQ(-2, db.SaveFavorite(nullptr, preview.get(), L"none"));
-    const int64_t first = db.SaveFavorite(image.get(), preview.get(), L"first");
+    FavoriteId none = 0, first = 0, second = 0;
+    const db::Result withoutImage = SaveFavorite(db, nullptr, preview.get(), L"none", none);
+    EXPECT_EQ(SQLITE_MISUSE, withoutImage.code);
+    EXPECT_EQ(L"", withoutImage.text) << "no database call failed";
+    EXPECT_EQ(-1, none);
+    EXPECT_TRUE(SaveFavorite(db, image.get(), preview.get(), L"first", first));
     kit::UniqueBitmap other = test::Pattern(20, 30, 2);
     kit::UniqueBitmap otherPreview(MakePreview(other.get()));
-    const int64_t second = db.SaveFavorite(other.get(), otherPreview.get(), L"second");
+    EXPECT_TRUE(SaveFavorite(db, other.get(), otherPreview.get(), L"second", second));
     EXPECT_GT(first, 0);
     EXPECT_GT(second, first);
     EXPECT_EQ(std::vector<std::wstring>({L"first", L"second"}), test::RawDb().FavoriteNames());
@@ -149,22 +154,36 @@ TEST(FavoriteStore, SavesLoadsAndOpensBitmaps)
     EXPECT_TRUE(ParseFavoriteTime(store.entries[1].time).has_value());
 
     kit::UniqueBitmap holder;
-    EXPECT_EQ(CFavoriteDB::ImageLoad::Loaded, db.LoadFavoriteImage(static_cast<int>(first), holder));
+    ImageLoad load = ImageLoad::Damaged;
+    EXPECT_TRUE(LoadFavoriteImage(db, first, holder, load));
+    EXPECT_EQ(ImageLoad::Loaded, load);
     EXPECT_TRUE(test::SamePixels(image.get(), holder.get()));
     HBITMAP kept = holder.get();
-    EXPECT_EQ(CFavoriteDB::ImageLoad::Empty, db.LoadFavoriteImage(9999, holder));
+    EXPECT_TRUE(LoadFavoriteImage(db, 9999, holder, load));
+    EXPECT_EQ(ImageLoad::Empty, load);
     EXPECT_EQ(kept, holder.get()) << "a missing row leaves the holder as it was";
 
+    // Each failed save hands back its own reason, also when the log holds earlier ones.
     test::RawDb().Exec("DROP TABLE tbl_favorite");
-    const size_t known = db.lastError.size();
-    EXPECT_EQ(-1, db.SaveFavorite(image.get(), preview.get(), L"lost"));
-    EXPECT_TRUE(std::regex_search(db.lastError.substr(known), test::kDatabaseReason)) << db.lastError;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        FavoriteId lost = 0;
+        const db::Result failed = SaveFavorite(db, image.get(), preview.get(), L"lost", lost);
+        EXPECT_TRUE(failed.Failed()) << attempt;
+        EXPECT_EQ(-1, lost);
+        EXPECT_TRUE(std::regex_match(failed.text, test::kDatabaseReason)) << testing::PrintToString(failed.text);
+        EXPECT_EQ(std::wstring::npos, failed.text.find(L"time : ", 1)) << "one message, not the log's earlier ones";
+    }
+    load = ImageLoad::Loaded;
+    const db::Result unread = LoadFavoriteImage(db, first, holder, load);
+    EXPECT_TRUE(std::regex_match(unread.text, test::kDatabaseReason)) << testing::PrintToString(unread.text);
+    EXPECT_EQ(ImageLoad::Damaged, load) << "a failed read: the image stays as it was";
+    EXPECT_EQ(kept, holder.get());
 }
 
 TEST(FavoriteStore, EntriesListedByIdAndReadLaterMatchAFullLoadAndRowsGoneMeanwhileGoBlank)
 {
     test::TempWorkDir dir;
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
     {
         test::RawDb raw;
@@ -177,7 +196,8 @@ TEST(FavoriteStore, EntriesListedByIdAndReadLaterMatchAFullLoadAndRowsGoneMeanwh
     }
     FavoriteStore full, listed;
     test::AppendEveryFavorite(db, full);
-    db.ListFavoriteIds(listed);
+    bool done = false;
+    EXPECT_TRUE(listed.ListIds(db, done) && done);
     ASSERT_EQ(6u, listed.entries.size());
     for (const FavoriteEntry& entry : listed.entries) {
         EXPECT_TRUE(entry.unread && entry.listedOnly);
@@ -186,10 +206,10 @@ TEST(FavoriteStore, EntriesListedByIdAndReadLaterMatchAFullLoadAndRowsGoneMeanwh
 
     // In pieces and out of order, as the panel draws them: every entry is read once and ends as the
     // full load has it (the row without a preview as a blank square).
-    db.ReadFavoriteEnds(listed, 3, 2);
+    EXPECT_TRUE(listed.ReadEnds(db, 3, 2, done) && done);
     EXPECT_FALSE(listed.entries[4].unread);
     EXPECT_TRUE(listed.entries[5].unread);
-    db.ReadFavoriteEnds(listed, 0, 32);
+    EXPECT_TRUE(listed.ReadEnds(db, 0, 32, done) && done);
     for (size_t i = 0; i < 6; ++i) {
         const FavoriteEntry& a = full.entries[i];
         const FavoriteEntry& b = listed.entries[i];
@@ -204,18 +224,20 @@ TEST(FavoriteStore, EntriesListedByIdAndReadLaterMatchAFullLoadAndRowsGoneMeanwh
 
     // A row deleted behind the listing's back, and a file that can no longer be read at all.
     FavoriteStore late;
-    db.ListFavoriteIds(late);
+    late.ListIds(db, done);
     test::RawDb().Exec("DELETE FROM tbl_favorite WHERE name = 'f5'");
-    db.ReadFavoriteEnds(late, 0, 1);
+    EXPECT_TRUE(late.ReadEnds(db, 0, 1, done));
     const test::Pixels blank = PreviewPixels(late, 0);
     EXPECT_FALSE(late.entries[0].unread);
     EXPECT_EQ(0, late.entries[0].imageSize.cx);
     EXPECT_EQ(test::Rgb(245, 245, 245), blank.At(75, 75));
     test::RawDb().Exec("DROP TABLE tbl_favorite");
     // A connection that reads the schema afresh cannot even prepare the statement.
-    CFavoriteDB fresh;
+    test::FavoriteFile fresh;
     fresh.OpenFile();
-    EXPECT_THROW(fresh.ReadFavoriteEnds(late, 1, 2), CFavoriteDB::CSQLite3Exception);
+    const db::Result failed = late.ReadEnds(fresh, 1, 2, done);
+    EXPECT_EQ(SQLITE_ERROR, failed.code);
+    EXPECT_TRUE(done) << "a failure is no busy file";
     EXPECT_FALSE(late.entries[1].unread) << "shown blank, not read again on every paint";
     EXPECT_FALSE(late.entries[2].unread);
     EXPECT_TRUE(late.entries[3].unread);
@@ -225,7 +247,7 @@ TEST(FavoriteStore, EntriesListedByIdAndReadLaterMatchAFullLoadAndRowsGoneMeanwh
 TEST(FavoriteStore, OpensImagesOfEveryDepthWithTheDecodersPixels)
 {
     test::TempWorkDir dir;
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
     // Whatever the depth, the pixels are those DecodeBitmapBlob gives the stored bytes.
     std::vector<std::vector<uint8_t>> blobs;
@@ -237,7 +259,7 @@ TEST(FavoriteStore, OpensImagesOfEveryDepthWithTheDecodersPixels)
     kit::WindowDC screen(nullptr);
     for (size_t i = 0; i < blobs.size(); ++i) {
         kit::UniqueBitmap opened;
-        ASSERT_EQ(CFavoriteDB::ImageLoad::Loaded, db.LoadFavoriteImage(static_cast<int>(i + 1), opened)) << i;
+        ASSERT_EQ(ImageLoad::Loaded, db.LoadImage(static_cast<int>(i + 1), opened)) << i;
         kit::UniqueBitmap decoded(DecodeBitmapBlob(screen.get(), blobs[i].data(), blobs[i].size()));
         EXPECT_TRUE(test::SamePixels(decoded.get(), opened.get())) << i;
     }
@@ -251,7 +273,7 @@ TEST(FavoriteStore, OpensImagesOfEveryDepthWithTheDecodersPixels)
     test::RawDb().InsertFavorite(L"taller", L"2020-1-1 00:00:00", taller, {}, 33, 17);
     kit::UniqueBitmap kept = test::Pattern(4, 4, 1);
     const HBITMAP before = kept.get();
-    EXPECT_EQ(CFavoriteDB::ImageLoad::Damaged, db.LoadFavoriteImage(5, kept));
-    EXPECT_EQ(CFavoriteDB::ImageLoad::Damaged, db.LoadFavoriteImage(6, kept));
+    EXPECT_EQ(ImageLoad::Damaged, db.LoadImage(5, kept));
+    EXPECT_EQ(ImageLoad::Damaged, db.LoadImage(6, kept));
     EXPECT_EQ(before, kept.get());
 }

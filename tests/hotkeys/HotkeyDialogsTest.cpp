@@ -56,16 +56,12 @@ std::wstring SelectedText(HWND dialog, int id)
 
 class HotkeyDialogs : public ::testing::Test {
 protected:
-    void SetUp() override { g_hotkeyList = {DefaultHotkey(0), DefaultHotkey(1), DefaultHotkey(2), DefaultHotkey(3)}; }
-    void TearDown() override
-    {
-        UnregisterAllHotkeys(hotkeyWindow.Handle());
-        g_hotkeyList.clear();
-    }
+    void SetUp() override { hotkeys = {DefaultHotkey(0), DefaultHotkey(1), DefaultHotkey(2), DefaultHotkey(3)}; }
+    void TearDown() override { UnregisterAllHotkeys(hotkeyWindow.Handle(), hotkeys); }
     INT_PTR RunEnvironmentDialog(std::vector<test::ModalDriver::Step> steps)
     {
         test::ModalDriver driver(std::move(steps));
-        CEnvironmentDialog dialog(hotkeyWindow.Handle());
+        CEnvironmentDialog dialog(hotkeyWindow.Handle(), hotkeys);
         const INT_PTR result = dialog.DoModal(nullptr);
         EXPECT_TRUE(driver.AllStepsDone());
         EXPECT_FALSE(driver.TimedOut());
@@ -74,6 +70,7 @@ protected:
     }
 
     test::HotkeyProbe hotkeyWindow, probe;
+    HotkeyList hotkeys;
 };
 
 TEST_F(HotkeyDialogs, SettingsAfterAFirstStartThenCtrlF5ForTheFullScreen)
@@ -116,17 +113,17 @@ TEST_F(HotkeyDialogs, SettingsAfterAFirstStartThenCtrlF5ForTheFullScreen)
     EXPECT_EQ(L"F24", entries[34]);
     EXPECT_EQ(L"A", entries[35]);
     EXPECT_EQ(L"Print Screen", entries[61]);
-    EXPECT_EQ(test::Hotkey(0, 1, 1, 0, 0, 0, 14), g_hotkeyList[0]);
-    EXPECT_EQ(DefaultHotkey(1), g_hotkeyList[1]) << "no key: still none";
+    EXPECT_EQ(test::Hotkey(0, 1, 1, 0, 0, 0, 14), hotkeys[0]);
+    EXPECT_EQ(DefaultHotkey(1), hotkeys[1]) << "no key: still none";
     EXPECT_TRUE(probe.IsTaken(MOD_CONTROL, VK_F5));
 }
 
 TEST_F(HotkeyDialogs, EscapeCancelAndTheCloseBoxChangeNothing)
 {
-    g_hotkeyList[0] = test::Hotkey(0, 1, 1, 0, 0, 0, 14);
+    hotkeys[0] = test::Hotkey(0, 1, 1, 0, 0, 0, 14);
     std::vector<std::wstring> failed;
-    ASSERT_EQ(1, RegisterAllHotkeys(hotkeyWindow.Handle(), failed));
-    const HotkeyList before = g_hotkeyList;
+    ASSERT_EQ(1, RegisterAllHotkeys(hotkeyWindow.Handle(), hotkeys, failed));
+    const HotkeyList before = hotkeys;
     const std::function<void(HWND)> ways[] = {
         [](HWND dialog) { test::PressEscape(dialog); },
         [](HWND dialog) { test::ClickButton(dialog, IDCANCEL); },
@@ -141,7 +138,7 @@ TEST_F(HotkeyDialogs, EscapeCancelAndTheCloseBoxChangeNothing)
             return true;
         }});
         EXPECT_EQ(IDCANCEL, result);
-        EXPECT_EQ(before, g_hotkeyList);
+        EXPECT_EQ(before, hotkeys);
         EXPECT_TRUE(probe.IsTaken(MOD_CONTROL, VK_F5)) << "still registered";
         EXPECT_FALSE(probe.IsTaken(0, VK_SNAPSHOT));
     }
@@ -167,8 +164,8 @@ TEST_F(HotkeyDialogs, TheKeysPeoplePressForScreenshotsAndTheFourthHotkey)
         test::ClickButton(dialog, IDOK);
         return true;
     }});
-    EXPECT_EQ(test::Hotkey(0, 1, 0, 0, 0, 0, 48), g_hotkeyList[0]);
-    EXPECT_EQ(test::Hotkey(3, 1, 1, 1, 0, 0, 37), g_hotkeyList[3]);
+    EXPECT_EQ(test::Hotkey(0, 1, 0, 0, 0, 0, 48), hotkeys[0]);
+    EXPECT_EQ(test::Hotkey(3, 1, 1, 1, 0, 0, 37), hotkeys[3]);
     EXPECT_TRUE(probe.IsTaken(0, VK_SNAPSHOT));
     EXPECT_TRUE(probe.IsTaken(MOD_ALT, VK_SNAPSHOT));
     EXPECT_TRUE(probe.IsTaken(MOD_SHIFT, VK_F12));
@@ -184,13 +181,13 @@ TEST_F(HotkeyDialogs, TheKeysPeoplePressForScreenshotsAndTheFourthHotkey)
         test::ClickButton(dialog, IDOK);
         return true;
     }});
-    EXPECT_EQ(test::Hotkey(3, 0, 1, 1, 0, 0, -1), g_hotkeyList[3]);
+    EXPECT_EQ(test::Hotkey(3, 0, 1, 1, 0, 0, -1), hotkeys[3]);
     EXPECT_FALSE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'R'));
 }
 
 TEST_F(HotkeyDialogs, SettingsShowEachRecordInTheRowOfItsId)
 {
-    g_hotkeyList = {test::Hotkey(0, 0, 1, 0, 0, 1, 45), test::Hotkey(1, 1, 0, 1, 0, 0, 10),
+    hotkeys = {test::Hotkey(0, 0, 1, 0, 0, 1, 45), test::Hotkey(1, 1, 0, 1, 0, 0, 10),
         test::Hotkey(2, 1, 0, 0, 1, 0, 3)};
     RunEnvironmentDialog({[&](HWND dialog) {
         const int expected[3][6] = {{0, 1, 0, 0, 1, 45}, {1, 0, 1, 0, 0, 10}, {1, 0, 0, 1, 0, 3}};
@@ -235,7 +232,7 @@ TEST_F(HotkeyDialogs, SameCombinationTwiceShowsTheNoticeOverTheSettings)
     });
     EXPECT_TRUE(settingsOpenUnderNotice);
     EXPECT_EQ(std::vector<std::wstring>{L"CaptureWindow"}, listed);
-    EXPECT_EQ(1, g_hotkeyList[1].enablehotkey) << "the refused one stays enabled";
+    EXPECT_EQ(1, hotkeys[1].enablehotkey) << "the refused one stays enabled";
     EXPECT_TRUE(probe.IsTaken(MOD_SHIFT, 'K'));
 }
 

@@ -1,7 +1,6 @@
 // Loading, registering, saving and unregistering the hotkeys through the frame's creation and
 // destruction, against a real imagedata.db in a private working directory.
-#include "app/KVFrameWnd.h"
-#include "favorites/FavoriteDB.h"
+#include "app/Session.h"
 #include "hotkeys/HotkeyRegistry.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
@@ -31,22 +30,24 @@ protected:
     void CreateFrame(std::vector<test::ModalDriver::Step> steps = {})
     {
         test::ModalDriver driver(std::move(steps));
-        frame = std::make_unique<CKVFrameWnd>();
-        ASSERT_NE(nullptr, frame->CreateFrame());
+        session = std::make_unique<app::Session>();
+        ASSERT_NE(nullptr, session->Start());
         EXPECT_TRUE(driver.AllStepsDone());
         EXPECT_FALSE(driver.TimedOut());
         unexpectedDialogs = driver.unexpected;
     }
     void DestroyFrame()
     {
-        if (frame && frame->Handle()) frame->DestroyWindow();
+        if (session && session->Frame().Handle()) session->Frame().DestroyWindow();
         test::PumpMessages();
-        frame.reset();
+        session.reset();
     }
     void TearDown() override { DestroyFrame(); }
 
     test::TempWorkDir workDir;
-    std::unique_ptr<CKVFrameWnd> frame;
+    HotkeyList& Hotkeys() { return session->Hotkeys(); }
+
+    std::unique_ptr<app::Session> session;
     std::vector<std::wstring> unexpectedDialogs;
     test::HotkeyProbe probe;
 };
@@ -57,8 +58,8 @@ TEST_F(HotkeyStorage, FirstStartWritesThreeDisabledRowsAndRegistersNothing)
     EXPECT_TRUE(unexpectedDialogs.empty()) << "no notice on a first start";
     const std::vector<HotkeyRow> expected = {{1, 0, 0, 0, 0, 0, 0, -1}, {2, 1, 0, 0, 0, 0, 0, -1}, {3, 2, 0, 0, 0, 0, 0, -1}};
     EXPECT_EQ(expected, test::ReadHotkeyRows());
-    ASSERT_EQ(4u, g_hotkeyList.size());
-    for (int id = 0; id < 4; ++id) EXPECT_EQ(DefaultHotkey(id), g_hotkeyList[static_cast<size_t>(id)]);
+    ASSERT_EQ(4u, Hotkeys().size());
+    for (int id = 0; id < 4; ++id) EXPECT_EQ(DefaultHotkey(id), Hotkeys()[static_cast<size_t>(id)]);
 
     // A normal close with nothing changed leaves the file as it was.
     const std::string before = test::ReadDatabaseBytes();
@@ -72,18 +73,18 @@ TEST_F(HotkeyStorage, ReadsRowsInIdOrderRegistersTheEnabledAndSavesChangesOnClos
         InsertRow(1, 1, 0, 0, 1, 0, 30)));
     CreateFrame();
     EXPECT_TRUE(unexpectedDialogs.empty());
-    ASSERT_EQ(4u, g_hotkeyList.size());
-    EXPECT_EQ(test::Hotkey(0, 1, 1, 0, 0, 0, 14), g_hotkeyList[0]);
-    EXPECT_EQ(test::Hotkey(1, 1, 0, 0, 1, 0, 30), g_hotkeyList[1]);
-    EXPECT_EQ(test::Hotkey(2, 0, 1, 1, 0, 0, 22), g_hotkeyList[2]);
+    ASSERT_EQ(4u, Hotkeys().size());
+    EXPECT_EQ(test::Hotkey(0, 1, 1, 0, 0, 0, 14), Hotkeys()[0]);
+    EXPECT_EQ(test::Hotkey(1, 1, 0, 0, 1, 0, 30), Hotkeys()[1]);
+    EXPECT_EQ(test::Hotkey(2, 0, 1, 1, 0, 0, 22), Hotkeys()[2]);
     EXPECT_EQ(3u, test::ReadHotkeyRows().size()) << "nothing inserted";
 
     EXPECT_TRUE(probe.IsTaken(MOD_CONTROL, VK_F5));
     EXPECT_TRUE(probe.IsTaken(MOD_ALT, 'K'));
     EXPECT_FALSE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'C')) << "an off hotkey is not registered";
 
-    g_hotkeyList[2].enablehotkey = 1;
-    g_hotkeyList[0].key = 10;
+    Hotkeys()[2].enablehotkey = 1;
+    Hotkeys()[0].key = 10;
     DestroyFrame();
     EXPECT_FALSE(probe.IsTaken(MOD_CONTROL, VK_F5));
     EXPECT_FALSE(probe.IsTaken(MOD_ALT, 'K'));
@@ -98,10 +99,10 @@ TEST_F(HotkeyStorage, RowsOutsideTheModelAreLeftAsideAndMissingOnesWritten)
         InsertRow(1, 1, 0, 0, 1, 0, 5) + InsertRow(-1, 1, 0, 0, 0, 0, 0)));
     CreateFrame();
     EXPECT_TRUE(unexpectedDialogs.empty());
-    ASSERT_EQ(4u, g_hotkeyList.size());
-    EXPECT_EQ(DefaultHotkey(0), g_hotkeyList[0]);
-    EXPECT_EQ(test::Hotkey(1, 0, 1, 0, 0, 0, -1), g_hotkeyList[1]) << "the first id-1 row, without its bad key";
-    EXPECT_EQ(DefaultHotkey(2), g_hotkeyList[2]);
+    ASSERT_EQ(4u, Hotkeys().size());
+    EXPECT_EQ(DefaultHotkey(0), Hotkeys()[0]);
+    EXPECT_EQ(test::Hotkey(1, 0, 1, 0, 0, 0, -1), Hotkeys()[1]) << "the first id-1 row, without its bad key";
+    EXPECT_EQ(DefaultHotkey(2), Hotkeys()[2]);
     const std::vector<HotkeyRow> expected = {{1, 7, 1, 1, 0, 0, 0, 3}, {2, 1, 1, 1, 0, 0, 0, 99}, {3, 1, 1, 0, 0, 1, 0, 5},
         {4, -1, 1, 0, 0, 0, 0, 0}, {5, 0, 0, 0, 0, 0, 0, -1}, {6, 2, 0, 0, 0, 0, 0, -1}};
     EXPECT_EQ(expected, test::ReadHotkeyRows());
@@ -112,12 +113,11 @@ TEST_F(HotkeyStorage, AnUnreadableTableGivesDefaultsAndIsNotOverwritten)
 {
     ASSERT_TRUE(test::ExecSql("CREATE TABLE tbl_hotkey(id INTEGER PRIMARY KEY, other TEXT);"
                               "INSERT INTO tbl_hotkey(other) VALUES('kept');"));
-    const size_t errorsBefore = g_favoriteDB.lastError.size();
     CreateFrame();
     EXPECT_TRUE(unexpectedDialogs.empty());
-    EXPECT_GT(g_favoriteDB.lastError.size(), errorsBefore) << "the failed read is recorded";
-    ASSERT_EQ(4u, g_hotkeyList.size());
-    for (int id = 0; id < 4; ++id) EXPECT_EQ(DefaultHotkey(id), g_hotkeyList[static_cast<size_t>(id)]);
+    EXPECT_NE(L"", session->Database().lastError) << "the failed read is recorded";
+    ASSERT_EQ(4u, Hotkeys().size());
+    for (int id = 0; id < 4; ++id) EXPECT_EQ(DefaultHotkey(id), Hotkeys()[static_cast<size_t>(id)]);
     const std::string before = test::ReadDatabaseBytes();
     DestroyFrame();
     EXPECT_EQ(before, test::ReadDatabaseBytes());
@@ -143,8 +143,8 @@ TEST_F(HotkeyStorage, RefusedHotkeysAtStartAreListedInTheNotice)
     EXPECT_EQ((std::vector<std::wstring>{L"CaptureRegion", L"CaptureWindow"}), listed);
     EXPECT_EQ(FALSE, frameVisible) << "the notice comes before the window shows";
     // Both stay enabled, and the lower id works.
-    EXPECT_EQ(1, g_hotkeyList[1].enablehotkey);
-    EXPECT_EQ(1, g_hotkeyList[2].enablehotkey);
+    EXPECT_EQ(1, Hotkeys()[1].enablehotkey);
+    EXPECT_EQ(1, Hotkeys()[2].enablehotkey);
     EXPECT_FALSE(::RegisterHotKey(probe.Handle(), 0x7001, MOD_CONTROL | MOD_SHIFT, 'K'));
 }
 
@@ -160,7 +160,7 @@ TEST_F(HotkeyStorage, OkInTheSettingsWritesTheRowsAtOnceAndTheSessionsEndWritesL
             test::ClickButton(dialog, IDOK);
             return true;
         }});
-        frame->ShowEnvironmentDialog();
+        session->Frame().ShowEnvironmentDialog();
         EXPECT_TRUE(driver.AllStepsDone());
     }
     // In the file while the frame lives: a kill from here on keeps it. The rows left alone still have
@@ -171,12 +171,12 @@ TEST_F(HotkeyStorage, OkInTheSettingsWritesTheRowsAtOnceAndTheSessionsEndWritesL
     EXPECT_FALSE(test::ExecSql("SELECT 1 FROM tbl_setting;")) << "rows that hold it all need no settings";
 
     // The session ends: the frame is not destroyed, but what it holds is written before it may go.
-    g_hotkeyList[0] = test::Hotkey(0, 1, 1, 1, 0, 0, 20);
-    EXPECT_EQ(TRUE, frame->SendMessage(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF)) << "the session may end";
+    Hotkeys()[0] = test::Hotkey(0, 1, 1, 1, 0, 0, 20);
+    EXPECT_EQ(TRUE, session->Frame().SendMessage(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF)) << "the session may end";
     const std::vector<HotkeyRow> atQuery = {{1, 0, 1, 1, 1, 0, 0, 20}, {2, 1, 0, 0, 0, 0, 0, -1}, {3, 2, 1, 0, 0, 1, 0, 15}};
     EXPECT_EQ(atQuery, test::ReadHotkeyRows());
-    g_hotkeyList[1] = test::Hotkey(1, 1, 0, 0, 0, 1, 10);
-    frame->SendMessage(WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    Hotkeys()[1] = test::Hotkey(1, 1, 0, 0, 0, 1, 10);
+    session->Frame().SendMessage(WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     const std::vector<HotkeyRow> atEnd = {{1, 0, 1, 1, 1, 0, 0, 20}, {2, 1, 1, 0, 0, 0, 1, 10}, {3, 2, 1, 0, 0, 1, 0, 15}};
     EXPECT_EQ(atEnd, test::ReadHotkeyRows());
 }
@@ -198,15 +198,15 @@ TEST_F(HotkeyStorage, WhatARowCannotHoldIsKeptInTheSettingsAndTheRowsKeepTheirFo
             test::ClickButton(dialog, IDOK);
             return true;
         }});
-        frame->ShowEnvironmentDialog();
+        session->Frame().ShowEnvironmentDialog();
         EXPECT_TRUE(driver.AllStepsDone());
     }
     // Three rows, each as every reader of the file knows them; the full-screen row is off without a key.
     const std::vector<HotkeyRow> rows = {{1, 0, 0, 0, 0, 0, 0, -1}, {2, 1, 0, 0, 0, 0, 0, -1}, {3, 2, 0, 0, 0, 0, 0, -1}};
     EXPECT_EQ(rows, test::ReadHotkeyRows());
-    EXPECT_EQ(L"1,0,0,0,0,44", settings::ReadSetting(g_favoriteDB, "hotkey.capturefullscreen"));
-    EXPECT_EQ(L"1,1,1,0,0,82", settings::ReadSetting(g_favoriteDB, "hotkey.repeatlastregion"));
-    EXPECT_EQ(L"none", settings::ReadSetting(g_favoriteDB, "hotkey.capturewindow", L"none"));
+    EXPECT_EQ(L"1,0,0,0,0,44", settings::ReadSetting(session->Database(), "hotkey.capturefullscreen"));
+    EXPECT_EQ(L"1,1,1,0,0,82", settings::ReadSetting(session->Database(), "hotkey.repeatlastregion"));
+    EXPECT_EQ(L"none", settings::ReadSetting(session->Database(), "hotkey.capturewindow", L"none"));
     EXPECT_TRUE(probe.IsTaken(0, VK_SNAPSHOT));
     EXPECT_TRUE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'R'));
 
@@ -214,8 +214,8 @@ TEST_F(HotkeyStorage, WhatARowCannotHoldIsKeptInTheSettingsAndTheRowsKeepTheirFo
     DestroyFrame();
     EXPECT_FALSE(probe.IsTaken(0, VK_SNAPSHOT));
     CreateFrame();
-    EXPECT_EQ(test::Hotkey(0, 1, 0, 0, 0, 0, KeyIndexForCode(VK_SNAPSHOT)), g_hotkeyList[0]);
-    EXPECT_EQ(test::Hotkey(3, 1, 1, 1, 0, 0, KeyIndexForCode('R')), g_hotkeyList[3]);
+    EXPECT_EQ(test::Hotkey(0, 1, 0, 0, 0, 0, KeyIndexForCode(VK_SNAPSHOT)), Hotkeys()[0]);
+    EXPECT_EQ(test::Hotkey(3, 1, 1, 1, 0, 0, KeyIndexForCode('R')), Hotkeys()[3]);
     EXPECT_TRUE(probe.IsTaken(0, VK_SNAPSHOT));
     EXPECT_TRUE(probe.IsTaken(MOD_CONTROL | MOD_SHIFT, 'R'));
     DestroyFrame();
@@ -225,15 +225,15 @@ TEST_F(HotkeyStorage, WhatARowCannotHoldIsKeptInTheSettingsAndTheRowsKeepTheirFo
     // clears what was kept for it.
     ASSERT_TRUE(test::ExecSql("UPDATE tbl_hotkey SET enablehotkey = 1, ctrl = 1, key = 14 WHERE hotkeyid = 0;"));
     CreateFrame();
-    EXPECT_EQ(test::Hotkey(0, 1, 1, 0, 0, 0, 14), g_hotkeyList[0]);
+    EXPECT_EQ(test::Hotkey(0, 1, 1, 0, 0, 0, 14), Hotkeys()[0]);
     EXPECT_TRUE(probe.IsTaken(MOD_CONTROL, VK_F5));
     EXPECT_FALSE(probe.IsTaken(0, VK_SNAPSHOT));
-    g_hotkeyList[0].key = -1;
-    g_hotkeyList[0].enablehotkey = 0;
+    Hotkeys()[0].key = -1;
+    Hotkeys()[0].enablehotkey = 0;
     DestroyFrame();
     CreateFrame();
-    EXPECT_EQ(L"", settings::ReadSetting(g_favoriteDB, "hotkey.capturefullscreen", L"none"));
-    EXPECT_EQ(test::Hotkey(0, 0, 1, 0, 0, 0, -1), g_hotkeyList[0]) << "no key: the old combination does not return";
+    EXPECT_EQ(L"", settings::ReadSetting(session->Database(), "hotkey.capturefullscreen", L"none"));
+    EXPECT_EQ(test::Hotkey(0, 0, 1, 0, 0, 0, -1), Hotkeys()[0]) << "no key: the old combination does not return";
 }
 
 TEST_F(HotkeyStorage, ASaveThatFailsKeepsNoRowOfItIsToldAfterOkAndIsTriedAgainOnClose)
@@ -243,10 +243,10 @@ TEST_F(HotkeyStorage, ASaveThatFailsKeepsNoRowOfItIsToldAfterOkAndIsTriedAgainOn
     ASSERT_TRUE(test::ExecSql("CREATE TABLE refuse(once INTEGER); INSERT INTO refuse VALUES(1);"
                               "CREATE TRIGGER refuse_last BEFORE UPDATE ON tbl_hotkey WHEN new.hotkeyid = 2 "
                               "AND (SELECT count(*) FROM refuse) > 0 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-    for (HotkeySetting& setting : g_hotkeyList) setting = test::Hotkey(setting.hotkeyid, 1, 1, 0, 0, 0, 10 + setting.hotkeyid);
-    const size_t errorsBefore = g_favoriteDB.lastError.size();
-    frame->SendMessage(WM_QUERYENDSESSION, 0, 0);
-    EXPECT_GT(g_favoriteDB.lastError.size(), errorsBefore) << "the failure is recorded";
+    for (HotkeySetting& setting : Hotkeys()) setting = test::Hotkey(setting.hotkeyid, 1, 1, 0, 0, 0, 10 + setting.hotkeyid);
+    const size_t errorsBefore = session->Database().lastError.size();
+    session->Frame().SendMessage(WM_QUERYENDSESSION, 0, 0);
+    EXPECT_GT(session->Database().lastError.size(), errorsBefore) << "the failure is recorded";
     const std::vector<HotkeyRow> untouched = {{1, 0, 0, 0, 0, 0, 0, -1}, {2, 1, 0, 0, 0, 0, 0, -1}, {3, 2, 0, 0, 0, 0, 0, -1}};
     EXPECT_EQ(untouched, test::ReadHotkeyRows());
 
@@ -262,7 +262,7 @@ TEST_F(HotkeyStorage, ASaveThatFailsKeepsNoRowOfItIsToldAfterOkAndIsTriedAgainOn
                 test::ClickButton(box, IDOK);
                 return true;
             }});
-        frame->ShowEnvironmentDialog();
+        session->Frame().ShowEnvironmentDialog();
         EXPECT_TRUE(driver.AllStepsDone());
     }
     EXPECT_NE(std::wstring::npos, notice.find(L"The hotkey settings could not be saved.")) << testing::PrintToString(notice);
@@ -278,9 +278,9 @@ TEST_F(HotkeyStorage, ASaveThatFailsKeepsNoRowOfItIsToldAfterOkAndIsTriedAgainOn
 TEST(HotkeyRegistry, RegistersEnabledRecordsWithTheirKeyAndModifiers)
 {
     test::HotkeyProbe target, probe;
-    g_hotkeyList.clear();
+    HotkeyList list;
     std::vector<std::wstring> failed;
-    EXPECT_EQ(2, RegisterAllHotkeys(target.Handle(), failed));
+    EXPECT_EQ(2, RegisterAllHotkeys(target.Handle(), list, failed));
 
     const struct {
         HotkeySetting setting;
@@ -290,23 +290,21 @@ TEST(HotkeyRegistry, RegistersEnabledRecordsWithTheirKeyAndModifiers)
         {test::Hotkey(1, 1, 1, 1, 1, 0, 19), MOD_CONTROL | MOD_SHIFT | MOD_ALT, VK_F10},
         {test::Hotkey(2, 1, 0, 1, 0, 0, 20), MOD_SHIFT, 'A'},
     };
-    g_hotkeyList.clear();
-    for (const auto& c : cases) g_hotkeyList.push_back(c.setting);
-    EXPECT_EQ(1, RegisterAllHotkeys(target.Handle(), failed));
+    for (const auto& c : cases) list.push_back(c.setting);
+    EXPECT_EQ(1, RegisterAllHotkeys(target.Handle(), list, failed));
     EXPECT_TRUE(failed.empty());
     for (const auto& c : cases) EXPECT_TRUE(probe.IsTaken(c.modifiers, c.code)) << c.setting.key;
-    UnregisterAllHotkeys(target.Handle());
+    UnregisterAllHotkeys(target.Handle(), list);
     for (const auto& c : cases) EXPECT_FALSE(probe.IsTaken(c.modifiers, c.code)) << c.setting.key;
 
     // Same combination twice: the higher id is refused, and both stay enabled.
-    g_hotkeyList = {test::Hotkey(0, 1, 1, 0, 0, 0, 14), test::Hotkey(1, 0, 0, 0, 0, 0, 14),
+    list = {test::Hotkey(0, 1, 1, 0, 0, 0, 14), test::Hotkey(1, 0, 0, 0, 0, 0, 14),
         test::Hotkey(2, 1, 1, 0, 0, 0, 14)};
-    EXPECT_EQ(3, RegisterAllHotkeys(target.Handle(), failed));
+    EXPECT_EQ(3, RegisterAllHotkeys(target.Handle(), list, failed));
     EXPECT_EQ(std::vector<std::wstring>{L"CaptureRegion"}, failed);
-    EXPECT_EQ(1, g_hotkeyList[2].enablehotkey);
-    UnregisterAllHotkeys(target.Handle());
+    EXPECT_EQ(1, list[2].enablehotkey);
+    UnregisterAllHotkeys(target.Handle(), list);
     EXPECT_FALSE(probe.IsTaken(MOD_CONTROL, VK_F5));
-    g_hotkeyList.clear();
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 
 namespace {
 
-using Exception = CDatabase::CSQLite3Exception;
 using test::ErrorPattern;
 using test::RawDb;
 
@@ -51,8 +50,7 @@ TEST_F(HotkeyStoreTest, HotkeysRoundTripInHotkeyIdOrder)
     for (const HotkeySetting& s : list)
         EXPECT_EQ(s.name, L"");
 
-    UpdateHotkeys(db, {Hotkey(1, 0, 1, 0, 0, 0, 19), Hotkey(0, 1, 1, 0, 0, 0, 20)});
-    UpdateHotkey(db, 2, Hotkey(7, 0, 0, 0, 0, 1, 0));  // the row is chosen by the argument, not the record
+    EXPECT_TRUE(UpdateHotkeys(db, {Hotkey(1, 0, 1, 0, 0, 0, 19), Hotkey(0, 1, 1, 0, 0, 0, 20), Hotkey(2, 0, 0, 0, 0, 1, 0)}));
     EXPECT_EQ(db.lastError, L"");
     list.clear();
     SelectHotkeys(db, list);
@@ -91,14 +89,17 @@ TEST_F(HotkeyStoreTest, HotkeyWritesStopAtTheFirstFailureAndRecordIt)
     EXPECT_TRUE(std::regex_match(db.lastError, twice)) << testing::PrintToString(db.lastError);
 }
 
-TEST_F(HotkeyStoreTest, ReadingHotkeysRaisesWithoutATable)
+TEST_F(HotkeyStoreTest, ReadingHotkeysFailsWithoutATable)
 {
     ASSERT_TRUE(HotkeyDb().Open());
     RawDb().Exec("DROP TABLE tbl_hotkey");
     CDatabase db;
     db.OpenFile();
     HotkeyList list;
-    EXPECT_THROW(SelectHotkeys(db, list), Exception);
+    const db::Result read = SelectHotkeys(db, list);
+    EXPECT_EQ(SQLITE_ERROR, read.code);
+    EXPECT_TRUE(std::regex_match(read.text, ErrorPattern(L"SQLITE_ERROR", 1, L"SQL logic error"))) << testing::PrintToString(read.text);
+    EXPECT_EQ(read.text, db.lastError) << "kept in the log too";
     EXPECT_TRUE(list.empty());
 }
 

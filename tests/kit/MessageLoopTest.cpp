@@ -44,42 +44,26 @@ TEST(MessageLoop, FiltersRunMostRecentFirstUntilOneConsumes)
     EXPECT_EQ((std::vector<std::string>{"third", "first"}), log);
 }
 
-// Records what the loop does, and steers it: the first idle call posts a mouse move (which must not
-// switch idle processing back on) and starts a timer (which must); the second ends the loop.
-struct Script : kit::IdleHandler, kit::MessageFilter {
-    BOOL OnIdle() override
-    {
-        log.push_back("idle");
-        if (++idleCalls == 1) {
-            ::PostThreadMessageW(::GetCurrentThreadId(), WM_MOUSEMOVE, 0, 0);
-            timer = ::SetTimer(nullptr, 0, 50, nullptr);
-        } else {
-            ::KillTimer(nullptr, timer);
-            ::PostQuitMessage(7);
-        }
-        return FALSE;
-    }
+// Sees the messages the loop retrieves; consumes the first WM_APP, and the second ends the loop.
+struct Script : kit::MessageFilter {
     BOOL PreTranslateMessage(MSG* msg) override
     {
-        if (msg->message == WM_MOUSEMOVE) log.push_back("mousemove");
-        if (msg->message == WM_TIMER) log.push_back("timer");
-        return msg->message == WM_TIMER; // a thread timer has no window to go to
+        if (msg->message != WM_APP) return FALSE;
+        if (++seen == 2) ::PostQuitMessage(7);
+        return TRUE; // a thread message has no window to go to
     }
-    std::vector<std::string> log;
-    int idleCalls = 0;
-    UINT_PTR timer = 0;
+    int seen = 0;
 };
 
-TEST(MessageLoop, IdleRunsWhenTheQueueEmptiesAndStaysOffAfterMouseMoves)
+TEST(MessageLoop, RunsTheFiltersUntilTheQuitMessageAndReturnsItsCode)
 {
     Script script;
     kit::MessageLoop loop;
-    loop.AddIdleHandler(&script);
     loop.AddMessageFilter(&script);
-    const int result = loop.Run();
-    EXPECT_EQ(7, result);
-    ASSERT_GE(script.log.size(), 4u);
-    EXPECT_EQ((std::vector<std::string>{"idle", "mousemove", "timer", "idle"}), script.log);
+    ::PostThreadMessageW(::GetCurrentThreadId(), WM_APP, 0, 0);
+    ::PostThreadMessageW(::GetCurrentThreadId(), WM_APP, 0, 0);
+    EXPECT_EQ(7, loop.Run());
+    EXPECT_EQ(2, script.seen);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Kestrava's own settings in the database file: a table of their own, made by the first write.
-#include "favorites/FavoriteDB.h"
+#include "favorites/FavoriteTable.h"
 #include "hotkeys/HotkeyStore.h"
 #include "settings/Settings.h"
 
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 TEST(Settings, AreReadAsStoredAndTheTableIsMadeByTheFirstWrite)
 {
@@ -35,12 +37,17 @@ TEST(Settings, AreReadAsStoredAndTheTableIsMadeByTheFirstWrite)
     EXPECT_EQ((std::vector<std::string>{"tbl_favorite", "tbl_hotkey", "tbl_setting"}), raw.Column(tables));
     EXPECT_EQ((std::vector<std::string>{"2"}), raw.Column("SELECT count(*) FROM tbl_setting"));
 
-    // While another program holds the file, reading gives the fallback and writing fails.
+    // While another program holds the file, reading gives the fallback and writing fails, each write
+    // with its own failure, whatever the log held before.
     raw.Exec("BEGIN EXCLUSIVE;");
     EXPECT_EQ(L"none", settings::ReadSetting(database, "a", L"none"));
-    const size_t known = database.lastError.size();
-    EXPECT_FALSE(settings::WriteSettings(database, {{"a", L"third"}}));
-    EXPECT_NE(std::wstring::npos, database.lastError.find(L"SQLITE_BUSY", known)) << database.lastError;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const db::Result written = settings::WriteSettings(database, {{"a", L"third"}});
+        EXPECT_EQ(SQLITE_BUSY, written.code) << attempt;
+        EXPECT_TRUE(std::regex_match(written.text, test::ErrorPattern(L"SQLITE_BUSY", 5, L"database is locked")))
+            << testing::PrintToString(written.text);
+    }
+    EXPECT_NE(std::wstring::npos, database.lastError.find(L"SQLITE_BUSY")) << "kept in the log too";
     raw.Exec("ROLLBACK;");
     EXPECT_EQ(L"second", settings::ReadSetting(database, "a"));
 }

@@ -1,4 +1,4 @@
-#include "favorites/FavoriteDB.h"
+#include "tests/FavoriteFile.h"
 
 #include <windows.h>
 
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Exception = CFavoriteDB::CSQLite3Exception;
+using Exception = CDatabase::CSQLite3Exception;
 
 using test::ErrorPattern;
 
@@ -46,7 +46,7 @@ using test::RawDb;
 
 // Every test runs in a fresh, empty working directory, removed afterwards. Removing it also proves
 // that the database object closed its file (an open file cannot be deleted on Windows).
-class FavoriteDBTest : public testing::Test {
+class FavoriteTableTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -67,7 +67,7 @@ protected:
         EXPECT_FALSE(error) << "could not remove " << dir << ": " << error.message();
     }
 
-    static int64_t Insert(CFavoriteDB& db, const std::wstring& name, const std::wstring& time,
+    static FavoriteId Insert(FavoriteTable& db, const std::wstring& name, const std::wstring& time,
                           const std::vector<unsigned char>& image = {1, 2, 3},
                           const std::vector<unsigned char>& preview = {4, 5})
     {
@@ -75,7 +75,7 @@ protected:
                                  static_cast<int>(preview.size()), 10, 20);
     }
 
-    static std::vector<FavoriteRow> List(CFavoriteDB& db)
+    static std::vector<FavoriteRow> List(FavoriteTable& db)
     {
         std::vector<FavoriteRow> rows;
         test::EachFavorite(db, [&](const FavoriteRow& row) {
@@ -111,11 +111,11 @@ protected:
     fs::path dir;
 };
 
-TEST_F(FavoriteDBTest, FreshDirectoryGetsTheFileWithExactlyTheTwoTables)
+TEST_F(FavoriteTableTest, FreshDirectoryGetsTheFileWithExactlyTheTwoTables)
 {
     {
         // With every subsystem's steps, as the application opens it.
-        CFavoriteDB db;
+        test::FavoriteFile db;
         RegisterHotkeySchema(db);
         settings::RegisterSchema(db);
         EXPECT_TRUE(db.Open());
@@ -143,10 +143,10 @@ TEST_F(FavoriteDBTest, FreshDirectoryGetsTheFileWithExactlyTheTwoTables)
               "ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER );");
 }
 
-TEST_F(FavoriteDBTest, ExistingFileIsOpenedUnchanged)
+TEST_F(FavoriteTableTest, ExistingFileIsOpenedUnchanged)
 {
     {
-        CFavoriteDB db;
+        test::FavoriteFile db;
         ASSERT_TRUE(db.Open());
         Insert(db, L"kept", L"2015-7-3 09:05:01");
     }
@@ -156,7 +156,7 @@ TEST_F(FavoriteDBTest, ExistingFileIsOpenedUnchanged)
     };
     std::string before = read();
     {
-        CFavoriteDB db;
+        test::FavoriteFile db;
         ASSERT_TRUE(db.Open());
         auto rows = List(db);
         ASSERT_EQ(rows.size(), 1u);
@@ -165,7 +165,7 @@ TEST_F(FavoriteDBTest, ExistingFileIsOpenedUnchanged)
     EXPECT_EQ(read(), before);
 }
 
-TEST_F(FavoriteDBTest, NewFilesGetLargePagesAndAutoVacuumOlderFilesKeepTheirLayoutAndWork)
+TEST_F(FavoriteTableTest, NewFilesGetLargePagesAndAutoVacuumOlderFilesKeepTheirLayoutAndWork)
 {
     // A blob of several pages in either layout, with a preview behind it, as the real rows have.
     std::vector<unsigned char> image(300000);
@@ -190,16 +190,16 @@ TEST_F(FavoriteDBTest, NewFilesGetLargePagesAndAutoVacuumOlderFilesKeepTheirLayo
             raw.Exec("INSERT INTO tbl_favorite(name, time, image, previewimage, imagecx, imagecy) "
                      "VALUES('old', '2015-7-3 09:05:01', zeroblob(200000), x'0405', 1, 2);");
         }
-        int64_t id = 0;
+        FavoriteId id = 0;
         {
-            CFavoriteDB db;
+            test::FavoriteFile db;
             ASSERT_TRUE(db.Open());
             id = db.InsertFavorite(L"new", L"2015-7-4 09:05:01", image.data(), static_cast<int>(image.size()),
                 preview.data(), static_cast<int>(preview.size()), 640, 480);
         }
-        CFavoriteDB db;
+        test::FavoriteFile db;
         ASSERT_TRUE(db.Open());
-        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(id)), image);
+        EXPECT_EQ(db.SelectFavoriteImage(id), image);
         std::vector<std::wstring> names;
         std::vector<std::vector<unsigned char>> previews;
         test::EachFavorite(db, [&](const FavoriteRow& row) {
@@ -221,7 +221,7 @@ TEST_F(FavoriteDBTest, NewFilesGetLargePagesAndAutoVacuumOlderFilesKeepTheirLayo
     }
 }
 
-TEST_F(FavoriteDBTest, FileThatCannotBeUsedMakesOpenFalseWithTheReason)
+TEST_F(FavoriteTableTest, FileThatCannotBeUsedMakesOpenFalseWithTheReason)
 {
     struct Case {
         const char* what;
@@ -239,7 +239,7 @@ TEST_F(FavoriteDBTest, FileThatCannotBeUsedMakesOpenFalseWithTheReason)
         SCOPED_TRACE(c.what);
         c.make();
         {
-            CFavoriteDB db;
+            test::FavoriteFile db;
             EXPECT_FALSE(db.Open());
             EXPECT_TRUE(std::regex_match(db.lastError, c.error)) << testing::PrintToString(db.lastError);
             // Later statements fail on the unusable connection by raising, not by crashing.
@@ -250,7 +250,7 @@ TEST_F(FavoriteDBTest, FileThatCannotBeUsedMakesOpenFalseWithTheReason)
     }
 }
 
-TEST_F(FavoriteDBTest, ResultCodeNames)
+TEST_F(FavoriteTableTest, ResultCodeNames)
 {
     const std::pair<int, const wchar_t*> cases[] = {
         {0, L"SQLITE_OK"},          {1, L"SQLITE_ERROR"},   {5, L"SQLITE_BUSY"},      {14, L"SQLITE_CANTOPEN"},
@@ -259,7 +259,7 @@ TEST_F(FavoriteDBTest, ResultCodeNames)
         {102, L"UNKNOWN_ERROR"},    {-1, L"UNKNOWN_ERROR"}, {INT32_MIN, L"UNKNOWN_ERROR"},
     };
     for (auto [code, name] : cases)
-        EXPECT_EQ(CFavoriteDB::ResultCodeName(code), name) << code;
+        EXPECT_EQ(CDatabase::ResultCodeName(code), name) << code;
 
     Exception e(266);
     EXPECT_EQ(e.resultCode, 266);
@@ -267,27 +267,27 @@ TEST_F(FavoriteDBTest, ResultCodeNames)
         << testing::PrintToString(e.message);
 }
 
-TEST_F(FavoriteDBTest, InsertedFavoritesComeBackByIdAndInTheListing)
+TEST_F(FavoriteTableTest, InsertedFavoritesComeBackByIdAndInTheListing)
 {
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
     std::vector<unsigned char> image(70000);
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<unsigned char>(i * 7);
     const std::vector<unsigned char> preview = {9, 8, 7, 6};
 
-    int64_t first = Insert(db, L"first", L"2015-7-3 09:05:01");
+    FavoriteId first = Insert(db, L"first", L"2015-7-3 09:05:01");
     // A name with quotes, a percent sign, SQL and a character outside the Basic Multilingual Plane.
     const std::wstring odd = L"it's 100% \"x\"; DROP TABLE tbl_favorite; -- \xD83D\xDE00";
-    int64_t second = db.InsertFavorite(odd, L"2015-7-3 09:05:02", image.data(), static_cast<int>(image.size()),
+    FavoriteId second = db.InsertFavorite(odd, L"2015-7-3 09:05:02", image.data(), static_cast<int>(image.size()),
                                        preview.data(), static_cast<int>(preview.size()), 1920, 1080);
-    int64_t third = Insert(db, L"third", L"2015-7-3 09:05:03");
+    FavoriteId third = Insert(db, L"third", L"2015-7-3 09:05:03");
     EXPECT_GT(second, first);
     EXPECT_GT(third, second);
 
-    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(second)), image);
-    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(first)), (std::vector<unsigned char>{1, 2, 3}));
-    EXPECT_TRUE(db.SelectFavoriteImage(static_cast<int>(third) + 1).empty());
+    EXPECT_EQ(db.SelectFavoriteImage(second), image);
+    EXPECT_EQ(db.SelectFavoriteImage(first), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_TRUE(db.SelectFavoriteImage(third + 1).empty());
     EXPECT_TRUE(db.SelectFavoriteImage(-1).empty());
 
     int seen = 0;
@@ -319,10 +319,10 @@ TEST_F(FavoriteDBTest, InsertedFavoritesComeBackByIdAndInTheListing)
     EXPECT_GT(Insert(db, L"fourth", L"2015-7-3 09:05:04"), third);
 }
 
-TEST_F(FavoriteDBTest, IdsBeyondThirtyTwoBitsAreKeptWholeEverywhere)
+TEST_F(FavoriteTableTest, IdsBeyondThirtyTwoBitsAreKeptWholeEverywhere)
 {
     // Another program may give rows any id SQLite allows; one past 2^32 must not become another row's.
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
     const FavoriteId beyond = (FavoriteId{1} << 32) + 7;
     RawDb raw;
@@ -332,25 +332,26 @@ TEST_F(FavoriteDBTest, IdsBeyondThirtyTwoBitsAreKeptWholeEverywhere)
     EXPECT_EQ(db.SelectFavoriteImage(beyond), (std::vector<unsigned char>{9, 9}));
     EXPECT_EQ(db.SelectFavoriteImage(7), (std::vector<unsigned char>{7, 7}));
     FavoriteStore store;
-    ASSERT_TRUE(db.ListFavoriteIds(store));
+    bool listed = false;
+    ASSERT_TRUE(store.ListIds(db, listed) && listed);
     ASSERT_EQ(2u, store.entries.size());
     EXPECT_EQ(beyond, store.entries[0].id);
     EXPECT_TRUE(db.SelectFavorite(beyond, [](const FavoriteRow& row) { EXPECT_EQ(L"far", row.name); }));
-    EXPECT_TRUE(db.RenameFavorite(beyond, L"renamed"));
+    EXPECT_TRUE(db.Renamed(beyond, L"renamed"));
     EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite ORDER BY id"), (std::vector<std::string>{"near", "renamed"}));
     EXPECT_TRUE(db.DeleteFavorite(beyond));
     EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite"), std::vector<std::string>{"near"});
 }
 
-TEST_F(FavoriteDBTest, LargeImagesComeBackWholeWhateverWasStoredOrReadBefore)
+TEST_F(FavoriteTableTest, LargeImagesComeBackWholeWhateverWasStoredOrReadBefore)
 {
     // Values of a megabyte and more go through memory that SQLite used for an earlier one: smaller and
     // larger ones one after another, each written and read more than once.
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
     const size_t sizes[] = {1 << 20, 3 * (1 << 20) + 17, 3 * (1 << 19), 6 * (1 << 20), (1 << 20) - 1, (1 << 20) + 1};
     std::vector<std::vector<unsigned char>> images;
-    std::vector<int64_t> ids;
+    std::vector<FavoriteId> ids;
     for (size_t size : sizes) {
         std::vector<unsigned char> image(size);
         uint32_t state = static_cast<uint32_t>(size);
@@ -358,16 +359,16 @@ TEST_F(FavoriteDBTest, LargeImagesComeBackWholeWhateverWasStoredOrReadBefore)
         ids.push_back(Insert(db, L"large", L"2015-7-3 09:05:01", image));
         images.push_back(std::move(image));
         ASSERT_GT(ids.back(), 0) << db.lastError;
-        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(ids.back())), images.back()) << size;
+        EXPECT_EQ(db.SelectFavoriteImage(ids.back()), images.back()) << size;
     }
     for (size_t i : {3u, 0u, 1u, 4u, 3u, 2u, 5u, 1u}) {
-        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(ids[i])), images[i]) << sizes[i];
+        EXPECT_EQ(db.SelectFavoriteImage(ids[i]), images[i]) << sizes[i];
     }
 }
 
-TEST_F(FavoriteDBTest, ListsNewestFirstByCalendarNotByText)
+TEST_F(FavoriteTableTest, ListsNewestFirstByCalendarNotByText)
 {
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
     // Inserted out of order; as text "2015-9-30" sorts above "2015-10-1" and "09:05" above "10:00" is
     // fine, but "2015-10-10" would sort below "2015-10-2".
@@ -375,7 +376,7 @@ TEST_F(FavoriteDBTest, ListsNewestFirstByCalendarNotByText)
         L"2015-10-1 09:05:01", L"2015-9-30 23:59:59", L"2016-1-1 00:00:00", L"2015-10-10 08:00:00",
         L"2015-10-2 08:00:00", L"2015-10-1 10:00:00", L"2015-10-1 09:05:01", L"2015-10-1 10:00:09",
     };
-    std::vector<int64_t> ids;
+    std::vector<FavoriteId> ids;
     for (const wchar_t* time : times)
         ids.push_back(Insert(db, time, time));
     RawDb raw;
@@ -436,7 +437,7 @@ TEST_F(FavoriteDBTest, ListsNewestFirstByCalendarNotByText)
     EXPECT_TRUE(rowsInOrder(rows));
 }
 
-TEST_F(FavoriteDBTest, ThePanelsOrderIsTheOldIndexsAndAFileWithTheIndexLosesItWhenWritable)
+TEST_F(FavoriteTableTest, ThePanelsOrderIsTheOldIndexsAndAFileWithTheIndexLosesItWhenWritable)
 {
     struct Case {
         const char* what;
@@ -461,7 +462,7 @@ TEST_F(FavoriteDBTest, ThePanelsOrderIsTheOldIndexsAndAFileWithTheIndexLosesItWh
         RawDb reader;
         if (c.held) reader.Exec("BEGIN; SELECT count(*) FROM tbl_favorite;");
 
-        CFavoriteDB db;
+        test::FavoriteFile db;
         ASSERT_TRUE(db.Open()) << db.lastError;
         if (c.held) reader.Exec("COMMIT;");
         RawDb raw;
@@ -470,7 +471,8 @@ TEST_F(FavoriteDBTest, ThePanelsOrderIsTheOldIndexsAndAFileWithTheIndexLosesItWh
         EXPECT_EQ(raw.Column("PRAGMA user_version"), std::vector<std::string>{c.held ? "0" : "1"})
             << "recorded where the steps changed the file, up to the first one not registered here (2)";
         FavoriteStore store;
-        ASSERT_TRUE(db.ListFavoriteIds(store));
+        bool done = false;
+        ASSERT_TRUE(store.ListIds(db, done) && done);
         std::vector<std::string> listed;
         for (const FavoriteEntry& entry : store.entries) listed.push_back(std::to_string(entry.id));
         EXPECT_EQ(listed, oldOrder);
@@ -500,9 +502,9 @@ TEST_F(FavoriteDBTest, ThePanelsOrderIsTheOldIndexsAndAFileWithTheIndexLosesItWh
     }
 }
 
-TEST_F(FavoriteDBTest, OddRowsAreListedWithoutPreviewOrWithClampedValues)
+TEST_F(FavoriteTableTest, OddRowsAreListedWithoutPreviewOrWithClampedValues)
 {
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
     RawDb raw;
     raw.Exec("INSERT INTO tbl_favorite(id, name, time, image, previewimage, imagecx, imagecy) VALUES"
@@ -535,9 +537,9 @@ TEST_F(FavoriteDBTest, OddRowsAreListedWithoutPreviewOrWithClampedValues)
     EXPECT_EQ(db.SelectFavoriteImage(4), std::vector<unsigned char>{0});
 }
 
-TEST_F(FavoriteDBTest, ListingRaisesWhenItCannotBePreparedAndFinalizesWhenTheHandlerThrows)
+TEST_F(FavoriteTableTest, ListingRaisesWhenItCannotBePreparedAndFinalizesWhenTheHandlerThrows)
 {
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
     Insert(db, L"a", L"2015-7-3 09:05:01");
     EXPECT_THROW(test::EachFavorite(db, [](const FavoriteRow&) { throw std::runtime_error("handler"); }),
@@ -547,7 +549,7 @@ TEST_F(FavoriteDBTest, ListingRaisesWhenItCannotBePreparedAndFinalizesWhenTheHan
     raw.Exec("DROP TABLE tbl_favorite");
     // A connection that reads the schema afresh cannot prepare the listing. (One that still has the
     // old schema cached prepares it, and the step fails instead, which ends the listing quietly.)
-    CFavoriteDB fresh;
+    test::FavoriteFile fresh;
     fresh.OpenFile();
     try {
         List(fresh);
@@ -560,9 +562,9 @@ TEST_F(FavoriteDBTest, ListingRaisesWhenItCannotBePreparedAndFinalizesWhenTheHan
     EXPECT_EQ(fresh.lastError, L"") << "reading operations leave lastError to their callers";
 }
 
-TEST_F(FavoriteDBTest, WaitsForAShortLockHeldByAnotherConnection)
+TEST_F(FavoriteTableTest, WaitsForAShortLockHeldByAnotherConnection)
 {
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
     RawDb other;
     other.Exec("BEGIN EXCLUSIVE");
@@ -570,7 +572,7 @@ TEST_F(FavoriteDBTest, WaitsForAShortLockHeldByAnotherConnection)
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         other.Exec("COMMIT");
     });
-    int64_t id = -1;
+    FavoriteId id = -1;
     EXPECT_NO_THROW(id = Insert(db, L"after the lock", L"2015-7-3 09:05:01"));
     release.join();
     EXPECT_GT(id, 0);
@@ -585,7 +587,7 @@ int PragmaValue(RawDb& raw, const char* pragma) { return std::stoi(raw.Column(pr
 
 } // namespace
 
-TEST_F(FavoriteDBTest, DeletingGivesPagesBackOnNewFilesAndOlderFilesReuseThem)
+TEST_F(FavoriteTableTest, DeletingGivesPagesBackOnNewFilesAndOlderFilesReuseThem)
 {
     const std::vector<unsigned char> image(600000, 0x33);
     struct Case {
@@ -596,15 +598,15 @@ TEST_F(FavoriteDBTest, DeletingGivesPagesBackOnNewFilesAndOlderFilesReuseThem)
         SCOPED_TRACE(c.what);
         fs::remove("imagedata.db");
         if (c.madeBefore) MakeFileOfTheOldLayout();
-        CFavoriteDB db;
+        test::FavoriteFile db;
         ASSERT_TRUE(db.Open());
-        std::vector<int64_t> ids;
+        std::vector<FavoriteId> ids;
         for (int i = 0; i < 6; ++i) ids.push_back(Insert(db, L"f" + std::to_wstring(i), L"2020-1-1 00:00:00", image));
         RawDb raw;
         const int pagesBefore = PragmaValue(raw, "PRAGMA page_count;");
 
         for (int i = 0; i < 5; ++i) EXPECT_TRUE(db.DeleteFavorite(ids[static_cast<size_t>(i)])) << i;
-        EXPECT_FALSE(db.DeleteFavorite(ids[0])) << "already gone";
+        EXPECT_TRUE(db.DeleteFavorite(ids[0])) << "already gone: no failure";
         EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite;"), std::vector<std::string>{"f5"});
         EXPECT_EQ(raw.Column("PRAGMA integrity_check;"), std::vector<std::string>{"ok"});
         const int pagesAfter = PragmaValue(raw, "PRAGMA page_count;");
@@ -619,70 +621,81 @@ TEST_F(FavoriteDBTest, DeletingGivesPagesBackOnNewFilesAndOlderFilesReuseThem)
             EXPECT_EQ(PragmaValue(raw, "PRAGMA freelist_count;"), 0);
         }
         EXPECT_EQ(raw.Column("PRAGMA integrity_check;"), std::vector<std::string>{"ok"});
-        EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(ids[5])), image);
+        EXPECT_EQ(db.SelectFavoriteImage(ids[5]), image);
     }
 }
 
-TEST_F(FavoriteDBTest, RenamingChangesOnlyTheName)
+TEST_F(FavoriteTableTest, RenamingChangesOnlyTheName)
 {
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
-    const int64_t first = Insert(db, L"first", L"2015-7-3 09:05:01");
-    const int64_t second = Insert(db, L"second", L"2015-7-4 09:05:01");
-    EXPECT_TRUE(db.RenameFavorite(first, L"a & b \U0001F600 'quoted'"));
-    EXPECT_FALSE(db.RenameFavorite(9999, L"nobody"));
+    const FavoriteId first = Insert(db, L"first", L"2015-7-3 09:05:01");
+    const FavoriteId second = Insert(db, L"second", L"2015-7-4 09:05:01");
+    EXPECT_TRUE(db.Renamed(first, L"a & b \U0001F600 'quoted'"));
+    EXPECT_FALSE(db.Renamed(9999, L"nobody"));
     const std::vector<FavoriteRow> rows = List(db);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].id, second);
     EXPECT_EQ(rows[0].name, L"second");
     EXPECT_EQ(rows[1].name, L"a & b \U0001F600 'quoted'");
     EXPECT_EQ(rows[1].time, L"2015-7-3 09:05:01");
-    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(first)), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(db.SelectFavoriteImage(first), (std::vector<unsigned char>{1, 2, 3}));
 }
 
-TEST_F(FavoriteDBTest, RenamingLeavesTheFileAsLargeAsBefore)
+TEST_F(FavoriteTableTest, RenamingLeavesTheFileAsLargeAsBefore)
 {
     // Several pages of image: a new name makes the row another size, and SQLite writes all of it anew.
     std::vector<unsigned char> image(1500000);
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<unsigned char>(i * 13 + i / 509);
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
-    const int64_t older = Insert(db, L"older", L"2020-1-1 00:00:00", image);
-    const int64_t id = Insert(db, L"short", L"2020-1-2 00:00:00", image);
+    const FavoriteId older = Insert(db, L"older", L"2020-1-1 00:00:00", image);
+    const FavoriteId id = Insert(db, L"short", L"2020-1-2 00:00:00", image);
     Insert(db, L"newer", L"2020-1-3 00:00:00", image);
     RawDb raw;
     const int pagesBefore = PragmaValue(raw, "PRAGMA page_count;");
     ASSERT_EQ(PragmaValue(raw, "PRAGMA freelist_count;"), 0);
     for (const wchar_t* name : {L"a much longer name than before", L"s", L"s"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
-        EXPECT_TRUE(db.RenameFavorite(id, name));
+        EXPECT_TRUE(db.Renamed(id, name));
         EXPECT_LE(PragmaValue(raw, "PRAGMA page_count;"), pagesBefore + 1) << "no image's worth of pages kept";
         EXPECT_EQ(PragmaValue(raw, "PRAGMA freelist_count;"), 0);
     }
     EXPECT_EQ(raw.Column("PRAGMA integrity_check;"), std::vector<std::string>{"ok"});
     EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite ORDER BY id;"),
               (std::vector<std::string>{"older", "s", "newer"}));
-    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(id)), image);
-    EXPECT_EQ(db.SelectFavoriteImage(static_cast<int>(older)), image);
+    EXPECT_EQ(db.SelectFavoriteImage(id), image);
+    EXPECT_EQ(db.SelectFavoriteImage(older), image);
 }
 
-TEST_F(FavoriteDBTest, AFailingDeleteOrRenameRaisesAndChangesNothing)
+TEST_F(FavoriteTableTest, AFailingDeleteOrRenameReturnsItsOwnFailureAndChangesNothing)
 {
-    CFavoriteDB db;
+    test::FavoriteFile db;
     ASSERT_TRUE(db.Open());
-    const int64_t id = Insert(db, L"kept", L"2015-7-3 09:05:01");
+    const FavoriteId id = Insert(db, L"kept", L"2015-7-3 09:05:01");
     RawDb raw;
     raw.Exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON tbl_favorite BEGIN SELECT RAISE(ABORT, 'no'); END;");
     raw.Exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON tbl_favorite BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    const std::wregex refused = ErrorPattern(L"SQLITE_CONSTRAINT", 19, L"constraint failed");
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_THROW(db.DeleteFavorite(id), Exception);
-        EXPECT_THROW(db.RenameFavorite(id, L"changed"), Exception);
+        SCOPED_TRACE(attempt);
+        // From the second attempt on, earlier failures are in the log: each result is its own alone.
+        const db::Result deleted = db.DeleteFavorite(id);
+        EXPECT_EQ(SQLITE_CONSTRAINT, deleted.code);
+        EXPECT_TRUE(std::regex_match(deleted.text, refused)) << testing::PrintToString(deleted.text);
+        bool renamed = true;
+        const db::Result renaming = db.RenameFavorite(id, L"changed", renamed);
+        EXPECT_EQ(SQLITE_CONSTRAINT, renaming.code);
+        EXPECT_TRUE(std::regex_match(renaming.text, refused)) << testing::PrintToString(renaming.text);
+        EXPECT_FALSE(renamed);
     }
+    const std::wregex fourTimes(L"(time : [^\\]]*\\[19\\] : constraint failed){4}");
+    EXPECT_TRUE(std::regex_match(db.lastError, fourTimes)) << "the log keeps them all: " << testing::PrintToString(db.lastError);
     EXPECT_EQ(raw.Column("SELECT name FROM tbl_favorite;"), std::vector<std::string>{"kept"});
     // No transaction was left open behind the failures: the other connection can write, and so can we.
     raw.Exec("DROP TRIGGER refuse_delete;");
     raw.Exec("DROP TRIGGER refuse_update;");
-    EXPECT_TRUE(db.RenameFavorite(id, L"changed"));
+    EXPECT_TRUE(db.Renamed(id, L"changed"));
     EXPECT_TRUE(db.DeleteFavorite(id));
     EXPECT_TRUE(raw.Column("SELECT name FROM tbl_favorite;").empty());
 }

@@ -1,6 +1,4 @@
-#include "favorites/FavoriteDB.h"
-
-#include <windows.h>
+#include "favorites/FavoriteTable.h"
 
 #include <memory>
 
@@ -20,7 +18,7 @@ using db::WriteTransaction;
 
 namespace {
 
-using Exception = CFavoriteDB::CSQLite3Exception;
+using Exception = CDatabase::CSQLite3Exception;
 
 // The time text is stored with month and day not zero-filled ("2015-9-30 ..."), so comparing it as
 // text does not give the chronological order. The listing therefore orders by the text taken apart
@@ -54,22 +52,6 @@ constexpr const char* kRenameFavorite = "UPDATE tbl_favorite SET name = ? WHERE 
 constexpr const char* kGiveBackFreePages = "PRAGMA incremental_vacuum;";
 constexpr const char* kSelectFavoriteImage = "SELECT image FROM tbl_favorite WHERE id = ?;";
 
-// Whether another process has the file open without sharing it (as a backup or synchronising program
-// may), which makes SQLite's open fail as if the file were missing.
-bool OpenedElsewhereWithoutSharing()
-{
-    const std::string narrow = CDatabase::kFileName;
-    const std::wstring name(narrow.begin(), narrow.end());
-    HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(file);
-        return false;
-    }
-    const DWORD error = ::GetLastError();
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-}
-
 } // namespace
 
 void RegisterFavoriteSchema(CDatabase& database)
@@ -78,50 +60,10 @@ void RegisterFavoriteSchema(CDatabase& database)
     database.AddSchemaStep(kDropOrderIndexStep);
 }
 
-CFavoriteDB::CFavoriteDB() { RegisterFavoriteSchema(*this); }
-
-bool CFavoriteDB::Open()
-{
-    heldAtOpen = false;
-    reopenWhenFree = false;
-    if (!CDatabase::Open()) {
-        // The failing step's code is still the connection's latest: another process's lock outlasted
-        // the wait for it, or another process has the file open and shares it with no one, in which
-        // case the connection is of no use and the file is opened again once it is free.
-        const int code = connection != nullptr ? sqlite3_errcode(connection) : SQLITE_CANTOPEN;
-        reopenWhenFree = code == SQLITE_CANTOPEN && OpenedElsewhereWithoutSharing();
-        heldAtOpen = code == SQLITE_BUSY || reopenWhenFree;
-        return false;
-    }
-    return true;
-}
-
-bool CFavoriteDB::FinishOpenWhenFree()
-{
-    if (!heldAtOpen) return true;
-    if (reopenWhenFree) {
-        if (OpenedElsewhereWithoutSharing()) return false;
-        // Open says again whether the file is held (by a lock now); any other failure is recorded
-        // in lastError, and what follows fails on the file and says why.
-        return Open() || !heldAtOpen;
-    }
-    NoBusyWait noWait(connection);
-    try {
-        RunSchemaSteps();
-        MarkOpen();
-    } catch (const CSQLite3Exception& e) {
-        if (e.resultCode == SQLITE_BUSY) return false;
-        // Not a lock after all: what follows fails on the file and says why.
-        lastError += e.message;
-    }
-    heldAtOpen = false;
-    return true;
-}
-
-FavoriteId CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image,
+FavoriteId FavoriteTable::InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image,
                                     int imageLength, const void* preview, int previewLength, int imagecx, int imagecy)
 {
-    Statement statement = PrepareWrite(connection, kInsertFavorite);
+    Statement statement = PrepareWrite(Sqlite(), kInsertFavorite);
     const std::wstring storedName = WithLoneSurrogatesReplaced(name);
     BindText(statement.get(), 1, storedName);
     BindText(statement.get(), 2, time);
@@ -130,41 +72,48 @@ FavoriteId CFavoriteDB::InsertFavorite(const std::wstring& name, const std::wstr
     sqlite3_bind_int(statement.get(), 5, imagecx);
     sqlite3_bind_int(statement.get(), 6, imagecy);
     StepWriteOnce(std::move(statement));
-    return sqlite3_last_insert_rowid(connection);
+    return sqlite3_last_insert_rowid(Sqlite());
 }
 
-bool CFavoriteDB::DeleteFavorite(FavoriteId id)
+db::Result FavoriteTable::DeleteFavorite(FavoriteId id)
 {
     bool deleted = false;
-    {
-        WriteTransaction transaction(connection);
+    try {
+        WriteTransaction transaction(Sqlite());
         // Prepared as the reads are: such a statement is prepared again when another connection changed
         // the schema since, where one from sqlite3_prepare fails once.
-        Statement statement = PrepareRead(connection, kDeleteFavorite);
+        Statement statement = PrepareRead(Sqlite(), kDeleteFavorite);
         sqlite3_bind_int64(statement.get(), 1, id);
         StepWriteOnce(std::move(statement));
-        deleted = sqlite3_changes(connection) > 0;
+        deleted = sqlite3_changes(Sqlite()) > 0;
         transaction.Commit();
+    } catch (const Exception& e) {
+        return database.Record(e);
     }
     if (deleted) GiveBackFreePages();
-    return deleted;
+    return db::Result::Ok();
 }
 
-bool CFavoriteDB::RenameFavorite(FavoriteId id, const std::wstring& name)
+db::Result FavoriteTable::RenameFavorite(FavoriteId id, const std::wstring& name, bool& renamed)
 {
-    Statement statement = PrepareRead(connection, kRenameFavorite); // as in DeleteFavorite
-    const std::wstring storedName = WithLoneSurrogatesReplaced(name);
-    BindText(statement.get(), 1, storedName);
-    sqlite3_bind_int64(statement.get(), 2, id);
-    StepWriteOnce(std::move(statement));
-    const bool renamed = sqlite3_changes(connection) > 0;
+    renamed = false;
+    try {
+        Statement statement = PrepareRead(Sqlite(), kRenameFavorite); // as in DeleteFavorite
+        const std::wstring storedName = WithLoneSurrogatesReplaced(name);
+        BindText(statement.get(), 1, storedName);
+        sqlite3_bind_int64(statement.get(), 2, id);
+        StepWriteOnce(std::move(statement));
+    } catch (const Exception& e) {
+        return database.Record(e);
+    }
+    renamed = sqlite3_changes(Sqlite()) > 0;
     // The new name makes the row another size, so SQLite writes the whole row anew, image and all,
     // at the end of the file, and frees the pages of the old one.
     if (renamed) GiveBackFreePages();
-    return renamed;
+    return db::Result::Ok();
 }
 
-void CFavoriteDB::GiveBackFreePages()
+void FavoriteTable::GiveBackFreePages()
 {
     // A transaction of its own, after the change that freed the pages is committed: in the same one,
     // its journal had to keep every page given back, an image's worth of room on the disk, and a full
@@ -172,10 +121,10 @@ void CFavoriteDB::GiveBackFreePages()
     // nothing the user asked for: the pages stay free inside the file, where the next favorite takes
     // them, and the next delete or rename tries again. Neither does it wait for another process's
     // lock on the file.
-    NoBusyWait noWait(connection);
-    if (sqlite3_exec(connection, kGiveBackFreePages, nullptr, nullptr, nullptr) != SQLITE_OK &&
-        !sqlite3_get_autocommit(connection))
-        sqlite3_exec(connection, "ROLLBACK;", nullptr, nullptr, nullptr);
+    NoBusyWait noWait(Sqlite());
+    if (sqlite3_exec(Sqlite(), kGiveBackFreePages, nullptr, nullptr, nullptr) != SQLITE_OK &&
+        !sqlite3_get_autocommit(Sqlite()))
+        sqlite3_exec(Sqlite(), "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
 namespace {
@@ -214,7 +163,7 @@ Statement PrepareReadUnlessHeld(sqlite3* connection, const char* sql)
 {
     try {
         return PrepareRead(connection, sql);
-    } catch (const CDatabase::CSQLite3Exception& e) {
+    } catch (const Exception& e) {
         if (e.resultCode != SQLITE_BUSY) throw;
         return Statement();
     }
@@ -222,10 +171,10 @@ Statement PrepareReadUnlessHeld(sqlite3* connection, const char* sql)
 
 } // namespace
 
-bool CFavoriteDB::SelectFavoriteOrder(std::vector<ListedFavorite>& listed)
+bool FavoriteTable::SelectFavoriteOrder(std::vector<ListedFavorite>& listed)
 {
-    NoBusyWait noWait(connection);
-    Statement statement = PrepareReadUnlessHeld(connection, kSelectOrder);
+    NoBusyWait noWait(Sqlite());
+    Statement statement = PrepareReadUnlessHeld(Sqlite(), kSelectOrder);
     if (!statement) return false;
     sqlite3_stmt* s = statement.get();
     int stepped = SQLITE_ROW;
@@ -239,11 +188,11 @@ bool CFavoriteDB::SelectFavoriteOrder(std::vector<ListedFavorite>& listed)
     return stepped != SQLITE_BUSY;
 }
 
-bool CFavoriteDB::SelectFavoriteRows(const std::vector<FavoriteId>& ids, const EndHandler& handler)
+bool FavoriteTable::SelectFavoriteRows(const std::vector<FavoriteId>& ids, const EndHandler& handler)
 {
-    NoBusyWait noWait(connection);
-    ReadTransaction transaction(connection);
-    Statement byId = PrepareReadUnlessHeld(connection, kSelectFavoriteById);
+    NoBusyWait noWait(Sqlite());
+    ReadTransaction transaction(Sqlite());
+    Statement byId = PrepareReadUnlessHeld(Sqlite(), kSelectFavoriteById);
     if (!byId) return false;
     sqlite3_stmt* s = byId.get();
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -261,9 +210,9 @@ bool CFavoriteDB::SelectFavoriteRows(const std::vector<FavoriteId>& ids, const E
     return true;
 }
 
-int CFavoriteDB::SelectWholeFavorite(FavoriteId id, const RowHandler& handler)
+int FavoriteTable::SelectWholeFavorite(FavoriteId id, const RowHandler& handler)
 {
-    Statement byId = PrepareReadUnlessHeld(connection, kSelectFavoriteById);
+    Statement byId = PrepareReadUnlessHeld(Sqlite(), kSelectFavoriteById);
     if (!byId) return SQLITE_BUSY;
     sqlite3_bind_int64(byId.get(), 1, id);
     const int stepped = sqlite3_step(byId.get());
@@ -272,18 +221,18 @@ int CFavoriteDB::SelectWholeFavorite(FavoriteId id, const RowHandler& handler)
     throw Exception(stepped);
 }
 
-bool CFavoriteDB::SelectFavorite(FavoriteId id, const RowHandler& handler)
+bool FavoriteTable::SelectFavorite(FavoriteId id, const RowHandler& handler)
 {
-    Statement byId = PrepareRead(connection, kSelectFavoriteById);
+    Statement byId = PrepareRead(Sqlite(), kSelectFavoriteById);
     sqlite3_bind_int64(byId.get(), 1, id);
     if (sqlite3_step(byId.get()) != SQLITE_ROW) return false;
     handler(ReadWholeRow(byId.get()));
     return true;
 }
 
-bool CFavoriteDB::ReadFavoriteImage(FavoriteId id, const ImageHandler& handler)
+bool FavoriteTable::ReadFavoriteImage(FavoriteId id, const ImageHandler& handler)
 {
-    Statement statement = PrepareRead(connection, kSelectFavoriteImage);
+    Statement statement = PrepareRead(Sqlite(), kSelectFavoriteImage);
     sqlite3_bind_int64(statement.get(), 1, id);
     if (sqlite3_step(statement.get()) != SQLITE_ROW) return false;
     auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 0));
@@ -293,7 +242,7 @@ bool CFavoriteDB::ReadFavoriteImage(FavoriteId id, const ImageHandler& handler)
     return true;
 }
 
-std::vector<unsigned char> CFavoriteDB::SelectFavoriteImage(FavoriteId id)
+std::vector<unsigned char> FavoriteTable::SelectFavoriteImage(FavoriteId id)
 {
     std::vector<unsigned char> image;
     ReadFavoriteImage(id, [&image](const unsigned char* bytes, size_t length) { image.assign(bytes, bytes + length); });
