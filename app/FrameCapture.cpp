@@ -16,6 +16,7 @@ void CKVFrameWnd::CaptureFullScreen()
     CaptureStepDone(CaptureStep::ImageSet);
     ShowWindow(SW_RESTORE);
     CaptureStepDone(CaptureStep::Restored);
+    PostMessage(kAfterCaptureMessage);
 }
 
 void CKVFrameWnd::CaptureWindow() { OpenCaptureOverlay(CaptureMode::Window); }
@@ -25,7 +26,11 @@ void CKVFrameWnd::CaptureRegion() { OpenCaptureOverlay(CaptureMode::Region); }
 OverlayEvents CKVFrameWnd::CaptureOverlayEvents()
 {
     OverlayEvents events;
-    events.captured = [this](HBITMAP bitmap) { SetCurrentImage(bitmap, false); };
+    events.captured = [this](HBITMAP bitmap) {
+        SetCurrentImage(bitmap, false);
+        NoteRegionCapturePlace();
+        PostMessage(kAfterCaptureMessage); // once the overlay is gone and the frame back
+    };
     // Captured or cancelled, the frame comes back.
     events.closed = [this] { ShowWindow(SW_RESTORE); };
     return events;

@@ -28,6 +28,15 @@ void ShowHotkeysNotSavedNotice(HWND owner, const std::wstring& reason)
     ::MessageBoxW(owner, text.c_str(), title, MB_OK | MB_ICONWARNING);
 }
 
+void ShowSettingsNotSavedNotice(HWND owner, const std::wstring& reason)
+{
+    wchar_t title[256] = L"";
+    ::LoadStringW(kit::g_module.ResourceInstance(), IDS_APP_TITLE, title, 256);
+    const std::wstring text = L"The after-capture settings could not be saved. They hold until Kestrava is "
+                              L"closed.\n\n" + reason;
+    ::MessageBoxW(owner, text.c_str(), title, MB_OK | MB_ICONWARNING);
+}
+
 } // namespace
 
 void CKVFrameWnd::LoadHotkeys()
@@ -74,8 +83,11 @@ void CKVFrameWnd::ShowEnvironmentDialog()
 {
     // The hotkeys are registered again for the frame, the window that receives WM_HOTKEY, whichever
     // window owns the dialog.
-    CEnvironmentDialog dialog(hwnd);
+    CEnvironmentDialog dialog(hwnd, &g_favoriteDB);
+    const size_t errorsBefore = g_favoriteDB.lastError.size();
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
+    if (!dialog.AfterCaptureStored() && g_favoriteDB.Connection() != nullptr)
+        ShowSettingsNotSavedNotice(hwnd, g_favoriteDB.lastError.substr(errorsBefore));
     // Written at once: a process that is killed or a session that ends keeps what OK applied. Without
     // the file the user was told at start-up that these settings cannot be kept.
     const size_t knownErrors = g_favoriteDB.lastError.size();

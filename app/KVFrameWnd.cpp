@@ -31,6 +31,11 @@ HWND CKVFrameWnd::CreateFrame() { return Create(nullptr, RECT{}, nullptr, kStyle
 
 bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
 {
+    // The notification area was made anew: the icon goes back into it.
+    if (msg == TrayIcon::TaskbarCreatedMessage() && msg != 0) {
+        if (trayIcon.Shown()) trayIcon.Add(hwnd, Dpi());
+        return kit::Handled(result);
+    }
     switch (msg) {
     case WM_CREATE:
         return kit::Handled(result, OnCreate());
@@ -80,6 +85,23 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
     case WM_ENDSESSION:
         if (wp) SaveHotkeys(); // a change made after the query; an unchanged list is skipped
         return kit::Handled(result);
+    case WM_CLOSE:
+        if (OnClose()) return kit::Handled(result);
+        break; // declines: the default handling destroys the frame
+    case TrayIcon::kCallbackMessage:
+        OnTrayIcon(LOWORD(lp));
+        return kit::Handled(result);
+    case kAfterCaptureMessage:
+        RunAfterCaptureActions();
+        return kit::Handled(result);
+    case WM_COMMAND:
+        // The notification icon's menu posts its command items: a command's id plus one, no control.
+        if (lp == 0 && HIWORD(wp) == 0 && LOWORD(wp) >= 1 && LOWORD(wp) <= commands::kCommandCount) {
+            const auto id = static_cast<commands::CommandId>(LOWORD(wp) - 1);
+            if (commands::CanRunCommand(id, CommandState())) ::RunCommand(this, id, commands::CommandSource::Menu);
+            return kit::Handled(result);
+        }
+        break;
     case WM_DISPLAYCHANGE:
         kit::ForgetDisplayFormat(); // the kit keeps the display's pixel format
         break;                      // declines: the default handling follows
@@ -131,6 +153,9 @@ LRESULT CKVFrameWnd::OnCreate()
     std::vector<std::wstring> failedNames;
     if (RegisterAllHotkeys(hwnd, failedNames) == 3) ShowDuplicateHotkeysNotice(failedNames);
 
+    // A notification area that is not there (or not yet) leaves the frame as it was: closing ends it.
+    trayIcon.Add(hwnd, Dpi());
+
     CenterWindow();
     // The application works without the file, but the user must know that nothing will be kept.
     // A file another program held is no failure of the file: the favorites follow once it is free,
@@ -161,6 +186,11 @@ void CKVFrameWnd::OnDestroy()
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) loop->RemoveMessageFilter(this);
     // An overlay still open goes with the frame; the frame is not brought back for it.
     if (captureOverlay) captureOverlay->CloseWithoutRestoring();
+    // The pins go with the frame. Each one's closing looks for it in the list, which is empty by then.
+    std::vector<std::unique_ptr<CPinWnd>> closing = std::move(pins);
+    pins.clear();
+    closing.clear();
+    trayIcon.Remove();
     currentImage.reset();
     SaveHotkeys();
     UnregisterAllHotkeys(hwnd);
@@ -198,6 +228,7 @@ void CKVFrameWnd::OnDpiChanged(UINT newDpi, const RECT& suggested)
     // for the new DPI, and lay everything out and draw it again at that DPI, pictures included.
     kit::SetLayoutDpi(hwnd, newDpi);
     SetWindowIcons();
+    if (trayIcon.Shown()) trayIcon.Add(hwnd, newDpi);
     ::SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
         suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     LayOut();

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "app/KVToolWnd.h"
+#include "app/TrayIcon.h"
 #include "capture/TemparyScreenWnd.h"
 #include "controls/CaptionButtons.h"
 #include "favorites/FavoriteWnd.h"
 #include "kit/FrameWindowImpl.h"
 #include "kit/MessageLoop.h"
+#include "pin/PinWnd.h"
 #include "viewer/ImageRecord.h"
 #include "viewer/ImageViewerWnd.h"
 
@@ -24,6 +26,8 @@ public:
         WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
     static_assert(kStyle == 0x160B0000 && kExStyle == 0x00040100, "the frame's styles");
+    // Posted by a capture that made a new current image: the after-capture actions run on it.
+    static constexpr UINT kAfterCaptureMessage = WM_APP + 0x28;
 
     CKVFrameWnd();
     ~CKVFrameWnd() override;
@@ -50,6 +54,13 @@ public:
     void ShowEnvironmentDialog();
     // Asks for a file and saves the current image there.
     void SaveImage();
+    // Shows the current image in a pin of its own, where a region capture took it from or centred.
+    void PinToScreen();
+    const std::vector<std::unique_ptr<CPinWnd>>& Pins() const { return pins; }
+    // The notification area's icon and what its menu and the close button do with it.
+    const TrayIcon& Tray() const { return trayIcon; }
+    // Brings the frame back from the notification area (or from minimised) and to the front.
+    void ShowFromTray();
     // Makes a copy of `bitmap` the current image; the caller keeps its own bitmap.
     void SetCurrentImage(HBITMAP bitmap, bool fromFavorites);
     // Makes `bitmap` the current image as SetCurrentImage would make a copy of it. Where the copy would be
@@ -101,6 +112,16 @@ private:
     void OnNcLButtonDown(WPARAM hitTest, LPARAM lp);
     LRESULT OnEraseBackground(HDC dc);
     void OnDpiChanged(UINT newDpi, const RECT& suggested);
+    // Closing hides the frame where the user asked for that and the icon is there to bring it back;
+    // false where the default handling is to destroy it.
+    bool OnClose();
+    void OnTrayIcon(UINT mouseMessage);
+    void ShowTrayMenu();
+    // What the user chose to happen to every new capture: a copy, a file. Runs once the capture is
+    // done and the frame back, so that a notice has its owner on the screen.
+    void RunAfterCaptureActions();
+    // The current image is a region capture: where the overlay took it from, in screen coordinates.
+    void NoteRegionCapturePlace();
     // Places the children for the current size and DPI.
     void LayOut();
     // Hands the system the frame's region for `size`: the whole window.
@@ -128,6 +149,8 @@ private:
     CImageViewerWnd viewerWnd;
     CFavoriteWnd favoriteWnd;
     std::unique_ptr<CTemparyScreenWnd> captureOverlay;
+    std::vector<std::unique_ptr<CPinWnd>> pins; // each closes by itself; all go with the frame
+    TrayIcon trayIcon;
     CMinimizeWindowButton minimizeButton;
     CCloseWindowButton closeButton;
     CMaximizeWindowButton maximizeButton;

@@ -79,6 +79,10 @@
 #define IDB_SAVE_NORMAL 231
 #define IDB_SAVE_PUSHED 232
 #define IDB_SAVE_DISABLED 233
+#define IDB_PIN_HOVER 250
+#define IDB_PIN_NORMAL 251
+#define IDB_PIN_PUSHED 252
+#define IDB_PIN_DISABLED 253
 
 // Dialog controls
 #define IDC_FAVORITE_NAME 1002
@@ -103,6 +107,14 @@
 #define IDC_ENABLE_REGION 1026
 #define IDC_ENABLE_WINDOW 1027
 #define IDC_WIN_REGION 1028
+// The settings dialog's "After capture" group
+#define IDC_AFTER_COPY 1120
+#define IDC_AFTER_SAVE 1121
+#define IDC_AFTER_FOLDER 1122
+#define IDC_AFTER_BROWSE 1123
+#define IDC_AFTER_PATTERN 1124
+#define IDC_AFTER_FORMAT 1125
+#define IDC_CLOSE_TO_TRAY 1126
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -9,4 +9,5 @@ struct ImageRecord {
     int zoomPercent = 100;
     BOOL savedAsFavorite = 0;     // 1 once it came from or went to the favorites
     SYSTEMTIME madeAt{};          // local time it became current: names the file it is saved to
+    RECT capturedFrom{};          // where a region capture took it from the screen; empty otherwise
 };
