@@ -1184,3 +1184,84 @@ def main():
     finally:
         if stop:
             stop()
+
+
+# --- pins, the notification icon -----------------------------------------------------------------------
+
+PIN_TO_SCREEN = "Pin to screen"
+PIN_CLASS = "CKVPinWnd"
+MENU_CLASS = "#32768"
+OVERLAY_CLASS = "CTemparyScreenWnd"
+# The settings dialog's after-capture controls.
+AFTER_COPY, AFTER_SAVE, AFTER_FOLDER, AFTER_BROWSE, AFTER_PATTERN, AFTER_FORMAT, CLOSE_TO_TRAY = range(1120, 1127)
+
+
+def capture_region(rect, timeout=15):
+    """A region capture with the tool strip's button, dragged from the rectangle's top-left corner to
+    its bottom-right one; returns once the frame is back with the capture."""
+    press_button(CAPTURE_REGION)
+    wait_until(lambda: (top_window(OVERLAY_CLASS) or TopWindow(*[0] * 8)).visible, timeout, "the overlay open")
+    left, top, right, bottom = rect
+    xdotool("mousemove", left, top)
+    xdotool("mousedown", 1)
+    for i in range(1, 7):
+        xdotool("mousemove", left + (right - left) * i // 6, top + (bottom - top) * i // 6)
+    wait_until(lambda: pointer() == (right, bottom), 5, f"the pointer at {(right, bottom)}")
+    xdotool("mouseup", 1)
+    wait_until(lambda: top_window(OVERLAY_CLASS) is None, timeout, "the overlay closed")
+    wait_until(lambda: has_image() and not frame().iconic, timeout, "the frame back with the capture")
+
+
+def pins():
+    """The visible pins, each a WinWindow (rect, xid)."""
+    return visible_windows(PIN_CLASS)
+
+
+def x_opacity(xid):
+    """The window's _NET_WM_WINDOW_OPACITY (0xffffffff is opaque); None while it has none."""
+    out = run(["xprop", "-id", str(xid), "_NET_WM_WINDOW_OPACITY"], check=False)
+    return int(out.split("=")[1].split(",")[0]) if "=" in out else None
+
+
+class XTray:
+    """An X system tray (trayer) along the bottom right of the screen, for Wine to embed icons in.
+    Start it before the program whose icon it is to hold."""
+
+    def __init__(self, timeout=10):
+        self.proc = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                                      "--width", "120", "--heighttype", "pixel", "--height", "28"],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        # Its panel is mapped once it has taken the tray's selection and takes icons.
+        wait_until(lambda: x_search(name="^panel$"), timeout, "the X system tray's panel")
+
+    def close(self):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        self.proc.wait(timeout=10)
+
+
+def tray_icon_point(timeout=15):
+    """The middle of Kestrava's notification icon: the icon window Wine embeds in the X tray (a window
+    of explorer.exe in trayer's panel), else the icon in Wine's own tray window."""
+    def found():
+        panel = x_search(name="^panel$")
+        if panel:
+            for line in run(["xwininfo", "-tree", "-id", str(panel[0])], check=False).splitlines():
+                if '("explorer.exe"' in line:
+                    size, absolute = line.split()[-2:]
+                    width, height = (int(v) for v in size.split("+")[0].split("x"))
+                    x, y = (int(v) for v in absolute.split("+")[1:3])
+                    return x + width // 2, y + height // 2
+            return None
+        icon = find_child(cls="__wine_tray_icon", top_class="__winex11_standalone_tray")
+        return centre(icon) if icon else None
+    return wait_until(found, timeout, "Kestrava's notification icon")
+
+
+def open_tray_menu(timeout=10):
+    """Right-clicks the notification icon; returns once its menu is up."""
+    x, y = tray_icon_point()
+    mouse_move(x + 3, y + 3)
+    click(x, y, button=3)
+    return wait_until(lambda: visible_windows(MENU_CLASS), timeout, "the notification icon's menu")
