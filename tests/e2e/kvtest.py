@@ -1254,7 +1254,7 @@ def tray_icon_point(timeout=15):
                     x, y = (int(v) for v in absolute.split("+")[1:3])
                     return x + width // 2, y + height // 2
             return None
-        icon = find_child(cls="__wine_tray_icon", top_class="__winex11_standalone_tray")
+        icon = find_child(cls="__winex11_tray_icon", top_class="__winex11_standalone_tray")
         return centre(icon) if icon else None
     return wait_until(found, timeout, "Kestrava's notification icon")
 
@@ -1265,3 +1265,27 @@ def open_tray_menu(timeout=10):
     mouse_move(x + 3, y + 3)
     click(x, y, button=3)
     return wait_until(lambda: visible_windows(MENU_CLASS), timeout, "the notification icon's menu")
+
+
+# The notification icon's menu: its items above the separator and below it, in order.
+TRAY_MENU_ABOVE = ["Capture the full screen", "Capture a window", "Capture a region"]
+TRAY_MENU_BELOW = ["Show Kestrava", "Exit"]
+
+
+def choose_in_tray_menu(item, timeout=10):
+    """Clicks an item of the open notification menu. Its items lie evenly above and below the separator,
+    which is found on the screen as a line in the colour of the menu's edge."""
+    menu = wait_until(lambda: visible_windows(MENU_CLASS), timeout, "the notification icon's menu")[0]
+    left, top, right, bottom = menu.rect
+    shot = screenshot()
+    x = left + (right - left) // 2
+    edge = shot.pixel(x, top)
+    separator = next((y for y in range(top + 3, bottom - 3) if shot.pixel(x, y) == edge), None)
+    if separator is None:
+        raise HarnessError(f"no separator in the menu at {menu.rect}")
+    if item in TRAY_MENU_ABOVE:
+        span, index, count = (top + 2, separator - 2), TRAY_MENU_ABOVE.index(item), len(TRAY_MENU_ABOVE)
+    else:
+        span, index, count = (separator + 3, bottom - 2), TRAY_MENU_BELOW.index(item), len(TRAY_MENU_BELOW)
+    y = span[0] + (span[1] - span[0]) * (2 * index + 1) // (2 * count)
+    press(left + 40, y)
