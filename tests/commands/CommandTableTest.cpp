@@ -42,20 +42,20 @@ std::string Available(const CommandState& state)
 TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
 {
     // Columns: full screen, window, region, zoom in, zoom out, MS Paint, favorite, copy, environment,
-    // about, save | fit, actual size | open, copy, save as, rename, delete (a favorite's menu).
+    // about, save, pin | fit, actual size | open, copy, save as, rename, delete (a favorite's menu).
     const struct {
         const char* what;
         CommandState state;
         const char* runnable;
     } cases[] = {
-        {"before the first image", State(false, false, false), "11100000110" "00" "11111"},
-        {"a new capture", State(true, true, false), "11111111111" "11" "11111"},
-        {"a favorite opened or added", State(true, true, true), "11111101111" "11" "11111"},
-        {"a favorite stored without pixels", State(true, false, true), "11111101111" "11" "11111"},
-        {"an image without pixels", State(true, false, false), "11111101111" "11" "11111"},
-        {"no one to save files with", State(true, true, false, false, false), "11111111111" "11" "11011"},
-        {"a modal dialog over a new capture", State(true, true, false, true), "00000000000" "00" "00000"},
-        {"a modal dialog at start-up", State(false, false, false, true), "00000000000" "00" "00000"},
+        {"before the first image", State(false, false, false), "111000001100" "00" "11111"},
+        {"a new capture", State(true, true, false), "111111111111" "11" "11111"},
+        {"a favorite opened or added", State(true, true, true), "111111011111" "11" "11111"},
+        {"a favorite stored without pixels", State(true, false, true), "111111011111" "11" "11111"},
+        {"an image without pixels", State(true, false, false), "111111011111" "11" "11111"},
+        {"no one to save files with", State(true, true, false, false, false), "111111111111" "11" "11011"},
+        {"a modal dialog over a new capture", State(true, true, false, true), "000000000000" "00" "00000"},
+        {"a modal dialog at start-up", State(false, false, false, true), "000000000000" "00" "00000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.runnable, Runnable(c.state)) << c.what;
@@ -69,7 +69,7 @@ TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
     }
 }
 
-TEST(CommandTable, TheToolStripHoldsElevenButtonsInTheirPlaces)
+TEST(CommandTable, TheToolStripHoldsTwelveButtonsInTheirPlaces)
 {
     const struct {
         CommandId id;
@@ -93,6 +93,7 @@ TEST(CommandTable, TheToolStripHoldsElevenButtonsInTheirPlaces)
         {CommandId::ShowAboutDialog, L"CAboutButton", L"About this program...", IDB_ABOUT_NORMAL, 0},
         {CommandId::SaveImage, L"CSaveImageButton", L"Save the Image to a File (Ctrl+S)", IDB_SAVE_NORMAL,
             IDB_SAVE_DISABLED},
+        {CommandId::PinToScreen, L"CPinToScreenButton", L"Pin to screen", IDB_PIN_NORMAL, IDB_PIN_DISABLED},
     };
     ASSERT_EQ(std::size(strip), commands::kToolButtonCount);
     for (size_t slot = 0; slot < std::size(strip); ++slot) {
