@@ -8,7 +8,7 @@ import re
 import subprocess
 
 import kvtest
-from kvtest import AFTER_COPY, AFTER_FOLDER, AFTER_FORMAT, AFTER_PATTERN, AFTER_SAVE, capture_region, centre, \
+from kvtest import AFTER_BROWSE, AFTER_COPY, AFTER_FOLDER, AFTER_FORMAT, AFTER_PATTERN, AFTER_SAVE, capture_region, centre, \
     kvpattern_pixel as pattern, press, screenshot, top_window, wait_until
 
 REGION = (700, 420, 940, 570)
@@ -41,13 +41,24 @@ class AfterCaptureEndToEnd(kvtest.AppSteps):
         kvtest.type_text(text, delay_ms=4)
         wait_until(lambda: kvtest.controls()[control_id]["text"] == text, 10, f"{text!r} in the field")
 
-    def set_after_capture(self, copy, folder, name_pattern=None):
+    def set_after_capture(self, copy, folder, name_pattern=None, browse=False):
+        """Ticks saving (and copying), gives the folder typed into its field or (browse) chosen with the
+        folder dialog, and the name pattern; OK."""
         shown = self.open_settings()
         if copy:
             press(*centre(shown[AFTER_COPY]["rect"]))
         press(*centre(shown[AFTER_SAVE]["rect"]))
         wait_until(lambda: kvtest.controls()[AFTER_SAVE]["checked"] == 1, 5, "saving ticked")
-        self.type_into(shown, AFTER_FOLDER, wine_path(folder))
+        if browse:
+            press(*centre(shown[AFTER_BROWSE]["rect"]))
+            chooser = kvtest.find_win_window(cls=kvtest.DIALOG_CLASS, title="Folder for the captures")
+            wait_until(lambda: kvtest.focused_window() == chooser.xid, 10, "the folder dialog having the keyboard")
+            kvtest.type_text(wine_path(folder), delay_ms=4)
+            kvtest.key("Return")
+            wait_until(lambda: (kvtest.controls().get(AFTER_FOLDER) or {}).get("text") == wine_path(folder), 10,
+                       "the chosen folder in the settings")
+        else:
+            self.type_into(shown, AFTER_FOLDER, wine_path(folder))
         if name_pattern is not None:
             self.type_into(shown, AFTER_PATTERN, name_pattern)
         self.assertEqual(["PNG", "JPEG", "BMP"], kvtest.probe("items", kvtest.DIALOG_CLASS, str(AFTER_FORMAT)).split())
@@ -83,7 +94,7 @@ class AfterCaptureEndToEnd(kvtest.AppSteps):
 
     def test_a_folder_that_takes_no_file_gives_the_notice_and_the_capture_stays(self):
         kvtest.make_immutable(self, self.folder)
-        self.set_after_capture(False, self.folder)
+        self.set_after_capture(False, self.folder, browse=True)
         capture_region(REGION)
         texts = kvtest.wait_message_box()
         self.assertTrue(any(t.startswith("The image could not be saved.") and wine_path(self.folder) in t

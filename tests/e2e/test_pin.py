@@ -84,6 +84,15 @@ class PinEndToEnd(kvtest.AppSteps):
         xdotool("keyup", "ctrl")
         wait_until(lambda: x_opacity(xid) == int(0xFFFFFFFF * 51 / 255), 10, "the pin at 20 %")
 
+        # Its menu's Copy puts the capture on the clipboard, and the pin keeps the keyboard.
+        xdotool("click", "3")
+        wait_until(lambda: kvtest.visible_windows(kvtest.MENU_CLASS), 10, "the pin's menu")
+        xdotool("key", "c")
+        width, height = REGION[2] - REGION[0], REGION[3] - REGION[1]
+        expected = kvtest.Image.from_function(width, height, lambda x, y: pattern(REGION[0] + x, REGION[1] + y))
+        self.assertEqual(expected, wait_until(lambda: kvtest.clipboard_image(self.work), 10, "the copy"))
+        wait_until(lambda: not kvtest.visible_windows(kvtest.MENU_CLASS), 10, "the menu closed")
+
         xdotool("key", "Escape")
         wait_until(lambda: not pins(), 10, "the pin closed by Escape")
         self.assertTrue(self.app.running())
