@@ -1224,8 +1224,8 @@ def x_opacity(xid):
 
 
 class XTray:
-    """An X system tray (trayer) along the bottom right of the screen, for Wine to embed icons in.
-    Start it before the program whose icon it is to hold."""
+    """An X system tray (trayer) in the bottom right-hand corner of the screen, for Wine to embed icons
+    in. Start it before the program whose icon it is to hold."""
 
     def __init__(self, timeout=10):
         self.proc = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
@@ -1239,6 +1239,33 @@ class XTray:
         if self.proc.poll() is None:
             os.killpg(self.proc.pid, signal.SIGKILL)
         self.proc.wait(timeout=10)
+
+
+def use_prefix_with_tray_window():
+    """Points every Wine program this test starts at a copy of the test prefix in which Wine shows the
+    notification icons in its own window where there is no X system tray (the test prefix keeps that
+    window off, see scripts/common.sh), with a server of its own that is stopped when the test ends."""
+    base = os.environ.get("WINEPREFIX", "")
+    if not base:
+        raise HarnessError("WINEPREFIX is not set: run inside scripts/with-test-env.sh")
+    target = os.path.join(os.path.dirname(base), "prefix-tray-window")
+    ready = os.path.join(target, ".kestrava-tray-window-ready")
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = dict(os.environ, WINEPREFIX=target)
+    if not os.path.exists(ready):
+        shutil.rmtree(target, ignore_errors=True)
+        subprocess.run(["cp", "-a", base, target], check=True)
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "ShowSystray", "/t",
+                        "REG_SZ", "/d", "y", "/f"], env=env, check=True, timeout=120, **quiet)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=120, **quiet)
+        open(ready, "w").close()
+    os.environ["WINEPREFIX"] = target
+    subprocess.run(["wineserver", "-p10"], env=env, timeout=60, **quiet)
+    subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=120, **quiet)
+
+    def stop():
+        subprocess.run(["wineserver", "-k"], env=env, timeout=30, **quiet)
+    return stop
 
 
 def tray_icon_point(timeout=15):

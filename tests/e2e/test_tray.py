@@ -1,5 +1,5 @@
 """Kestrava's notification icon on the running kestrava.exe, driven with real X input: its menu starts a
-capture, in an X system tray (trayer) and in Wine's own tray window where there is none; with "close to
+capture in an X system tray (trayer; test_tray_window has Wine's own window where there is none); with "close to
 the tray" on, the close button hides the frame, the hotkeys still capture, and the menu shows the frame
 again or ends the program with the usual exit code."""
 import os
@@ -32,11 +32,6 @@ class TrayEndToEnd(kvtest.AppSteps):
         self.addCleanup(tray.close)
         app = self.start()
         self.menu_starts_a_region_capture("tray-menu.png")
-        self.close(app)
-
-    def test_the_menu_in_wines_own_tray_window_starts_a_capture(self):
-        app = self.start()
-        self.menu_starts_a_region_capture("tray-menu-wine.png")
         self.close(app)
 
     def test_closed_to_the_tray_the_hotkeys_capture_and_the_menu_shows_or_exits(self):
