@@ -56,7 +56,8 @@ void CKVFrameWnd::ShowTrayMenu()
     // [merge: the "Repeat last region" item (CommandId::RepeatLastRegion) goes here, after the three captures.]
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, MF_STRING, kShowItem, L"&Show Kestrava");
-    ::AppendMenuW(menu, MF_STRING, kExitItem, L"E&xit");
+    // A dialog's own loop runs under the frame while it is up: the frame is not destroyed beneath it.
+    ::AppendMenuW(menu, MF_STRING | (state.modalUp ? MF_GRAYED : 0), kExitItem, L"E&xit");
     ::SetMenuDefaultItem(menu, kShowItem, FALSE);
 
     POINT at{};

@@ -1160,7 +1160,10 @@ def use_dpi_prefix(dpi):
     ready = os.path.join(target, ".kestrava-dpi-ready")
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     env = dict(os.environ, WINEPREFIX=target)
-    if not os.path.exists(ready):
+    # A copy made before the test prefix had Wine's tray window turned off is made again.
+    no_tray_window = ".kestrava-no-tray-window"
+    stale = os.path.exists(os.path.join(base, no_tray_window)) and not os.path.exists(os.path.join(target, no_tray_window))
+    if not os.path.exists(ready) or stale:
         shutil.rmtree(target, ignore_errors=True)
         subprocess.run(["cp", "-a", base, target], check=True)
         subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",

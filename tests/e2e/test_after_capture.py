@@ -107,6 +107,24 @@ class AfterCaptureEndToEnd(kvtest.AppSteps):
                              "the viewer shows the capture")
         self.close(self.app)
 
+    def test_a_clipboard_another_program_holds_gives_the_notice_and_the_file_is_still_saved(self):
+        self.set_after_capture(True, self.folder)
+        holder = subprocess.Popen(kvtest.wine_command(os.path.join(kvtest.BUILD_DIR, "ClipboardHolder.exe"),
+                                                      "release"), cwd=self.work, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(lambda: holder.poll() is None and holder.kill())
+        self.assertIn(b"held", holder.stdout.readline(), "the other program holds the clipboard")
+        capture_region(REGION)
+        message = " ".join(kvtest.wait_message_box(timeout=20))
+        self.assertIn("The image could not be copied.", message)
+        kvtest.dismiss_message_box()
+        saved = wait_until(lambda: os.listdir(self.folder), 15, "the file saved all the same")
+        self.assertTrue(re.fullmatch(r"Kestrava \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.png", saved[0]), saved)
+        self.assert_captured()
+        open(os.path.join(self.work, "release"), "w").close()
+        self.assertEqual(0, holder.wait(timeout=20))
+        self.close(self.app)
+
     def test_settings_closed_unchanged_leave_exactly_the_two_tables(self):
         shown = self.open_settings()
         self.assertEqual(0, shown[AFTER_COPY]["checked"] + shown[AFTER_SAVE]["checked"], "both off at first")
