@@ -94,6 +94,12 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
     case kAfterCaptureMessage:
         RunAfterCaptureActions();
         return kit::Handled(result);
+    case kAddTrayIconMessage:
+        // Drawn first where the frame waits for its first picture. A notification area that is not
+        // there leaves the frame as it was: closing ends it.
+        ::UpdateWindow(hwnd);
+        trayIcon.Add(hwnd, Dpi());
+        return kit::Handled(result);
     case WM_COMMAND:
         // The notification icon's menu posts its command items: a command's id plus one, no control.
         if (lp == 0 && HIWORD(wp) == 0 && LOWORD(wp) >= 1 && LOWORD(wp) <= commands::kCommandCount) {
@@ -153,9 +159,6 @@ LRESULT CKVFrameWnd::OnCreate()
     std::vector<std::wstring> failedNames;
     if (RegisterAllHotkeys(hwnd, failedNames) == 3) ShowDuplicateHotkeysNotice(failedNames);
 
-    // A notification area that is not there (or not yet) leaves the frame as it was: closing ends it.
-    trayIcon.Add(hwnd, Dpi());
-
     CenterWindow();
     // The application works without the file, but the user must know that nothing will be kept.
     // A file another program held is no failure of the file: the favorites follow once it is free,
@@ -178,6 +181,9 @@ LRESULT CKVFrameWnd::OnCreate()
     LayOut();
     GiveRegion(WindowSize());
     regionGivenHidden = true;
+    // The icon follows once the frame is on the screen: the shell it needs is loaded then, not before
+    // the first frame.
+    PostMessage(kAddTrayIconMessage);
     return 0;
 }
 

@@ -28,6 +28,8 @@ public:
     static_assert(kStyle == 0x160B0000 && kExStyle == 0x00040100, "the frame's styles");
     // Posted by a capture that made a new current image: the after-capture actions run on it.
     static constexpr UINT kAfterCaptureMessage = WM_APP + 0x28;
+    // Posted at creation: the notification icon is added once the frame is shown.
+    static constexpr UINT kAddTrayIconMessage = WM_APP + 0x29;
 
     CKVFrameWnd();
     ~CKVFrameWnd() override;

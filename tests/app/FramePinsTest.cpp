@@ -46,6 +46,7 @@ TEST_F(FramePins, ClosingHidesTheFrameOnlyWithTheOptionAndTheIcon)
     settings::AfterCapture chosen = settings::ReadAfterCapture(g_favoriteDB);
     chosen.closeToTray = true;
     settings::WriteAfterCapture(g_favoriteDB, chosen);
+    test::PumpMessages(); // the icon is added once the frame is up
     ASSERT_TRUE(frame.Tray().Shown()) << "Wine's own tray window takes the icon where there is no other";
     frame.SendMessage(WM_CLOSE);
     ASSERT_TRUE(::IsWindow(frame.Handle()));
