@@ -138,7 +138,9 @@ void CKVFrameWnd::CaptureLastRegion()
     AddPointer(snapshot.memoryDC.get(), lastRegion);
     snapshot.DeselectBitmap();
     ReplaceDocument(Document::CopyOf(snapshot.bitmap.get(), TakeDocumentPixels()));
+    if (document) document->SetCapturedFrom(lastRegion);
     ShowWindow(SW_RESTORE);
+    PostMessage(kAfterCaptureMessage);
 }
 
 #include <utility>
@@ -156,6 +158,7 @@ void CKVFrameWnd::CaptureFullScreen()
     CaptureStepDone(CaptureStep::ImageSet);
     ShowWindow(SW_RESTORE);
     CaptureStepDone(CaptureStep::Restored);
+    PostMessage(kAfterCaptureMessage);
 }
 
 void CKVFrameWnd::CaptureWindow() { OpenCaptureOverlay(CaptureMode::Window); }
@@ -165,7 +168,11 @@ void CKVFrameWnd::CaptureRegion() { OpenCaptureOverlay(CaptureMode::Region); }
 OverlayEvents CKVFrameWnd::CaptureOverlayEvents()
 {
     OverlayEvents events;
-    events.captured = [this](HBITMAP bitmap) { ReplaceDocument(Document::CopyOf(bitmap, TakeDocumentPixels())); };
+    events.captured = [this](HBITMAP bitmap) {
+        ReplaceDocument(Document::CopyOf(bitmap, TakeDocumentPixels()));
+        NoteRegionCapturePlace();
+        PostMessage(kAfterCaptureMessage); // once the overlay is gone and the frame back
+    };
     events.regionCaptured = [this](const RECT& region) { RememberRegion(region); };
     // Captured or cancelled, the frame comes back.
     events.closed = [this] { ShowWindow(SW_RESTORE); };

@@ -62,6 +62,7 @@ void CKVFrameWnd::RunCommand(CommandId id, CommandSource source)
     case CommandId::CopyToClipboard: CopyToClipboard(); break;
     case CommandId::ShowEnvironmentDialog: ShowEnvironmentDialog(); break;
     case CommandId::SaveImage: SaveImage(); break;
+    case CommandId::PinToScreen: PinToScreen(); break;
     case CommandId::ShowAboutDialog: break; // shown without the frame
     // A favorite's menu items: the favorites list carries them out on its favorite.
     case CommandId::OpenFavorite:

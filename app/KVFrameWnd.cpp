@@ -34,6 +34,11 @@ HWND CKVFrameWnd::CreateFrame(std::function<void()> startUp)
 
 bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
 {
+    // The notification area was made anew: the icon goes back into it.
+    if (msg == TrayIcon::TaskbarCreatedMessage() && msg != 0) {
+        if (trayIcon.Shown()) trayIcon.Add(hwnd, Dpi());
+        return kit::Handled(result);
+    }
     switch (msg) {
     case WM_CREATE:
         return kit::Handled(result, OnCreate());
@@ -83,6 +88,29 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
     case WM_ENDSESSION:
         if (wp) session.SaveHotkeys(); // a change made after the query; an unchanged list is skipped
         return kit::Handled(result);
+    case WM_CLOSE:
+        if (OnClose()) return kit::Handled(result);
+        break; // declines: the default handling destroys the frame
+    case TrayIcon::kCallbackMessage:
+        OnTrayIcon(LOWORD(lp));
+        return kit::Handled(result);
+    case kAfterCaptureMessage:
+        RunAfterCaptureActions();
+        return kit::Handled(result);
+    case kAddTrayIconMessage:
+        // Drawn first where the frame waits for its first picture. A notification area that is not
+        // there leaves the frame as it was: closing ends it.
+        ::UpdateWindow(hwnd);
+        trayIcon.Add(hwnd, Dpi());
+        return kit::Handled(result);
+    case WM_COMMAND:
+        // The notification icon's menu posts its command items: a command's id plus one, no control.
+        if (lp == 0 && HIWORD(wp) == 0 && LOWORD(wp) >= 1 && LOWORD(wp) <= commands::kCommandCount) {
+            const auto id = static_cast<commands::CommandId>(LOWORD(wp) - 1);
+            if (commands::CanRunCommand(id, CommandState())) ::RunCommand(this, id, commands::CommandSource::Menu);
+            return kit::Handled(result);
+        }
+        break;
     case WM_DISPLAYCHANGE:
         kit::ForgetDisplayFormat(); // the kit keeps the display's pixel format
         break;                      // declines: the default handling follows
@@ -130,6 +158,9 @@ LRESULT CKVFrameWnd::OnCreate()
     LayOut();
     GiveRegion(WindowSize());
     regionGivenHidden = true;
+    // The icon follows once the frame is on the screen: the shell it needs is loaded then, not before
+    // the first frame.
+    PostMessage(kAddTrayIconMessage);
     return 0;
 }
 
@@ -144,6 +175,11 @@ void CKVFrameWnd::CloseForEnd()
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) loop->RemoveMessageFilter(this);
     // An overlay still open goes with the frame; the frame is not brought back for it.
     if (captureOverlay) captureOverlay->CloseWithoutRestoring();
+    // The pins go with the frame. Each one's closing looks for it in the list, which is empty by then.
+    std::vector<std::unique_ptr<CPinWnd>> closing = std::move(pins);
+    pins.clear();
+    closing.clear();
+    trayIcon.Remove();
     countdown.Stop();
     ReplaceDocument(nullptr);
 }
@@ -179,6 +215,7 @@ void CKVFrameWnd::OnDpiChanged(UINT newDpi, const RECT& suggested)
     // for the new DPI, and lay everything out and draw it again at that DPI, pictures included.
     kit::SetLayoutDpi(hwnd, newDpi);
     SetWindowIcons();
+    if (trayIcon.Shown()) trayIcon.Add(hwnd, newDpi);
     ::SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
         suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     LayOut();

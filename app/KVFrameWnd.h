@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/KVToolWnd.h"
+#include "app/TrayIcon.h"
 #include "capture/CaptureOptions.h"
 #include "capture/CountdownWnd.h"
 #include "capture/TemparyScreenWnd.h"
@@ -11,6 +12,7 @@
 #include "kit/FrameWindowImpl.h"
 #include "kit/MessageLoop.h"
 #include "document/Document.h"
+#include "pin/PinWnd.h"
 #include "viewer/ImageViewerWnd.h"
 
 #include <functional>
@@ -31,6 +33,10 @@ public:
         WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     static constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
     static_assert(kStyle == 0x160B0000 && kExStyle == 0x00040100, "the frame's styles");
+    // Posted by a capture that made a new current image: the after-capture actions run on it.
+    static constexpr UINT kAfterCaptureMessage = WM_APP + 0x28;
+    // Posted at creation: the notification icon is added once the frame is shown.
+    static constexpr UINT kAddTrayIconMessage = WM_APP + 0x29;
 
     // The view of `session`, which starts it (app::Session::Start) and outlives it.
     explicit CKVFrameWnd(app::Session& session);
@@ -95,6 +101,13 @@ public:
     Document* CurrentDocument() const { return document.get(); }
     // Favorite `id` was deleted: a document stored as it may be added again.
     void FavoriteDeleted(FavoriteId id);
+    // Shows the current image in a pin of its own, where a region capture took it from or centred.
+    void PinToScreen();
+    const std::vector<std::unique_ptr<CPinWnd>>& Pins() const { return pins; }
+    // The notification area's icon and what its menu and the close button do with it.
+    const TrayIcon& Tray() const { return trayIcon; }
+    // Brings the frame back from the notification area (or from minimised) and to the front.
+    void ShowFromTray();
     // Runs the command of a hotkey; an id that stands for none does nothing.
     void DispatchHotkey(int hotkeyId);
     // Runs the shortcut of a key message meant for the frame or one of its children; true if the key
@@ -126,6 +139,16 @@ private:
     void OnNcLButtonDown(WPARAM hitTest, LPARAM lp);
     LRESULT OnEraseBackground(HDC dc);
     void OnDpiChanged(UINT newDpi, const RECT& suggested);
+    // Closing hides the frame where the user asked for that and the icon is there to bring it back;
+    // false where the default handling is to destroy it.
+    bool OnClose();
+    void OnTrayIcon(UINT mouseMessage);
+    void ShowTrayMenu();
+    // What the user chose to happen to every new capture: a copy, a file. Runs once the capture is
+    // done and the frame back, so that a notice has its owner on the screen.
+    void RunAfterCaptureActions();
+    // The current image is a region capture: where the overlay took it from, in screen coordinates.
+    void NoteRegionCapturePlace();
     // Places the children for the current size and DPI.
     void LayOut();
     // Hands the system the frame's region for `size`: the whole window.
@@ -163,6 +186,8 @@ private:
     bool hasLastRegion = false;
     commands::CommandId pendingCapture = commands::CommandId::CaptureFullScreen; // the countdown's
     CCountdownWnd countdown;
+    std::vector<std::unique_ptr<CPinWnd>> pins; // each closes by itself; all go with the frame
+    TrayIcon trayIcon;
     CMinimizeWindowButton minimizeButton;
     CCloseWindowButton closeButton;
     CMaximizeWindowButton maximizeButton;

@@ -45,6 +45,10 @@ public:
     void SetFavorite(FavoriteId id) { favorite = id; }
     void ForgetFavorite() { favorite.reset(); }
 
+    // Where on the virtual screen a region capture took the pixels from; empty for any other document.
+    const RECT& CapturedFrom() const { return capturedFrom; }
+    void SetCapturedFrom(const RECT& place) { capturedFrom = place; }
+
     // Hands the pixels over, for the next document to be written into; the document has none after.
     kit::UniqueBitmap TakePixels();
 
@@ -57,6 +61,7 @@ private:
     SIZE size{0, 0};
     SYSTEMTIME madeAt{};
     std::optional<FavoriteId> favorite;
+    RECT capturedFrom{};
 };
 
 // Whether `bitmap` is a document's kind of pixels: a 32-bit top-down DIB section, of `size` where that

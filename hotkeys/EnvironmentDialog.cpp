@@ -2,6 +2,9 @@
 
 #include "hotkeys/DuplicateHotkeysDialog.h"
 #include "hotkeys/HotkeyRegistry.h"
+#include "viewer/FolderDialog.h"
+
+#include <vector>
 
 namespace {
 
@@ -12,6 +15,21 @@ void SetCheck(const kit::Window& box, int flag) { box.SendMessage(BM_SETCHECK, f
 // The key index of Fn: F1-F10 are among the first keys, F11 and F12 follow the letters, F13-F24 come
 // after the keypad.
 constexpr int FunctionKey(int n) { return n <= 10 ? 9 + n : n <= 12 ? 35 + n : 67 + n; }
+
+// The format list, in the order shown, and how each is kept.
+struct FormatRow {
+    const wchar_t* shown;
+    const wchar_t* setting;
+};
+constexpr FormatRow kFormats[] = {{L"PNG", L"png"}, {L"JPEG", L"jpeg"}, {L"BMP", L"bmp"}};
+
+std::wstring TextOf(HWND control)
+{
+    const int length = ::GetWindowTextLengthW(control);
+    std::vector<wchar_t> text(static_cast<size_t>(length) + 1, L'\0');
+    ::GetWindowTextW(control, text.data(), length + 1);
+    return text.data();
+}
 
 } // namespace
 
@@ -29,7 +47,60 @@ const int CEnvironmentDialog::kKeyListOrder[kKeyCount + 1] = {
 
 bool CEnvironmentDialog::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM, LRESULT& result)
 {
+    if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
+        switch (LOWORD(wp)) {
+        case IDC_AFTER_SAVE: EnableSaveControls(); return kit::Handled(result);
+        case IDC_AFTER_BROWSE: BrowseForFolder(); return kit::Handled(result);
+        }
+    }
     return kit::ProcessInitOkCancel(*this, msg, wp, result);
+}
+
+void CEnvironmentDialog::ShowAfterCapture(const settings::AfterCapture& after)
+{
+    ::CheckDlgButton(hwnd, IDC_AFTER_COPY, after.copy ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(hwnd, IDC_AFTER_SAVE, after.save ? BST_CHECKED : BST_UNCHECKED);
+    ::SetDlgItemTextW(hwnd, IDC_AFTER_FOLDER, after.folder.c_str());
+    ::SetDlgItemTextW(hwnd, IDC_AFTER_PATTERN, after.pattern.c_str());
+    HWND format = Item(IDC_AFTER_FORMAT);
+    int selected = 0;
+    for (int i = 0; i < static_cast<int>(sizeof(kFormats) / sizeof(kFormats[0])); ++i) {
+        ::SendMessageW(format, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kFormats[i].shown));
+        if (after.format == kFormats[i].setting) selected = i;
+    }
+    ::SendMessageW(format, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    ::CheckDlgButton(hwnd, IDC_CLOSE_TO_TRAY, after.closeToTray ? BST_CHECKED : BST_UNCHECKED);
+    EnableSaveControls();
+}
+
+settings::AfterCapture CEnvironmentDialog::ChosenAfterCapture() const
+{
+    settings::AfterCapture after;
+    after.copy = ::IsDlgButtonChecked(hwnd, IDC_AFTER_COPY) == BST_CHECKED;
+    after.save = ::IsDlgButtonChecked(hwnd, IDC_AFTER_SAVE) == BST_CHECKED;
+    after.folder = TextOf(Item(IDC_AFTER_FOLDER));
+    after.pattern = TextOf(Item(IDC_AFTER_PATTERN));
+    if (after.pattern.empty()) after.pattern = settings::kDefaultNamePattern;
+    const LRESULT format = ::SendMessageW(Item(IDC_AFTER_FORMAT), CB_GETCURSEL, 0, 0);
+    after.format = format >= 0 && format < static_cast<LRESULT>(sizeof(kFormats) / sizeof(kFormats[0]))
+                       ? kFormats[format].setting
+                       : L"png";
+    after.closeToTray = ::IsDlgButtonChecked(hwnd, IDC_CLOSE_TO_TRAY) == BST_CHECKED;
+    return after;
+}
+
+void CEnvironmentDialog::EnableSaveControls()
+{
+    const bool saving = ::IsDlgButtonChecked(hwnd, IDC_AFTER_SAVE) == BST_CHECKED;
+    for (int id : {IDC_AFTER_FOLDER, IDC_AFTER_BROWSE, IDC_AFTER_PATTERN, IDC_AFTER_FORMAT})
+        ::EnableWindow(Item(id), saving);
+}
+
+void CEnvironmentDialog::BrowseForFolder()
+{
+    std::wstring chosen;
+    if (!viewer::AskFolder(hwnd, TextOf(Item(IDC_AFTER_FOLDER)), chosen)) return;
+    ::SetDlgItemTextW(hwnd, IDC_AFTER_FOLDER, chosen.c_str());
 }
 
 LRESULT CEnvironmentDialog::OnInitDialog()
@@ -72,12 +143,14 @@ LRESULT CEnvironmentDialog::OnInitDialog()
     }
     delayList.SendMessage(CB_SETCURSEL, static_cast<WPARAM>(capture::DelayChoiceIndex(captureOptions.delaySeconds)));
     SetCheck(pointerBox, captureOptions.includePointer ? 1 : 0);
+    ShowAfterCapture(settings != nullptr ? settings::ReadAfterCapture(*settings) : settings::AfterCapture{});
     CenterWindow(::GetParent(hwnd));
     return TRUE;
 }
 
 void CEnvironmentDialog::OnOK()
 {
+    if (settings != nullptr) afterCaptureStored = settings::WriteAfterCapture(*settings, ChosenAfterCapture());
     UnregisterAllHotkeys(hotkeyWindow, hotkeys);
     // Rows are written to positions 0..3; after loading, position i holds the record of hotkeyid i.
     for (int row = 0; row < kHotkeyCount && row < static_cast<int>(hotkeys.size()); ++row) {

@@ -1,5 +1,6 @@
-// The settings dialog: switches the hotkeys on or off and sets their modifiers and keys. OK applies
-// the choice at once; Cancel, Escape and the close box leave everything as it was.
+// The settings dialog: switches the hotkeys on or off and sets their modifiers and keys, the capture
+// options and what happens after every capture. OK applies the choice at once; Cancel, Escape and the
+// close box leave everything as it was.
 #pragma once
 
 #include "kit/SimpleDialog.h"
@@ -7,6 +8,7 @@
 
 #include "capture/CaptureOptions.h"
 #include "hotkeys/HotkeySetting.h"
+#include "settings/AfterCapture.h"
 
 class CEnvironmentDialog : public kit::SimpleDialog<IDD_ENVIRONMENT> {
 public:
@@ -25,8 +27,12 @@ public:
     static constexpr int kNoKey = -1;
     static const int kKeyListOrder[kKeyCount + 1];
 
-    // Edits `hotkeys`, which are registered for `hotkeyWindow`, the window that receives WM_HOTKEY.
-    CEnvironmentDialog(HWND hotkeyWindow, HotkeyList& hotkeys) : hotkeyWindow(hotkeyWindow), hotkeys(hotkeys) {}
+    // Edits `hotkeys`, which are registered for `hotkeyWindow`, the window that receives WM_HOTKEY;
+    // `settings` (borrowed) keeps the after-capture choice, none for a dialog of the hotkeys alone.
+    CEnvironmentDialog(HWND hotkeyWindow, HotkeyList& hotkeys, CDatabase* settings = nullptr)
+        : hotkeyWindow(hotkeyWindow), hotkeys(hotkeys), settings(settings)
+    {
+    }
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
@@ -36,10 +42,21 @@ public:
 
     // The capture options the dialog opens with; after OK, the ones chosen.
     capture::CaptureOptions captureOptions;
+    // False when OK's after-capture choice could not be stored: it holds for this run only.
+    bool AfterCaptureStored() const { return static_cast<bool>(afterCaptureStored); }
+    const std::wstring& AfterCaptureFailure() const { return afterCaptureStored.text; }
 
 private:
+    void ShowAfterCapture(const settings::AfterCapture& after);
+    settings::AfterCapture ChosenAfterCapture() const;
+    // The folder, its button, the name and the format count only while saving is on.
+    void EnableSaveControls();
+    void BrowseForFolder();
+
     HWND hotkeyWindow; // not owned
     HotkeyList& hotkeys; // not owned: the session's
+    CDatabase* settings; // not owned; may be null
+    db::Result afterCaptureStored = db::Result::Ok();
     kit::Window enableBox[kHotkeyCount];
     kit::Window ctrlBox[kHotkeyCount];
     kit::Window shiftBox[kHotkeyCount];

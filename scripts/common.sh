@@ -6,7 +6,8 @@
 #   kv_build_second_compiler                builds everything once more with clang into build/clang,
 #                                           warnings as errors, on the SQLite sources build/ fetched
 #   kv_wine_env PREFIX                      exports the Wine variables for the 32-bit prefix PREFIX
-#   kv_make_prefix LOG                      makes the prefix $WINEPREFIX once (wineboot output to LOG)
+#   kv_make_prefix LOG                      makes the prefix $WINEPREFIX once (wineboot output to LOG), with
+#                                           Wine's own tray window off
 
 kv_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -70,5 +71,20 @@ kv_make_prefix() {
     wineserver -w
     touch "$ready"
     echo "${0##*/}: prefix ready after $(( ($(date +%s%N) - start_ns) / 1000000 )) ms" >&2
+  ) 9>"$WINEPREFIX.lock" || return
+  kv_prefix_without_tray_window
+}
+
+# Without an X system tray Wine shows the programs' notification icons in a window of its own at the
+# top left-hand corner, which would then stand in every capture of the screen; the tests of that window
+# turn it on in a copy of the prefix. Set before any Wine program reads it, once per prefix.
+kv_prefix_without_tray_window() {
+  local done_mark="$WINEPREFIX/.kestrava-no-tray-window"
+  (
+    flock 9
+    [ -f "$done_mark" ] && exit 0
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v ShowSystray /t REG_SZ /d n /f </dev/null >/dev/null 2>&1
+    wineserver -w
+    touch "$done_mark"
   ) 9>"$WINEPREFIX.lock"
 }

@@ -13,7 +13,7 @@ packages=(
   libxcomposite1:i386 libxxf86vm1:i386
   xvfb xdotool x11-utils x11-xserver-utils imagemagick xclip sqlite3 googletest tcl
   dpkg-dev gcc make xz-utils libx11-dev libxtst-dev
-  clang libclang-rt-14-dev llvm lld python3 xserver-xephyr openbox wmctrl
+  clang libclang-rt-14-dev llvm lld python3 xserver-xephyr openbox wmctrl trayer
 )
 
 missing=()

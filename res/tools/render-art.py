@@ -90,6 +90,7 @@ MOTIFS = {
     "SAVE": ("save.svg", "tool"),
     "DELAY": ("delay.svg", "tool"),
     "REPEAT": ("repeat.svg", "tool"),
+    "PIN": ("pin.svg", "tool"),
     "PREV": ("prev.svg", "small"),
     "NEXT": ("next.svg", "small"),
     "MINIMIZE": ("minimize.svg", "caption"),

@@ -1,5 +1,7 @@
 #include "tests/app/ShownFrame.h"
 
+#include "capture/CaptureOptions.h"
+#include "settings/Settings.h"
 #include "tests/ModalDriver.h"
 #include "viewer/ViewerGeometry.h"
 
@@ -141,6 +143,10 @@ TEST_F(FrameCommands, TheFourthHotkeyRepeatsTheLastRegion)
     static std::vector<std::pair<CommandId, CommandSource>>* record = nullptr;
     record = &ran;
     SetCommandInterceptor([](CommandId command, CommandSource source) { record->emplace_back(command, source); });
+    // Repeated only once there is a region to repeat: one kept from an earlier run.
+    ASSERT_TRUE(settings::WriteSettings(session.Database(), {{capture::kLastRegionSetting,
+        capture::FormatRegion(RECT{10, 10, 50, 40})}}));
+    frame.LoadCaptureSettings();
     MSG msg = Hotkey(frame.Handle(), 3);
     EXPECT_FALSE(frame.PreTranslateMessage(&msg));
     SetCommandInterceptor(nullptr);

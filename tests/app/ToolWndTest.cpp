@@ -30,11 +30,12 @@ TEST_F(ToolWindow, HoldsItsButtonsInFixedSlots)
     EXPECT_EQ(static_cast<ULONG_PTR>(0x000B), ::GetClassLongPtrW(tool.Handle(), GCL_STYLE));
     const wchar_t* classes[] = {L"CCaptureFullScreenButton", L"CCaptureWindowButton", L"CCaptureRegionButton",
         L"CZoomInButton", L"CZoomOutButton", L"CMSPaintButton", L"CFavoriteButton", L"CCopyButton",
-        L"CEnvironmentButton", L"CAboutButton", L"CSaveImageButton", L"CCaptureDelayButton", L"CRepeatRegionButton"};
+        L"CEnvironmentButton", L"CAboutButton", L"CSaveImageButton", L"CCaptureDelayButton", L"CRepeatRegionButton",
+        L"CPinToScreenButton"};
     const wchar_t* tips[] = {L"Capture full screen", L"Capture a window or control", L"Capture a region",
         L"Zoom in (Ctrl+Plus)", L"Zoom out (Ctrl+Minus)", L"Open in Paint", L"Add to favorites (Ctrl+D)",
         L"Copy (Ctrl+C)", L"Settings", L"About Kestrava", L"Save as... (Ctrl+S)", L"Choose a delay before captures",
-        L"Repeat last region (Ctrl+Shift+R)"};
+        L"Repeat last region (Ctrl+Shift+R)", L"Pin to screen"};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         const kit::Window button = tool.Button(i);
         ASSERT_TRUE(button.IsWindow()) << i;
@@ -78,11 +79,12 @@ TEST_F(ToolWindow, EnablesTheImageButtonsWithTheFirstImage)
 {
     CKVToolWnd& tool = frame.ToolWnd();
     // The delay can always be chosen; the last region is repeated only once there is one.
-    const std::vector<bool> atStart{true, true, true, false, false, false, false, false, true, true, false, true, false};
+    const std::vector<bool> atStart{
+        true, true, true, false, false, false, false, false, true, true, false, true, false, false};
     EXPECT_EQ(atStart, EnabledStates(tool));
 
     ShowImage(64, 48);
-    std::vector<bool> withImage(13, true);
+    std::vector<bool> withImage(14, true);
     withImage[12] = false;
     EXPECT_EQ(withImage, EnabledStates(tool));
 
@@ -175,7 +177,7 @@ TEST_F(ToolWindow, EachClickRunsOnlyItsOwnCommand)
     const CommandId expected[] = {CommandId::CaptureFullScreen, CommandId::CaptureWindow, CommandId::CaptureRegion,
         CommandId::ZoomIn, CommandId::ZoomOut, CommandId::SendToMSPaint, CommandId::AddToFavorites,
         CommandId::CopyToClipboard, CommandId::ShowEnvironmentDialog, CommandId::ShowAboutDialog, CommandId::SaveImage,
-        CommandId::CaptureDelay, CommandId::RepeatLastRegion};
+        CommandId::CaptureDelay, CommandId::RepeatLastRegion, CommandId::PinToScreen};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         g_commands.clear();
         // Disabled until a region was captured: the click is the system's to drop.

@@ -44,22 +44,22 @@ std::string Available(const CommandState& state)
 TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
 {
     // Columns: full screen, window, region, zoom in, zoom out, MS Paint, favorite, copy, environment,
-    // about, save, delay, repeat last region | fit, actual size | open, copy, save as, rename, delete (a
-    // favorite's menu).
+    // about, save, delay, repeat last region, pin | fit, actual size | open, copy, save as, rename, delete
+    // (a favorite's menu).
     const struct {
         const char* what;
         CommandState state;
         const char* runnable;
     } cases[] = {
-        {"before the first image", State(false, false, false), "1110000011010" "00" "11111"},
-        {"a new capture", State(true, true, false), "1111111111110" "11" "11111"},
-        {"a favorite opened or added", State(true, true, true), "1111110111110" "11" "11111"},
-        {"a favorite stored without pixels", State(true, false, true), "1111110111110" "11" "11111"},
-        {"an image without pixels", State(true, false, false), "1111110111110" "11" "11111"},
-        {"no one to save files with", State(true, true, false, false, false), "1111111111110" "11" "11011"},
-        {"a region captured before", State(false, false, false, false, true, true), "1110000011011" "00" "11111"},
-        {"a modal dialog over a new capture", State(true, true, false, true), "0000000000000" "00" "00000"},
-        {"a modal dialog at start-up", State(false, false, false, true, true, true), "0000000000000" "00" "00000"},
+        {"before the first image", State(false, false, false), "11100000110100" "00" "11111"},
+        {"a new capture", State(true, true, false), "11111111111101" "11" "11111"},
+        {"a favorite opened or added", State(true, true, true), "11111101111101" "11" "11111"},
+        {"a favorite stored without pixels", State(true, false, true), "11111101111101" "11" "11111"},
+        {"an image without pixels", State(true, false, false), "11111101111101" "11" "11111"},
+        {"no one to save files with", State(true, true, false, false, false), "11111111111101" "11" "11011"},
+        {"a region captured before", State(false, false, false, false, true, true), "11100000110110" "00" "11111"},
+        {"a modal dialog over a new capture", State(true, true, false, true), "00000000000000" "00" "00000"},
+        {"a modal dialog at start-up", State(false, false, false, true, true, true), "00000000000000" "00" "00000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.runnable, Runnable(c.state)) << c.what;
@@ -100,6 +100,7 @@ TEST(CommandTable, TheToolStripHoldsItsButtonsInTheirPlaces)
         {CommandId::CaptureDelay, L"CCaptureDelayButton", L"Choose a delay before captures", IDB_DELAY_NORMAL, 0},
         {CommandId::RepeatLastRegion, L"CRepeatRegionButton", L"Repeat last region (Ctrl+Shift+R)",
             IDB_REPEAT_NORMAL, IDB_REPEAT_DISABLED},
+        {CommandId::PinToScreen, L"CPinToScreenButton", L"Pin to screen", IDB_PIN_NORMAL, IDB_PIN_DISABLED},
     };
     ASSERT_EQ(std::size(strip), commands::kToolButtonCount);
     for (size_t slot = 0; slot < std::size(strip); ++slot) {

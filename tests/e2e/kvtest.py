@@ -1160,7 +1160,10 @@ def use_dpi_prefix(dpi):
     ready = os.path.join(target, ".kestrava-dpi-ready")
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     env = dict(os.environ, WINEPREFIX=target)
-    if not os.path.exists(ready):
+    # A copy made before the test prefix had Wine's tray window turned off is made again.
+    no_tray_window = ".kestrava-no-tray-window"
+    stale = os.path.exists(os.path.join(base, no_tray_window)) and not os.path.exists(os.path.join(target, no_tray_window))
+    if not os.path.exists(ready) or stale:
         shutil.rmtree(target, ignore_errors=True)
         subprocess.run(["cp", "-a", base, target], check=True)
         subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
@@ -1215,3 +1218,133 @@ def choose_in_settings(row, modifiers, key_name):
     key("Return")
     return wait_until(lambda: (lambda found: found if found.get(ids[5], {}).get("text") == key_name else None)(
         controls()), 5, f"{key_name} chosen in the key list")
+# --- pins, the notification icon -----------------------------------------------------------------------
+
+PIN_TO_SCREEN = "Pin to screen"
+PIN_CLASS = "CKVPinWnd"
+MENU_CLASS = "#32768"
+OVERLAY_CLASS = "CTemparyScreenWnd"
+# The settings dialog's after-capture controls.
+AFTER_COPY, AFTER_SAVE, AFTER_FOLDER, AFTER_BROWSE, AFTER_PATTERN, AFTER_FORMAT, CLOSE_TO_TRAY = range(1120, 1127)
+
+
+def capture_region(rect, timeout=15):
+    """A region capture with the tool strip's button, dragged from the rectangle's top-left corner to
+    its bottom-right one; returns once the frame is back with the capture."""
+    press_button(CAPTURE_REGION)
+    wait_until(lambda: (top_window(OVERLAY_CLASS) or TopWindow(*[0] * 8)).visible, timeout, "the overlay open")
+    left, top, right, bottom = rect
+    xdotool("mousemove", left, top)
+    xdotool("mousedown", 1)
+    for i in range(1, 7):
+        xdotool("mousemove", left + (right - left) * i // 6, top + (bottom - top) * i // 6)
+    wait_until(lambda: pointer() == (right, bottom), 5, f"the pointer at {(right, bottom)}")
+    xdotool("mouseup", 1)
+    wait_until(lambda: top_window(OVERLAY_CLASS) is None, timeout, "the overlay closed")
+    wait_until(lambda: has_image() and not frame().iconic, timeout, "the frame back with the capture")
+
+
+def pins():
+    """The visible pins, each a WinWindow (rect, xid)."""
+    return visible_windows(PIN_CLASS)
+
+
+def x_opacity(xid):
+    """The window's _NET_WM_WINDOW_OPACITY (0xffffffff is opaque); None while it has none."""
+    out = run(["xprop", "-id", str(xid), "_NET_WM_WINDOW_OPACITY"], check=False)
+    return int(out.split("=")[1].split(",")[0]) if "=" in out else None
+
+
+class XTray:
+    """An X system tray (trayer) in the bottom right-hand corner of the screen, for Wine to embed icons
+    in. Start it before the program whose icon it is to hold."""
+
+    def __init__(self, timeout=10):
+        self.proc = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                                      "--width", "120", "--heighttype", "pixel", "--height", "28"],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        # Its panel is mapped once it has taken the tray's selection and takes icons.
+        wait_until(lambda: x_search(name="^panel$"), timeout, "the X system tray's panel")
+
+    def close(self):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        self.proc.wait(timeout=10)
+
+
+def use_prefix_with_tray_window():
+    """Points every Wine program this test starts at a copy of the test prefix in which Wine shows the
+    notification icons in its own window where there is no X system tray (the test prefix keeps that
+    window off, see scripts/common.sh), with a server of its own that is stopped when the test ends."""
+    base = os.environ.get("WINEPREFIX", "")
+    if not base:
+        raise HarnessError("WINEPREFIX is not set: run inside scripts/with-test-env.sh")
+    target = os.path.join(os.path.dirname(base), "prefix-tray-window")
+    ready = os.path.join(target, ".kestrava-tray-window-ready")
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = dict(os.environ, WINEPREFIX=target)
+    if not os.path.exists(ready):
+        shutil.rmtree(target, ignore_errors=True)
+        subprocess.run(["cp", "-a", base, target], check=True)
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "ShowSystray", "/t",
+                        "REG_SZ", "/d", "y", "/f"], env=env, check=True, timeout=120, **quiet)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=120, **quiet)
+        open(ready, "w").close()
+    os.environ["WINEPREFIX"] = target
+    subprocess.run(["wineserver", "-p10"], env=env, timeout=60, **quiet)
+    subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=120, **quiet)
+
+    def stop():
+        subprocess.run(["wineserver", "-k"], env=env, timeout=30, **quiet)
+    return stop
+
+
+def tray_icon_point(timeout=15):
+    """The middle of Kestrava's notification icon: the icon window Wine embeds in the X tray (a window
+    of explorer.exe in trayer's panel), else the icon in Wine's own tray window."""
+    def found():
+        panel = x_search(name="^panel$")
+        if panel:
+            for line in run(["xwininfo", "-tree", "-id", str(panel[0])], check=False).splitlines():
+                if '("explorer.exe"' in line:
+                    size, absolute = line.split()[-2:]
+                    width, height = (int(v) for v in size.split("+")[0].split("x"))
+                    x, y = (int(v) for v in absolute.split("+")[1:3])
+                    return x + width // 2, y + height // 2
+            return None
+        icon = find_child(cls="__winex11_tray_icon", top_class="__winex11_standalone_tray")
+        return centre(icon) if icon else None
+    return wait_until(found, timeout, "Kestrava's notification icon")
+
+
+def open_tray_menu(timeout=10):
+    """Right-clicks the notification icon; returns once its menu is up."""
+    x, y = tray_icon_point()
+    mouse_move(x + 3, y + 3)
+    click(x, y, button=3)
+    return wait_until(lambda: visible_windows(MENU_CLASS), timeout, "the notification icon's menu")
+
+
+# The notification icon's menu: its items above the separator and below it, in order.
+TRAY_MENU_ABOVE = ["Capture full screen", "Capture a window", "Capture a region", "Repeat last region"]
+TRAY_MENU_BELOW = ["Show Kestrava", "Exit"]
+
+
+def choose_in_tray_menu(item, timeout=10):
+    """Clicks an item of the open notification menu. Its items lie evenly above and below the separator,
+    which is found on the screen as a line in the colour of the menu's edge."""
+    menu = wait_until(lambda: visible_windows(MENU_CLASS), timeout, "the notification icon's menu")[0]
+    left, top, right, bottom = menu.rect
+    shot = screenshot()
+    x = left + (right - left) // 2
+    edge = shot.pixel(x, top)
+    separator = next((y for y in range(top + 3, bottom - 3) if shot.pixel(x, y) == edge), None)
+    if separator is None:
+        raise HarnessError(f"no separator in the menu at {menu.rect}")
+    if item in TRAY_MENU_ABOVE:
+        span, index, count = (top + 2, separator - 2), TRAY_MENU_ABOVE.index(item), len(TRAY_MENU_ABOVE)
+    else:
+        span, index, count = (separator + 3, bottom - 2), TRAY_MENU_BELOW.index(item), len(TRAY_MENU_BELOW)
+    y = span[0] + (span[1] - span[0]) * (2 * index + 1) // (2 * count)
+    press(left + 40, y)

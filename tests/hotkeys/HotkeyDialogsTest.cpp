@@ -93,7 +93,7 @@ TEST_F(HotkeyDialogs, SettingsAfterAFirstStartThenCtrlF5ForTheFullScreen)
                 test::DialogTexts(dialog).find(L"Capture full screen|Ctrl|Shift|Alt|Windows|(none)|Capture window|"))
                 << test::DialogTexts(dialog);
             EXPECT_NE(std::wstring::npos, test::DialogTexts(dialog).find(L"|Repeat last region|Ctrl|Shift|Alt|Windows|(none)|"));
-            EXPECT_NE(std::wstring::npos, test::DialogTexts(dialog).find(L"|OK|Cancel|Environment|Hot keys|"))
+            EXPECT_NE(std::wstring::npos, test::DialogTexts(dialog).find(L"|Environment|Hot keys|"))
                 << "the label above the rows";
             Tick(dialog, IDC_ENABLE_FULLSCREEN);
             Tick(dialog, IDC_CTRL_FULLSCREEN);

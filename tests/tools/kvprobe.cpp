@@ -144,6 +144,12 @@ BOOL CALLBACK PrintControl(HWND child, LPARAM)
     if (IsClass(child, L"ComboBox")) {
         const LRESULT selected = ::SendMessageW(child, CB_GETCURSEL, 0, 0);
         if (selected >= 0) text = ItemText(child, CB_GETLBTEXTLEN, CB_GETLBTEXT, static_cast<WPARAM>(selected));
+    } else if (IsClass(child, L"Edit")) {
+        // Asked for: GetWindowText does not ask another process's edit field for what it holds.
+        wchar_t buffer[512] = L"";
+        DWORD_PTR copied = 0;
+        ::SendMessageTimeoutW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, &copied);
+        text = buffer;
     } else {
         wchar_t buffer[512] = L"";
         ::GetWindowTextW(child, buffer, 512);
