@@ -131,13 +131,4 @@ Mask GdiTextMasks::Render(const std::wstring& text, int height, bool bold)
     return mask;
 }
 
-Point MeasureTextBox(TextMasks& masks, const Shape& shape)
-{
-    int width = 0, lineHeight = 0, lines = 0;
-    masks.Measure(shape.text.empty() ? std::wstring(L" ") : shape.text, shape.style.textSize, false, width, lineHeight, lines);
-    const double pad = TextPadding(shape.style.textSize);
-    const Point origin = shape.points.empty() ? Point{} : shape.points[0];
-    return Point{origin.x + std::max(width, lineHeight / 2) + 2 * pad, origin.y + lineHeight * lines + 2 * pad};
-}
-
 } // namespace editor

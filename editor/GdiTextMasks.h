@@ -38,7 +38,4 @@ private:
     int scratchHeight = 0;
 };
 
-// The text's box for a text shape at its size: its top-left stays, the bottom-right is measured.
-Point MeasureTextBox(TextMasks& masks, const Shape& shape);
-
 } // namespace editor

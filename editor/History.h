@@ -46,6 +46,9 @@ public:
     // ids of the shapes the step touched.
     bool Undo(EditState& state, std::vector<ShapeId>* changed = nullptr);
     bool Redo(EditState& state, std::vector<ShapeId>* changed = nullptr);
+    // The step the next Undo or Redo applies; null where none.
+    const EditStep* NextUndo() const { return done > 0 ? &steps[done - 1] : nullptr; }
+    const EditStep* NextRedo() const { return done < steps.size() ? &steps[done] : nullptr; }
     size_t StepCount() const { return steps.size(); }
     size_t DoneCount() const { return done; }
     void Clear();

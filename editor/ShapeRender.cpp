@@ -204,6 +204,15 @@ void DrawShape(const Canvas& canvas, const PixelRect& clip, const Shape& shape, 
     coverage.Fill(canvas, paint);
 }
 
+Point MeasureTextBox(TextMasks& masks, const Shape& shape)
+{
+    int width = 0, lineHeight = 0, lines = 0;
+    masks.Measure(shape.text.empty() ? std::wstring(L" ") : shape.text, shape.style.textSize, false, width, lineHeight, lines);
+    const double pad = TextPadding(shape.style.textSize);
+    const Point origin = shape.points.empty() ? Point{} : shape.points[0];
+    return Point{origin.x + std::max(width, lineHeight / 2) + 2 * pad, origin.y + lineHeight * lines + 2 * pad};
+}
+
 Flattened Flatten(const uint32_t* pixels, int width, int height, int stride, const EditState& state, TextMasks* text)
 {
     Flattened out;

@@ -31,6 +31,8 @@ public:
     virtual void Measure(const std::wstring& text, int height, bool bold, int& width, int& lineHeight, int& lines) = 0;
 };
 
+// The text's box for a text shape at its size: its top-left stays, the bottom-right is measured.
+Point MeasureTextBox(TextMasks& masks, const Shape& shape);
 // The gap between a text's box and its letters, in image pixels.
 double TextPadding(int textSize);
 // The colour a text's background box has: white behind dark text, near black behind light text.
