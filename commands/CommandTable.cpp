@@ -20,6 +20,8 @@ bool IsCommandAvailable(CommandId id, const CommandState& state)
     case Needs::Image: return state.hasImage;
     case Needs::UnsavedImage: return state.hasImage && state.imageHasPixels && !state.imageIsFavorite;
     case Needs::FileSaving: return state.savesFiles;
+    case Needs::UndoStep: return state.hasImage && state.canUndo;
+    case Needs::RedoStep: return state.hasImage && state.canRedo;
     }
     return false;
 }

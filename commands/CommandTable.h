@@ -29,6 +29,7 @@ enum class CommandId {
     ShowEnvironmentDialog,
     ShowAboutDialog,
     SaveImage,
+    ToggleEdit,
     ZoomToFit,
     ZoomToActualSize,
     OpenFavorite,
@@ -36,6 +37,8 @@ enum class CommandId {
     SaveFavoriteAs,
     RenameFavorite,
     DeleteFavorite,
+    Undo,
+    Redo,
 };
 
 // What a command needs of the state to run.
@@ -44,6 +47,8 @@ enum class Needs {
     Image,         // a current image, even an empty one (a favorite stored without pixels)
     UnsavedImage,  // a current image with pixels that is not a favorite yet
     FileSaving,    // someone to save images as files
+    UndoStep,      // an edit of the current image to undo
+    RedoStep,      // an undone edit to redo
 };
 
 // A snapshot of what the commands depend on.
@@ -53,6 +58,8 @@ struct CommandState {
     bool imageIsFavorite = false; // ... and it is a favorite already (opened from one, or added)
     bool modalUp = false;         // a modal dialog or message box owns the frame
     bool savesFiles = false;      // the favorites' "Save as" has someone to save with
+    bool canUndo = false;         // the editor has a step to undo
+    bool canRedo = false;         // ... and one to redo
 };
 
 // Where a command was started from: a few commands act slightly differently by key (the zoom keys keep
@@ -107,6 +114,8 @@ inline constexpr CommandRow kCommands[] = {
         {IDB_ABOUT_NORMAL, IDB_ABOUT_PUSHED, IDB_ABOUT_HOVER, 0}, {0, 0}, false, -1, nullptr, 0},
     {CommandId::SaveImage, Needs::Image, L"CSaveImageButton", L"Save the Image to a File (Ctrl+S)",
         {IDB_SAVE_NORMAL, IDB_SAVE_PUSHED, IDB_SAVE_HOVER, IDB_SAVE_DISABLED}, {'S', 0}, false, -1, nullptr, 0},
+    {CommandId::ToggleEdit, Needs::Image, L"CEditButton", L"Edit (E)",
+        {IDB_EDIT_NORMAL, IDB_EDIT_PUSHED, IDB_EDIT_HOVER, IDB_EDIT_DISABLED}, {0, 0}, false, -1, nullptr, 0},
     {CommandId::ZoomToFit, Needs::Image, nullptr, nullptr, {0, 0, 0, 0}, {'0', VK_NUMPAD0}, true, -1, nullptr, 0},
     {CommandId::ZoomToActualSize, Needs::Image, nullptr, nullptr, {0, 0, 0, 0}, {'1', VK_NUMPAD1}, true, -1, nullptr,
         0},
@@ -118,6 +127,9 @@ inline constexpr CommandRow kCommands[] = {
         VK_F2},
     {CommandId::DeleteFavorite, Needs::Nothing, nullptr, nullptr, {0, 0, 0, 0}, {0, 0}, false, -1, L"&Delete...",
         VK_DELETE},
+    // Ctrl+Shift+Z is Redo too: the frame turns it into Redo before the table is asked.
+    {CommandId::Undo, Needs::UndoStep, nullptr, L"Undo (Ctrl+Z)", {0, 0, 0, 0}, {'Z', 0}, true, -1, nullptr, 0},
+    {CommandId::Redo, Needs::RedoStep, nullptr, L"Redo (Ctrl+Y)", {0, 0, 0, 0}, {'Y', 0}, true, -1, nullptr, 0},
 };
 
 inline constexpr size_t kCommandCount = sizeof(kCommands) / sizeof(kCommands[0]);

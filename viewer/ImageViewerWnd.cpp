@@ -58,6 +58,14 @@ bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp,
     case WM_LBUTTONUP:
         OnLButtonUp(kit::PointFromLParam(lp), static_cast<UINT>(wp));
         return kit::Handled(result);
+    // The middle button drags like the left one; the tool tells them apart by MK_MBUTTON (the
+    // editor's drawing tools pan with it).
+    case WM_MBUTTONDOWN:
+        if (!dragging) OnLButtonDown(kit::PointFromLParam(lp), static_cast<UINT>(wp));
+        return kit::Handled(result);
+    case WM_MBUTTONUP:
+        OnLButtonUp(kit::PointFromLParam(lp), static_cast<UINT>(wp) | MK_MBUTTON);
+        return kit::Handled(result);
     case WM_MOUSEMOVE:
         OnMouseMove(kit::PointFromLParam(lp), static_cast<UINT>(wp));
         return kit::Handled(result);
@@ -542,7 +550,12 @@ void CImageViewerWnd::OnPaint()
     }
     if (!backBuffer) return;
     const SIZE client = ClientSize();
-    PresentRows(paint.get(), client.cx, 0, client.cy, LayersReach());
+    // Only the rows of the area to paint: a layer's change of a small area costs that area.
+    const RECT& area = paint.info().rcPaint;
+    RECT reach = LayersReach();
+    if (!::IntersectRect(&reach, &reach, &area)) reach = RECT{};
+    const int top = std::max(0L, area.top), bottom = std::min(static_cast<LONG>(client.cy), area.bottom);
+    if (bottom > top) PresentRows(paint.get(), client.cx, top, bottom, reach);
 }
 
 void CImageViewerWnd::OnCreate()
@@ -655,6 +668,11 @@ void CImageViewerWnd::LayersChanged()
 {
     // The back buffer holds the image pass alone: the paint draws the layers over it as they are now.
     if (hwnd != nullptr) Invalidate(false);
+}
+
+void CImageViewerWnd::LayersChangedIn(const RECT& area)
+{
+    if (hwnd != nullptr && !::IsRectEmpty(&area)) ::InvalidateRect(hwnd, &area, FALSE);
 }
 
 bool CImageViewerWnd::HasImage() const { return image != nullptr; }

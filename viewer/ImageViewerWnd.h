@@ -95,6 +95,7 @@ public:
     void ZoomAt(int zoomPercent, POINT anchor) override;
     void ShowFrameCursor() override;
     void LayersChanged() override;
+    void LayersChangedIn(const RECT& area) override;
 
     // The wheel handling, also for wheel messages that arrive at other windows of the frame. `screenPoint`
     // is the pointer as the wheel message gives it: the step keeps the image point under it in place

@@ -88,6 +88,7 @@ MOTIFS = {
     "ENVIRONMENT": ("environment.svg", "tool"),
     "ABOUT": ("about.svg", "tool"),
     "SAVE": ("save.svg", "tool"),
+    "EDIT": ("edit.svg", "tool"),
     "PREV": ("prev.svg", "small"),
     "NEXT": ("next.svg", "small"),
     "MINIMIZE": ("minimize.svg", "caption"),
