@@ -180,7 +180,7 @@ bool CEditStrip::IsEnabled(int index) const
 void CEditStrip::Click(int index)
 {
     const Item& item = items[static_cast<size_t>(index)];
-    const Style& style = session.CurrentStyle();
+    const editor::Style& style = session.CurrentStyle();
     switch (item.kind) {
     case Item::ToolItem: session.SetTool(static_cast<Tool>(item.value)); break;
     case Item::Colour: session.SetColor(kPalette[item.value]); break;
@@ -340,7 +340,7 @@ void CEditStrip::DrawPicture(const Item& item, uint32_t* pixels, int size, bool 
 void CEditStrip::PaintButton(int index, HDC dc, const RECT& rc, bool hover, bool pressed)
 {
     const Item& item = items[static_cast<size_t>(index)];
-    const Style& style = session.CurrentStyle();
+    const editor::Style& style = session.CurrentStyle();
     const bool checked = (item.kind == Item::ToolItem && static_cast<int>(session.CurrentTool()) == item.value) ||
         (item.kind == Item::Colour && style.color == kPalette[item.value]) || (item.kind == Item::Fill && style.fill) ||
         (item.kind == Item::DoubleHead && style.doubleHead);
