@@ -18,9 +18,9 @@ BOOL CKVFrameWnd::PreTranslateMessage(MSG* msg)
 commands::CommandState CKVFrameWnd::CommandState() const
 {
     commands::CommandState state;
-    state.hasImage = currentImage != nullptr;
-    state.imageHasPixels = state.hasImage && currentImage->bitmap;
-    state.imageIsFavorite = state.hasImage && currentImage->savedAsFavorite != 0;
+    state.hasImage = document != nullptr;
+    state.imageHasPixels = state.hasImage && document->HasPixels();
+    state.imageIsFavorite = state.hasImage && document->Favorite().has_value();
     // A modal dialog or message box disables its owner, the frame, while it is up.
     state.modalUp = hwnd != nullptr && !::IsWindowEnabled(hwnd);
     state.savesFiles = favoriteWnd.List().CanSaveAs();
@@ -69,21 +69,21 @@ void CKVFrameWnd::ZoomOut() { viewerWnd.ZoomOut(); }
 
 void CKVFrameWnd::CopyToClipboard()
 {
-    if (!currentImage || !currentImage->bitmap) return;
+    if (!document || !document->HasPixels()) return;
     // A copy that did not happen must not look like one: the user would paste the clipboard's old contents.
-    ShowClipboardCopyNotice(hwnd, CopyBitmapToClipboard(hwnd, currentImage->bitmap.get()));
+    ShowClipboardCopyNotice(hwnd, CopyDocumentToClipboard(hwnd, *document));
 }
 
 void CKVFrameWnd::SaveImage()
 {
-    if (!currentImage || !currentImage->bitmap) return;
-    SaveImageAs(hwnd, currentImage->bitmap.get(), currentImage->madeAt, g_favoriteDB);
+    if (!document || !document->HasPixels()) return;
+    SaveDocumentAs(hwnd, *document, g_favoriteDB);
 }
 
 void CKVFrameWnd::SendToMSPaint()
 {
-    if (!currentImage || !currentImage->bitmap) return;
-    SendBitmapToMSPaint(hwnd, currentImage->bitmap.get());
+    if (!document || !document->HasPixels()) return;
+    SendDocumentToMSPaint(hwnd, *document);
 }
 
 bool CKVFrameWnd::HandleShortcut(const MSG& msg)

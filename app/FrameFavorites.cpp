@@ -5,25 +5,26 @@
 
 void CKVFrameWnd::AddToFavorites()
 {
-    if (currentImage == nullptr || currentImage->savedAsFavorite) return;
+    if (document == nullptr || document->Favorite()) return;
 
     CInputBoxDialog dialog;
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
-    if (currentImage == nullptr) return;
+    if (document == nullptr) return;
 
     const size_t knownErrors = g_favoriteDB.lastError.size();
-    if (!favoriteWnd.List().AddFavorite(currentImage->bitmap.get(), std::wstring(dialog.name))) {
+    const FavoriteId id = favoriteWnd.List().AddFavorite(*document, std::wstring(dialog.name));
+    if (id < 0) {
         // Still unsaved: the user may try again.
         ShowFavoriteNotSavedNotice(hwnd, g_favoriteDB.lastError.substr(knownErrors));
         return;
     }
-    currentImage->savedAsFavorite = 1;
+    document->SetFavorite(id);
     ShowCommandStates();
 }
 
-void CKVFrameWnd::CurrentFavoriteDeleted()
+void CKVFrameWnd::FavoriteDeleted(FavoriteId id)
 {
-    if (currentImage == nullptr) return;
-    currentImage->savedAsFavorite = 0;
+    if (document == nullptr || document->Favorite() != id) return;
+    document->ForgetFavorite();
     ShowCommandStates();
 }

@@ -20,8 +20,8 @@
 CKVFrameWnd::CKVFrameWnd()
     : toolWnd(this), viewerWnd([this](const CImageViewerWnd::ZoomState& state) { OnViewerZoom(state); }),
       favoriteWnd(FavoriteListEvents{
-          [this](kit::UniqueBitmap image) { return AdoptCurrentImage(std::move(image), true); },
-          [this] { CurrentFavoriteDeleted(); }, [this] { ReadHotkeysOnceFree(); }})
+          [this](kit::UniqueBitmap image, FavoriteId id) { return OpenFavoriteImage(std::move(image), id); },
+          [this](FavoriteId id) { FavoriteDeleted(id); }, [this] { ReadHotkeysOnceFree(); }})
 {
 }
 
@@ -161,7 +161,7 @@ void CKVFrameWnd::OnDestroy()
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) loop->RemoveMessageFilter(this);
     // An overlay still open goes with the frame; the frame is not brought back for it.
     if (captureOverlay) captureOverlay->CloseWithoutRestoring();
-    currentImage.reset();
+    ReplaceDocument(nullptr);
     SaveHotkeys();
     UnregisterAllHotkeys(hwnd);
     kit::ClearLayoutDpi(hwnd);

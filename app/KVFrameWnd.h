@@ -1,4 +1,4 @@
-// The main frame: the application's only top-level window, owner of the current image and of every
+// The main frame: the application's only top-level window, owner of the current document and of every
 // other window.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include "favorites/FavoriteWnd.h"
 #include "kit/FrameWindowImpl.h"
 #include "kit/MessageLoop.h"
-#include "viewer/ImageRecord.h"
+#include "document/Document.h"
 #include "viewer/ImageViewerWnd.h"
 
 #include <memory>
@@ -48,19 +48,21 @@ public:
     void SendToMSPaint();
     void AddToFavorites();
     void ShowEnvironmentDialog();
-    // Asks for a file and saves the current image there.
+    // Asks for a file and saves the current document there.
     void SaveImage();
-    // Makes a copy of `bitmap` the current image; the caller keeps its own bitmap.
-    void SetCurrentImage(HBITMAP bitmap, bool fromFavorites);
-    // Makes `bitmap` the current image as SetCurrentImage would make a copy of it. Where the copy would be
-    // a bitmap of the same kind and bytes (a 32-bit screen-compatible bitmap on a 32-bit screen) the
-    // bitmap itself is kept, and the replaced image's bitmap is handed back; otherwise the copy is made
-    // and `bitmap` itself comes back. Either way the bitmap returned is no longer in use (null when
-    // there is none), for the caller to reuse or drop.
-    kit::UniqueBitmap AdoptCurrentImage(kit::UniqueBitmap bitmap, bool fromFavorites);
-    ImageRecord* CurrentImage() const { return currentImage.get(); }
-    // The favorite the current image came from was deleted: the image may be kept again.
-    void CurrentFavoriteDeleted();
+    // Makes `next` the current document (null for none) and shows it; the one it replaces goes. The one
+    // place the current document changes: every capture and every favorite opened comes here.
+    void ReplaceDocument(std::unique_ptr<Document> next);
+    // The current document's pixels, for the next document to be written into: the document stays
+    // current without them until it is replaced. Null without a document.
+    kit::UniqueBitmap TakeDocumentPixels();
+    // A favorite's image (null for a favorite without one) becomes the current document, with the
+    // favorite's id: the image itself where it is a document's kind of pixels, a copy of it otherwise.
+    // Hands back a bitmap no longer in use (null when there is none), for the next opening to decode into.
+    kit::UniqueBitmap OpenFavoriteImage(kit::UniqueBitmap image, FavoriteId id);
+    Document* CurrentDocument() const { return document.get(); }
+    // Favorite `id` was deleted: a document stored as it may be added again.
+    void FavoriteDeleted(FavoriteId id);
     // Runs the command of a hotkey; an id that stands for none does nothing.
     void DispatchHotkey(int hotkeyId);
     // Runs the shortcut of a key message meant for the frame or one of its children; true if the key
@@ -80,7 +82,7 @@ public:
     CImageViewerWnd& ViewerWnd() { return viewerWnd; }
     CFavoriteWnd& FavoriteWnd() { return favoriteWnd; }
     CTemparyScreenWnd* CaptureOverlay() const { return captureOverlay.get(); }
-    // What an overlay opened by the frame reports to it: a capture becomes the current image, and the
+    // What an overlay opened by the frame reports to it: a capture becomes the current document, and the
     // frame is restored when the overlay closes.
     OverlayEvents CaptureOverlayEvents();
     CMaximizeWindowButton& MaximizeButton() { return maximizeButton; }
@@ -109,8 +111,6 @@ private:
     UINT Dpi() const;
     void ShowDuplicateHotkeysNotice(const std::vector<std::wstring>& failedNames);
     void OpenCaptureOverlay(CaptureMode mode);
-    // Shows the image just made current and sets the favorite flag for where it came from.
-    void ShowNewCurrentImage(bool fromFavorites);
     // The tool strip's buttons follow the state.
     void ShowCommandStates();
     // The readout of the tool strip follows what the viewer shows.
@@ -120,7 +120,7 @@ private:
     int isMaximized = 0;
     int isActive = 0;
     SIZE laidOutSize{0, 0}; // the window size the children were last placed for
-    std::unique_ptr<ImageRecord> currentImage;
+    std::unique_ptr<Document> document; // the current document; null before the first
     HRGN windowRegion = nullptr; // owned by the system once handed over
     bool regionGivenHidden = false; // the region came with the creation, before the first WM_SIZE
     bool hotkeysUnread = false; // the table could not be read: the hotkeys in use are the defaults

@@ -129,7 +129,7 @@ std::vector<Row> RunCaptureFullScreen(const Options& options)
         PumpPending();
         PaintAndSync(fixture.Handle());
         const double end = NowMs();
-        if (fixture.Frame().CurrentImage() == nullptr) throw std::runtime_error("no current image");
+        if (fixture.Frame().CurrentDocument() == nullptr) throw std::runtime_error("no current image");
         if (fixture.Frame().IsMaximizedState() != maximized) throw std::runtime_error(maximized ? "the maximized frame came back restored" : "the frame came back maximized");
         return std::make_pair(start, end);
     };

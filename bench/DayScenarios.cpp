@@ -166,12 +166,12 @@ void CaptureAndAdd(CKVFrameWnd& frame, test::ModalDriver& answerer, int cycle)
     frame.CaptureFullScreen();
     PumpPending();
     PaintAndSync(frame.Handle());
-    if (frame.CurrentImage() == nullptr) throw std::runtime_error("no current image after the capture");
+    if (frame.CurrentDocument() == nullptr) throw std::runtime_error("no current image after the capture");
     answerer.Then(test::ModalDriver::TypeAndPress(L"day " + std::to_wstring(cycle), IDOK));
     frame.AddToFavorites();
     PumpPending();
     PaintAndSync(frame.Handle());
-    if (!frame.CurrentImage()->savedAsFavorite) throw std::runtime_error("the capture was not added");
+    if (!frame.CurrentDocument()->Favorite()) throw std::runtime_error("the capture was not added");
 }
 
 void OpenFavoriteAt(CKVFrameWnd& frame, int item)

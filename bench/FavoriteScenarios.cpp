@@ -2,6 +2,7 @@
 // process to its first painted frame (empty database and one with many favorites), saving, opening and
 // adding a favorite.
 #include "bench/Scenario.h"
+#include "document/Document.h"
 #include "favorites/BlobLayout.h"
 #include "favorites/FavoriteDB.h"
 #include "hotkeys/HotkeyStore.h"
@@ -323,13 +324,16 @@ std::vector<Row> RunStartupFavorites(const Options& options)
 std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
 {
     FrameFixture fixture(L"favorite-save");
-    kit::UniqueBitmap image = test::MakePattern(kFavoriteImage.cx, kFavoriteImage.cy, BenchPattern);
+    kit::UniqueBitmap pattern = test::MakePattern(kFavoriteImage.cx, kFavoriteImage.cy, BenchPattern);
+    // What Add to favorites stores: a document's pixels.
+    const std::unique_ptr<Document> document = Document::CopyOf(pattern.get());
+    const HBITMAP image = document->Bitmap();
 
     Row save{"favorite save 1920x1080", kFavoriteImage, 60};
     for (int i = 0; i < options.runs; ++i) {
         const double start = NowMs();
-        kit::UniqueBitmap preview(MakePreview(image.get()));
-        const int64_t id = g_favoriteDB.SaveFavorite(image.get(), preview.get(), NameOf(i));
+        kit::UniqueBitmap preview(MakePreview(image));
+        const int64_t id = g_favoriteDB.SaveFavorite(image, preview.get(), NameOf(i));
         save.samples.push_back(NowMs() - start);
         if (id < 0) throw std::runtime_error("SaveFavorite failed");
     }
@@ -337,11 +341,11 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
     std::vector<double> previewMs, encodeMs, insertMs;
     for (int i = 0; i < options.runs; ++i) {
         double start = NowMs();
-        kit::UniqueBitmap preview(MakePreview(image.get()));
+        kit::UniqueBitmap preview(MakePreview(image));
         previewMs.push_back(NowMs() - start);
         kit::WindowDC screen(nullptr);
         start = NowMs();
-        const std::vector<uint8_t> blob = EncodeBitmapBlob(screen.get(), image.get());
+        const std::vector<uint8_t> blob = EncodeBitmapBlob(screen.get(), image);
         encodeMs.push_back(NowMs() - start);
         const std::vector<uint8_t> previewBlob = EncodeBitmapBlob(screen.get(), preview.get());
         start = NowMs();
@@ -384,7 +388,7 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
             throw std::runtime_error("the favorite's image did not load");
         loadMs.push_back(NowMs() - start);
         start = NowMs();
-        spare = fixture.Frame().AdoptCurrentImage(std::move(decoded), true);
+        spare = fixture.Frame().OpenFavoriteImage(std::move(decoded), id);
         PaintAndSync(fixture.Handle());
         showMs.push_back(NowMs() - start);
     }
@@ -428,13 +432,14 @@ Row MeasureAdd(const Options& options, int count, double targetMs)
 {
     Row add{Format("favorite add, %d present", count), kFavoriteImage, targetMs};
     kit::UniqueBitmap image = test::MakePattern(kFavoriteImage.cx, kFavoriteImage.cy, BenchPattern);
+    const std::unique_ptr<Document> document = Document::CopyOf(image.get());
     for (int i = 0; i < options.runs; ++i) {
         // A fresh frame each time: the panel keeps what it has read, and the row added by the run before
         // is deleted behind its back.
         FrameFixture fixture(L"favorite-add", false);
         CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
         const double start = NowMs();
-        const bool added = list.AddFavorite(image.get(), NameOf(count + i));
+        const bool added = list.AddFavorite(*document, NameOf(count + i)) >= 0;
         PaintAndSync(fixture.Handle());
         add.samples.push_back(NowMs() - start);
         if (!added || list.ItemCount() != count + 1) throw std::runtime_error("the favorite was not added");
@@ -456,11 +461,12 @@ Row MeasureDelete(const Options& options, int count)
 {
     Row remove{Format("favorite delete, %d present", count), kFavoriteImage, 200};
     kit::UniqueBitmap image = test::MakePattern(kFavoriteImage.cx, kFavoriteImage.cy, BenchPattern);
+    const std::unique_ptr<Document> document = Document::CopyOf(image.get());
     for (int i = 0; i < options.runs; ++i) {
         // One favorite is added (not timed) and deleted again, so that the fixture's rows stay as they are.
         FrameFixture fixture(L"favorite-delete", false);
         CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
-        if (!list.AddFavorite(image.get(), NameOf(count + i))) throw std::runtime_error("the favorite was not added");
+        if (list.AddFavorite(*document, NameOf(count + i)) < 0) throw std::runtime_error("the favorite was not added");
         PaintAndSync(fixture.Handle());
         // The row just added has the largest id; it is usually listed first.
         int index = 0;

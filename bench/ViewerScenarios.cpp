@@ -95,7 +95,7 @@ std::vector<Row> RunViewer(const Options& options)
     PumpPending();
     {
         kit::UniqueBitmap image = test::MakePattern(kImage.cx, kImage.cy, BenchPattern);
-        frame.SetCurrentImage(image.get(), false);
+        frame.ReplaceDocument(Document::CopyOf(image.get()));
     }
     PumpPending();
     PaintAndSync(frame.Handle());
@@ -126,24 +126,24 @@ std::vector<Row> RunViewer(const Options& options)
     Row zoom{"viewer wheel zoom step", kImage, 50};
     timeSteps(zoom, screenCentre);
     zoom.notes = Format("viewer %ldx%ld, zoom %d%% after the steps", client.right, client.bottom,
-        frame.CurrentImage()->zoomPercent);
+        frame.ViewerWnd().ZoomPercent());
 
-    const int zoomAfterSteps = frame.CurrentImage()->zoomPercent;
+    const int zoomAfterSteps = frame.ViewerWnd().ZoomPercent();
     // The same steps with the pointer a third of the way in, so that each moves the pan to keep the
     // image point under it.
     POINT pointer{client.right / 4, client.bottom / 3};
     ::ClientToScreen(viewer, &pointer);
     Row atPointer{"viewer wheel zoom at pointer", kImage, 50};
     timeSteps(atPointer, pointer);
-    const POINT panAfter = frame.CurrentImage()->scrollPos;
+    const POINT panAfter = frame.ViewerWnd().ScrollPos();
     atPointer.notes = Format("pointer at a quarter and a third of the viewer; pan %ld,%ld after the steps", panAfter.x,
         panAfter.y);
     ::SetCursorPos(screenCentre.x, screenCentre.y);
     // Back to the zoom of the first row and the pan at the corner, as the pan figures were always
     // measured (the halftone picture's time depends on the zoom).
-    for (int guard = 0; guard < 4 && frame.CurrentImage()->zoomPercent != zoomAfterSteps; ++guard)
-        wheel(frame.CurrentImage()->zoomPercent < zoomAfterSteps ? WHEEL_DELTA : -WHEEL_DELTA, screenCentre);
-    frame.CurrentImage()->scrollPos = POINT{0, 0};
+    for (int guard = 0; guard < 4 && frame.ViewerWnd().ZoomPercent() != zoomAfterSteps; ++guard)
+        wheel(frame.ViewerWnd().ZoomPercent() < zoomAfterSteps ? WHEEL_DELTA : -WHEEL_DELTA, screenCentre);
+    frame.ViewerWnd().SetView(frame.ViewerWnd().ZoomPercent(), POINT{0, 0});
     frame.ViewerWnd().Render(false);
     PaintAndSync(viewer);
 
@@ -251,7 +251,7 @@ std::vector<Row> RunViewer(const Options& options)
     const double smooth = Summarize(smoothMs).median;
     release.notes = Format("button release to the smooth picture on the screen, zoom %d%%; the smooth stretch alone "
                            "%.1f (%.1f ns per pixel)",
-        frame.CurrentImage()->zoomPercent, smooth, smooth * 1e6 / (static_cast<double>(client.right) * client.bottom));
+        frame.ViewerWnd().ZoomPercent(), smooth, smooth * 1e6 / (static_cast<double>(client.right) * client.bottom));
 
     // A held Ctrl+Plus: 30 steps at the key's repeat pace from 100 percent, each seen by the frame's
     // filter as the application's loop hands it over; timed from the last press until the smooth
@@ -268,7 +268,7 @@ std::vector<Row> RunViewer(const Options& options)
         auto settled = [&] { return !viewerWnd.IsQualityPending() && viewerWnd.IsSmoothShown(); };
         auto backToFullSize = [&] {
             frame.ViewerWnd().ZoomToActualSize();
-            frame.CurrentImage()->scrollPos = POINT{0, 0};
+            frame.ViewerWnd().SetView(frame.ViewerWnd().ZoomPercent(), POINT{0, 0});
             frame.ViewerWnd().Render(false);
             PaintAndSync(viewer);
             RunLoop(frame, 5000, settled);
@@ -284,7 +284,7 @@ std::vector<Row> RunViewer(const Options& options)
             RunLoop(frame, 5000, settled);
             PaintAndSync(viewer);
             held.samples.push_back(NowMs() - lastPress);
-            reached = frame.CurrentImage()->zoomPercent;
+            reached = frame.ViewerWnd().ZoomPercent();
             if (!settled()) throw std::runtime_error("the key steps end without the smooth picture");
 
             backToFullSize();
@@ -293,7 +293,7 @@ std::vector<Row> RunViewer(const Options& options)
             RunLoop(frame, 5000, settled);
             PaintAndSync(viewer);
             queued.samples.push_back(NowMs() - start);
-            if (frame.CurrentImage()->zoomPercent != reached) throw std::runtime_error("queued key steps were lost");
+            if (frame.ViewerWnd().ZoomPercent() != reached) throw std::runtime_error("queued key steps were lost");
         }
     }
     held.notes = Format("Ctrl+Plus %d times, %.0f ms apart, 100%% to %d%%: last press to the smooth picture on the "

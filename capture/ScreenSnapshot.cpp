@@ -1,6 +1,7 @@
 #include "capture/ScreenSnapshot.h"
 
 #include "capture/PixelCanvas.h"
+#include "document/Document.h"
 
 DWORD g_snapshotWaitMs = 100;
 void (*g_captureStepHook)(CaptureStep) = nullptr;
@@ -38,7 +39,10 @@ ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage, kit:
     const int height = info.rcMonitor.bottom - info.rcMonitor.top;
 
     snapshot.memoryDC.reset(::CreateCompatibleDC(nullptr));
-    if (storage == SnapshotStorage::PixelBuffer) {
+    if (storage == SnapshotStorage::PixelBuffer && reusable && IsDocumentPixels(reusable.get(), SIZE{width, height})) {
+        snapshot.bitmap = std::move(reusable);
+    } else if (storage == SnapshotStorage::PixelBuffer) {
+        reusable.reset();
         BITMAPINFO format{};
         format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;

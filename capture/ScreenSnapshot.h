@@ -34,8 +34,8 @@ enum class SnapshotStorage { DeviceBitmap, PixelBuffer };
 // 32-bit display: the kind whose bytes a BitBlt between two of them keeps as they are.
 bool IsDisplayBitmap32(HBITMAP bitmap, HDC display, SIZE size);
 
-// `reusable`, a bitmap no longer needed, takes the device bitmap's pixels where it is one of the same
-// kind and size (a 32-bit bitmap compatible with a 32-bit display): memory already in use is written
-// several times faster than fresh pages. It is destroyed otherwise.
+// `reusable`, a bitmap no longer needed, takes the pixels where it is of the storage's kind and size (a
+// 32-bit bitmap compatible with a 32-bit display, or a document's pixels, see IsDocumentPixels): memory
+// already in use is written several times faster than fresh pages. It is destroyed otherwise.
 ScreenSnapshot TakeScreenSnapshot(HWND mainWindow, SnapshotStorage storage = SnapshotStorage::DeviceBitmap,
     kit::UniqueBitmap reusable = kit::UniqueBitmap());

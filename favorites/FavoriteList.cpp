@@ -386,10 +386,10 @@ void CFavoriteList::OpenFavoriteAt(int index)
         return;
     }
     if (load == CFavoriteDB::ImageLoad::Empty) {
-        if (events.open) events.open(kit::UniqueBitmap());
+        if (events.open) events.open(kit::UniqueBitmap(), store.entries[static_cast<size_t>(currentIndex)].id);
         return;
     }
-    if (events.open) spareImage = events.open(std::move(holder));
+    if (events.open) spareImage = events.open(std::move(holder), store.entries[static_cast<size_t>(currentIndex)].id);
 }
 
 void CFavoriteList::CopyFavorite(int index)
@@ -494,7 +494,7 @@ bool CFavoriteList::RemoveFavorite(int index)
 
 void CFavoriteList::RemoveItem(int index)
 {
-    const bool wasCurrent = index == currentIndex;
+    const FavoriteId removed = store.entries[static_cast<size_t>(index)].id;
     // Item i, entry i and preview i stay together: all three lose the one at `index`, and the list
     // view's items keep their texts as they move up. Entries not yet read stay unread and are read by
     // their ids when drawn.
@@ -523,7 +523,7 @@ void CFavoriteList::RemoveItem(int index)
     // At the end of the row the favorites before come in from the left.
     ScrollToFirst(strip::ClampFirst(ViewOf(count, ClientRect().right, ItemSpacing(), FirstInView()), FirstInView()));
     Invalidate(true);
-    if (wasCurrent && events.currentDeleted) events.currentDeleted();
+    if (events.deleted) events.deleted(removed);
 }
 
 void CFavoriteList::ClearCurrentFavorite()
@@ -573,17 +573,17 @@ void CFavoriteList::ReloadStore()
     Invalidate(true);
 }
 
-bool CFavoriteList::AddFavorite(HBITMAP image, const std::wstring& name)
+FavoriteId CFavoriteList::AddFavorite(const Document& document, const std::wstring& name)
 {
-    kit::UniqueBitmap preview(MakePreview(image));
+    kit::UniqueBitmap preview(MakePreview(document.Bitmap()));
     // The list is only touched once the favorite is stored, so a failure leaves no item without an
     // entry behind.
-    const FavoriteId id = g_favoriteDB.SaveFavorite(image, preview.get(), name);
-    if (id < 0) return false;
+    const FavoriteId id = g_favoriteDB.SaveFavorite(document.Bitmap(), preview.get(), name);
+    if (id < 0) return id;
     if (listingPending) {
         // Nothing was listed yet, the file having been held: the listing now brings the new one too.
         ReloadStore();
-        return true;
+        return id;
     }
     // Only the new row is read and put in its place: the others are in the store already, in order.
     int index = -1;
@@ -594,7 +594,7 @@ bool CFavoriteList::AddFavorite(HBITMAP image, const std::wstring& name)
     }
     if (index < 0) {
         ReloadStore();
-        return true;
+        return id;
     }
     // The current and the hovered favorite keep their frame and tint where their items moved to.
     if (currentIndex >= index) ++currentIndex;
@@ -603,7 +603,7 @@ bool CFavoriteList::AddFavorite(HBITMAP image, const std::wstring& name)
     // size and spacing too.
     SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
     SyncItems();
-    return true;
+    return id;
 }
 
 LRESULT CFavoriteList::OnCustomDraw(NMLVCUSTOMDRAW* draw)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "commands/CommandTable.h"
+#include "document/Document.h"
 #include "favorites/FavoriteStore.h"
 #include "kit/WindowImpl.h"
 
@@ -12,13 +13,14 @@
 #include <functional>
 #include <string>
 
-// What the list reports up, to whoever shows the current image.
+// What the list reports up, to whoever shows the current document.
 struct FavoriteListEvents {
-    // "Open this image": makes `image` (null for a favorite without one) the current image, taking the
-    // bitmap over where it can, and hands back a bitmap no longer in use (null when there is none).
-    std::function<kit::UniqueBitmap(kit::UniqueBitmap image)> open;
-    // The favorite the current image came from was deleted.
-    std::function<void()> currentDeleted;
+    // "Open this favorite": makes `image` (null for a favorite without one) the current document, as
+    // favorite `id`, taking the bitmap over where it can, and hands back a bitmap no longer in use (null
+    // when there is none).
+    std::function<kit::UniqueBitmap(kit::UniqueBitmap image, FavoriteId id)> open;
+    // Favorite `id` was deleted.
+    std::function<void(FavoriteId id)> deleted;
     // The favorites were listed at last: the file another program held when they were to be listed
     // is free.
     std::function<void()> listedOnceFree;
@@ -95,10 +97,10 @@ public:
     void SetSaveAsHandler(SaveAsHandler handler) { saveAs = std::move(handler); }
     bool CanSaveAs() const { return static_cast<bool>(saveAs); }
     void ClearCurrentFavorite();
-    // Makes the preview, stores the favorite and puts it in its place in the list (the whole list is
-    // read again only when the new row cannot be). False when it could not be stored; the list is
-    // then as it was.
-    bool AddFavorite(HBITMAP image, const std::wstring& name);
+    // Makes the preview, stores the document's pixels as a favorite and puts it in its place in the
+    // list (the whole list is read again only when the new row cannot be). The new favorite's id; below
+    // 0 when it could not be stored, the list then as it was.
+    FavoriteId AddFavorite(const Document& document, const std::wstring& name);
 
     // Spaces the items for the DPI the panel is shown at: the previews keep their 150 x 150 pixels, the
     // texts under them and the gaps between them grow with the DPI.

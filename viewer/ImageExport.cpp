@@ -1,5 +1,7 @@
 #include "viewer/ImageExport.h"
 
+#include "document/Document.h"
+
 #include "kit/Handles.h"
 #include "kit/Module.h"
 #include "res/resource.h"
@@ -63,6 +65,11 @@ ClipboardCopy CopyBitmapToClipboard(HWND owner, HBITMAP bitmap)
     return PlaceBitmap(std::move(copy)) ? ClipboardCopy::Copied : ClipboardCopy::Failed;
 }
 
+ClipboardCopy CopyDocumentToClipboard(HWND owner, const Document& document)
+{
+    return CopyBitmapToClipboard(owner, document.Bitmap());
+}
+
 void ShowClipboardCopyNotice(HWND owner, ClipboardCopy result)
 {
     if (result == ClipboardCopy::Copied) return;
@@ -123,3 +130,5 @@ void SendBitmapToMSPaint(HWND owner, HBITMAP bitmap)
     SendKey('V', KEYEVENTF_KEYUP);
     SendKey(VK_CONTROL, KEYEVENTF_KEYUP);
 }
+
+void SendDocumentToMSPaint(HWND owner, const Document& document) { SendBitmapToMSPaint(owner, document.Bitmap()); }

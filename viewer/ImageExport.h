@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+class Document;
+
 enum class ClipboardCopy {
     Copied,
     Busy,   // another program held the clipboard open past the retries: it holds what it held
@@ -12,6 +14,8 @@ enum class ClipboardCopy {
 // Places a copy of `bitmap` on the clipboard as its only content, with `owner` holding it open
 // meanwhile. The clipboard is emptied only once the copy exists.
 ClipboardCopy CopyBitmapToClipboard(HWND owner, HBITMAP bitmap);
+// The same for the document's pixels.
+ClipboardCopy CopyDocumentToClipboard(HWND owner, const Document& document);
 // Tells the user that nothing was copied, and why; nothing for a copy that was made.
 void ShowClipboardCopyNotice(HWND owner, ClipboardCopy result);
 
@@ -19,3 +23,5 @@ void ShowClipboardCopyNotice(HWND owner, ClipboardCopy result);
 // clipboard and owns the message when Paint cannot be started. When the copy fails, that is told
 // (ShowClipboardCopyNotice) and Paint is not started.
 void SendBitmapToMSPaint(HWND owner, HBITMAP bitmap);
+// The same for the document's pixels.
+void SendDocumentToMSPaint(HWND owner, const Document& document);

@@ -3,7 +3,7 @@
 #include "kit/BandWorkers.h"
 #include "kit/Module.h"
 #include "res/resource.h"
-#include "viewer/ImageRecord.h"
+#include "document/Document.h"
 #include "viewer/PlainStretch.h"
 #include "viewer/ViewerGeometry.h"
 
@@ -103,11 +103,13 @@ SIZE CImageViewerWnd::ClientSize() const
     return SIZE{rc.right - rc.left, rc.bottom - rc.top};
 }
 
-void CImageViewerWnd::ShowImage(ImageRecord* record)
+void CImageViewerWnd::ShowDocument(const Document* shown)
 {
-    image = record;
+    document = shown;
+    // Each document is first shown whole at 100 percent, from its top-left corner.
+    view = ViewState{};
     sourceCurrent = false;
-    // A new record may lie where the old one did: the kept zoom point belongs to the old image.
+    // A new document may lie where the old one did: the kept zoom point belongs to the old one.
     zoomAnchor = ZoomAnchor{};
     CancelQualityTimer();
     Render(false);
@@ -119,11 +121,11 @@ void CImageViewerWnd::ReportZoom()
 {
     if (!onZoom) return;
     BITMAP description{};
-    if (image == nullptr || !image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
+    if (document == nullptr || !document->HasPixels() || !::GetObjectW(document->Bitmap(), sizeof(description), &description)) {
         onZoom(ZoomState{});
         return;
     }
-    onZoom(ZoomState{true, SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent});
+    onZoom(ZoomState{true, SIZE{description.bmWidth, description.bmHeight}, view.zoomPercent});
 }
 
 POINT CImageViewerWnd::ClientCentre() const
@@ -141,65 +143,65 @@ bool CImageViewerWnd::KeyPressWaiting()
 
 void CImageViewerWnd::ZoomInAtCentre()
 {
-    if (image == nullptr) return;
-    ZoomAround(viewer::ZoomedIn(image->zoomPercent), ClientCentre(), KeyPressWaiting());
+    if (document == nullptr) return;
+    ZoomAround(viewer::ZoomedIn(view.zoomPercent), ClientCentre(), KeyPressWaiting());
 }
 
 void CImageViewerWnd::ZoomOutAtCentre()
 {
-    if (image == nullptr || image->zoomPercent <= viewer::kMinimumZoom) return;
-    ZoomAround(viewer::ZoomedOut(image->zoomPercent), ClientCentre(), KeyPressWaiting());
+    if (document == nullptr || view.zoomPercent <= viewer::kMinimumZoom) return;
+    ZoomAround(viewer::ZoomedOut(view.zoomPercent), ClientCentre(), KeyPressWaiting());
 }
 
 void CImageViewerWnd::ZoomToFit()
 {
     BITMAP description{};
-    if (image == nullptr || !image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description)) return;
+    if (document == nullptr || !document->HasPixels() || !::GetObjectW(document->Bitmap(), sizeof(description), &description)) return;
     ZoomAround(viewer::FitZoom(ClientSize(), SIZE{description.bmWidth, description.bmHeight}), ClientCentre(),
         KeyPressWaiting());
 }
 
 void CImageViewerWnd::ZoomToActualSize()
 {
-    if (image == nullptr) return;
+    if (document == nullptr) return;
     ZoomAround(100, ClientCentre(), KeyPressWaiting());
 }
 
 void CImageViewerWnd::ZoomAround(int zoomPercent, POINT anchor, bool merge)
 {
     BITMAP description{};
-    if (image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
+    if (document->HasPixels() && ::GetObjectW(document->Bitmap(), sizeof(description), &description)) {
         const SIZE client = ClientSize();
         const SIZE bitmap{description.bmWidth, description.bmHeight};
         ZoomAnchor& last = zoomAnchor;
-        const bool same = last.record == image && last.client.x == anchor.x && last.client.y == anchor.y &&
-            last.scrollPos.x == image->scrollPos.x && last.scrollPos.y == image->scrollPos.y &&
-            last.zoomPercent == image->zoomPercent;
+        const bool same = last.document == document && last.client.x == anchor.x && last.client.y == anchor.y &&
+            last.scrollPos.x == view.scrollPos.x && last.scrollPos.y == view.scrollPos.y &&
+            last.zoomPercent == view.zoomPercent;
         const viewer::ImagePoint point =
-            same ? last.point : viewer::ImagePointAt(client, bitmap, image->zoomPercent, image->scrollPos, anchor);
-        image->scrollPos = viewer::ScrollPosPlacing(client, bitmap, zoomPercent, point, anchor);
+            same ? last.point : viewer::ImagePointAt(client, bitmap, view.zoomPercent, view.scrollPos, anchor);
+        view.scrollPos = viewer::ScrollPosPlacing(client, bitmap, zoomPercent, point, anchor);
         // The pan as the rendering clamps it, which is what the next step will find.
-        const viewer::RenderPlan plan = viewer::PlanRender(client, bitmap, zoomPercent, image->scrollPos);
-        last = ZoomAnchor{image, anchor, plan.scrollPos, zoomPercent, point};
+        const viewer::RenderPlan plan = viewer::PlanRender(client, bitmap, zoomPercent, view.scrollPos);
+        last = ZoomAnchor{document, anchor, plan.scrollPos, zoomPercent, point};
     }
     ZoomTo(zoomPercent, merge);
 }
 
 void CImageViewerWnd::ZoomIn()
 {
-    if (image == nullptr) return;
-    ZoomTo(viewer::ZoomedIn(image->zoomPercent));
+    if (document == nullptr) return;
+    ZoomTo(viewer::ZoomedIn(view.zoomPercent));
 }
 
 void CImageViewerWnd::ZoomOut()
 {
-    if (image == nullptr || image->zoomPercent <= viewer::kMinimumZoom) return;
-    ZoomTo(viewer::ZoomedOut(image->zoomPercent));
+    if (document == nullptr || view.zoomPercent <= viewer::kMinimumZoom) return;
+    ZoomTo(viewer::ZoomedOut(view.zoomPercent));
 }
 
 void CImageViewerWnd::ZoomTo(int zoomPercent, bool merge)
 {
-    image->zoomPercent = zoomPercent;
+    view.zoomPercent = zoomPercent;
     ReportZoom();
     // Every step shows the plain stretch, which keeps up with a held key or a turning wheel; the
     // timer begins the smooth picture once the steps stop. A step whose next one already waits shows
@@ -226,17 +228,17 @@ void CImageViewerWnd::OnTimer(UINT_PTR id)
     if (id != kQualityTimer) return;
     CancelQualityTimer();
     // A pan in progress ends with its own smooth picture on release.
-    if (image == nullptr || dragging) return;
+    if (document == nullptr || dragging) return;
     StartSmoothPicture();
 }
 
 bool CImageViewerWnd::CurrentPlan(viewer::RenderPlan& plan, BITMAP& description) const
 {
-    if (image == nullptr || !image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description)) {
+    if (document == nullptr || !document->HasPixels() || !::GetObjectW(document->Bitmap(), sizeof(description), &description)) {
         return false;
     }
-    plan = viewer::PlanRender(ClientSize(), SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent,
-        image->scrollPos);
+    plan = viewer::PlanRender(ClientSize(), SIZE{description.bmWidth, description.bmHeight}, view.zoomPercent,
+        view.scrollPos);
     return true;
 }
 
@@ -258,7 +260,7 @@ void CImageViewerWnd::StartSmoothPicture()
 {
     viewer::RenderPlan plan;
     BITMAP description{};
-    if (image == nullptr || !CurrentPlan(plan, description)) return;
+    if (document == nullptr || !CurrentPlan(plan, description)) return;
     // Shown already, or on its way.
     if ((smoothShown || smoothStretch.Running()) && SamePlan(plan, smoothPlan)) return;
     CancelSmoothPicture(); // nothing may read the source pixels or write the back buffer meanwhile
@@ -299,7 +301,7 @@ void CImageViewerWnd::OnSmoothMade(WPARAM generation)
     Invalidate(false);
 }
 
-bool CImageViewerWnd::IsPannable() const { return viewer::IsPannable(image != nullptr, scaledSize, ClientSize()); }
+bool CImageViewerWnd::IsPannable() const { return viewer::IsPannable(document != nullptr, scaledSize, ClientSize()); }
 
 void CImageViewerWnd::Render(bool fast)
 {
@@ -316,11 +318,11 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
     const SIZE client = ClientSize();
     // A stretch begun before the paint goes on only for the same picture in the same back buffer;
     // any other is finished before anything else writes the back buffer or replaces it.
-    if (shownStretch.Running() && !(fast && image != nullptr && backBuffer && backBufferSize.cx == client.cx &&
+    if (shownStretch.Running() && !(fast && document != nullptr && backBuffer && backBufferSize.cx == client.cx &&
                                       backBufferSize.cy == client.cy)) {
         shownStretch.Finish(nullptr);
     }
-    if (image == nullptr) return false;
+    if (document == nullptr) return false;
 
     // Contexts and bitmaps are made compatible with the window: with the paint's context where
     // painting, which spares getting one more.
@@ -335,11 +337,11 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
     if (!backBuffer) return false;
 
     BITMAP description{};
-    const bool hasBitmap = image->bitmap && ::GetObjectW(image->bitmap.get(), sizeof(description), &description);
+    const bool hasBitmap = document->HasPixels() && ::GetObjectW(document->Bitmap(), sizeof(description), &description);
     viewer::RenderPlan plan;
     if (hasBitmap) {
         plan = viewer::PlanRender(
-            client, SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent, image->scrollPos);
+            client, SIZE{description.bmWidth, description.bmHeight}, view.zoomPercent, view.scrollPos);
     }
     if (shownStretch.Running() && !(hasBitmap && SamePlan(plan, shownPlan))) shownStretch.Finish(nullptr);
     const RECT& dst = plan.destination;
@@ -363,7 +365,7 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
     if (!hasBitmap) return false;
 
     scaledSize = plan.scaled;
-    image->scrollPos = plan.scrollPos;
+    view.scrollPos = plan.scrollPos;
     renderedPlan = plan;
     renderedPlanValid = true;
     if (fast && sourceInside && !viewer::IsOneToOne(plan) && StretchPlainInMemory(plan, description, window)) {
@@ -376,7 +378,7 @@ bool CImageViewerWnd::RenderAndShow(bool fast, HDC window)
     if (!fast && !viewer::IsOneToOne(plan) && StretchSmoothInMemory(plan, description)) return false;
 
     kit::UniqueDC source(::CreateCompatibleDC(windowDC));
-    kit::SelectObjectGuard selectSource(source.get(), image->bitmap.get());
+    kit::SelectObjectGuard selectSource(source.get(), document->Bitmap());
 
     // The plain stretch (the context's own mode) is what panning wants; where the smooth picture
     // cannot be made in memory, GDI's halftone mode stands in for it.
@@ -423,14 +425,14 @@ void CImageViewerWnd::StartShownStretch()
     // Only where the paint will stretch in memory into the back buffer it finds: the conditions of
     // RenderAndShow and StretchPlainInMemory.
     const SIZE client = ClientSize();
-    if (image == nullptr || !image->bitmap || !backBuffer || backBufferSize.cx != client.cx ||
+    if (document == nullptr || !document->HasPixels() || !backBuffer || backBufferSize.cx != client.cx ||
         backBufferSize.cy != client.cy || defaultStretchMode != BLACKONWHITE) {
         return;
     }
     BITMAP description{};
-    if (!::GetObjectW(image->bitmap.get(), sizeof(description), &description)) return;
+    if (!::GetObjectW(document->Bitmap(), sizeof(description), &description)) return;
     const SIZE bitmapSize{description.bmWidth, description.bmHeight};
-    const viewer::RenderPlan plan = viewer::PlanRender(client, bitmapSize, image->zoomPercent, image->scrollPos);
+    const viewer::RenderPlan plan = viewer::PlanRender(client, bitmapSize, view.zoomPercent, view.scrollPos);
     if (!viewer::SourceInsideBitmap(plan, bitmapSize) || viewer::IsOneToOne(plan) || !PrepareSourcePixels(description)) {
         return;
     }
@@ -466,7 +468,7 @@ bool CImageViewerWnd::PrepareSourcePixels(const BITMAP& description)
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), description.bmWidth, -description.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0,
         0};
-    // The copy of an earlier record of the same size takes the new pixels: memory already in use is
+    // The copy of an earlier document of the same size takes the new pixels: memory already in use is
     // written several times faster than fresh pages.
     if (!sourceCopy || sourceCopySize.cx != description.bmWidth || sourceCopySize.cy != description.bmHeight) {
         sourceCopy.reset();
@@ -479,7 +481,7 @@ bool CImageViewerWnd::PrepareSourcePixels(const BITMAP& description)
     }
     kit::WindowDC screen(nullptr);
     // The bytes the stretch reads from the bitmap itself, all four of each pixel.
-    sourceCurrent = ::GetDIBits(screen.get(), image->bitmap.get(), 0, static_cast<UINT>(description.bmHeight),
+    sourceCurrent = ::GetDIBits(screen.get(), document->Bitmap(), 0, static_cast<UINT>(description.bmHeight),
                         sourcePixels, &info, DIB_RGB_COLORS) == description.bmHeight;
     return sourceCurrent;
 }
@@ -675,9 +677,9 @@ void CImageViewerWnd::LayersChangedIn(const RECT& area)
     if (hwnd != nullptr && !::IsRectEmpty(&area)) ::InvalidateRect(hwnd, &area, FALSE);
 }
 
-bool CImageViewerWnd::HasImage() const { return image != nullptr; }
+bool CImageViewerWnd::HasImage() const { return document != nullptr; }
 
-int CImageViewerWnd::ZoomPercent() const { return image != nullptr ? image->zoomPercent : 0; }
+int CImageViewerWnd::ZoomPercent() const { return document != nullptr ? view.zoomPercent : 0; }
 
 viewer::ViewTransform CImageViewerWnd::View() const
 {
@@ -689,26 +691,26 @@ void CImageViewerWnd::PrepareSteps()
     // The pixels the pan steps stretch from, copied now rather than at the first step; and the
     // helpers that stretch them woken now, so that they are polling when the first step comes.
     BITMAP description{};
-    if (image == nullptr || !image->bitmap || !::GetObjectW(image->bitmap.get(), sizeof(description), &description) ||
+    if (document == nullptr || !document->HasPixels() || !::GetObjectW(document->Bitmap(), sizeof(description), &description) ||
         !PrepareSourcePixels(description)) {
         return;
     }
     const viewer::RenderPlan plan = viewer::PlanRender(
-        ClientSize(), SIZE{description.bmWidth, description.bmHeight}, image->zoomPercent, image->scrollPos);
+        ClientSize(), SIZE{description.bmWidth, description.bmHeight}, view.zoomPercent, view.scrollPos);
     if (!viewer::IsOneToOne(plan)) StretchWorkers().WakeAll();
 }
 
 void CImageViewerWnd::PanBy(POINT delta)
 {
-    if (image == nullptr) return;
-    image->scrollPos.x += delta.x;
-    image->scrollPos.y += delta.y;
+    if (document == nullptr) return;
+    view.scrollPos.x += delta.x;
+    view.scrollPos.y += delta.y;
     RenderFastAndPaint();
 }
 
 void CImageViewerWnd::ZoomAt(int zoomPercent, POINT anchor)
 {
-    if (image == nullptr) return;
+    if (document == nullptr) return;
     ZoomAround(zoomPercent, anchor);
 }
 

@@ -27,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-struct ImageRecord;
+class Document;
 namespace kit {
 class BandWorkers;
 }
@@ -61,9 +61,13 @@ public:
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-    // Shows `record` (not owned; null for none) from now on; called whenever the current record is
-    // replaced. The record's zoom and pan are kept in it as the viewer changes them.
-    void ShowImage(ImageRecord* record);
+    // Shows `shown` (not owned; null for none) from now on, at 100 percent from its top-left corner;
+    // called whenever the current document is replaced, before the one it replaces goes.
+    void ShowDocument(const Document* shown);
+    // The pan of the view in zoomed pixels, as the last rendering clamped it.
+    POINT ScrollPos() const { return view.scrollPos; }
+    // Puts the view at this zoom and pan without rendering; the next rendering clamps the pan.
+    void SetView(int zoomPercent, POINT scrollPos) { view = ViewState{scrollPos, zoomPercent}; }
     void ZoomIn();
     void ZoomOut();
     // The keyboard's zoom: one step in or out, the whole image, or 100 percent, each keeping the image
@@ -148,7 +152,7 @@ private:
     // The back buffer at the client size: a DIB section where the window's pixels are 32-bit, so
     // that the plain stretch can write it directly; a compatible bitmap otherwise.
     void CreateBackBuffer(HDC windowDC, SIZE client);
-    // Makes the 32-bit copy of the record's bitmap that the plain stretch reads, unless it exists;
+    // Makes the 32-bit copy of the document's pixels that the plain stretch reads, unless it exists;
     // false where the bitmap or the back buffer is of another depth (GDI stretches those).
     bool PrepareSourcePixels(const BITMAP& description);
     // Render(true) done by painting the window at once, which shows the parts of the picture as they
@@ -185,12 +189,12 @@ private:
     kit::MemoryCanvas backBuffer;
     SIZE backBufferSize{0, 0};
     int defaultStretchMode = 0; // of the back buffer's context when it was made
-    // The current record's bitmap as 32-bit pixels, made at the press that starts the record's first
-    // pan or at its first plain stretch, whichever comes first.
+    // The current document's pixels, copied at the press that starts its first pan or at its first
+    // plain stretch, whichever comes first.
     kit::UniqueBitmap sourceCopy;
     uint32_t* sourcePixels = nullptr; // owned by sourceCopy
     SIZE sourceCopySize{0, 0};
-    bool sourceCurrent = false; // whether sourceCopy holds the current record's pixels
+    bool sourceCurrent = false; // whether sourceCopy holds the current document's pixels
     std::unique_ptr<kit::BandWorkers> stretchWorkers; // made by StretchWorkers()
     // The plain stretch begun by StartShownStretch for `shownPlan`, finished by the rendering that
     // follows. Declared after the buffers and the workers it uses, so that it ends before them.
@@ -213,7 +217,12 @@ private:
     viewer::PanTool panTool;
     viewer::ViewerTool* tool = &panTool; // not owned
     ZoomHandler onZoom;
-    ImageRecord* image = nullptr; // the record shown, not owned
+    const Document* document = nullptr; // the document shown, not owned
+    // The view of it: the zoom, and the pan in zoomed pixels.
+    struct ViewState {
+        POINT scrollPos{0, 0};
+        int zoomPercent = 100;
+    } view;
     SIZE scaledSize{0, 0};
     POINT lastMousePos{0, 0}; // of the last press, move or release
     BOOL dragging = 0;        // between a press and its release
@@ -222,9 +231,9 @@ private:
     bool fastRenderPending = false;
     // The image point the last zoom step kept in place, and where. The next step at the same place
     // keeps this point rather than one worked out again from the rounded pan, so that the rounding of
-    // many steps does not add up; a pan or another record in between makes it stale.
+    // many steps does not add up; a pan or another document in between makes it stale.
     struct ZoomAnchor {
-        const ImageRecord* record = nullptr; // not owned; only compared
+        const Document* document = nullptr; // not owned; only compared
         POINT client{};
         POINT scrollPos{};
         int zoomPercent = 0;

@@ -1,4 +1,5 @@
 #include "viewer/SaveImageDialog.h"
+#include "document/Document.h"
 
 #include "settings/Settings.h"
 #include "kit/ComPtr.h"
@@ -379,4 +380,9 @@ bool SaveImageAs(HWND owner, HBITMAP bitmap, const SYSTEMTIME& captureTime, CDat
     const viewer::ImageFileResult result = viewer::WriteImageFile(bitmap, target.path, target.type);
     if (!result.ok()) viewer::ShowImageNotSavedNotice(owner, target.path, result.reason);
     return result.ok();
+}
+
+bool SaveDocumentAs(HWND owner, const Document& document, CDatabase& settings)
+{
+    return SaveImageAs(owner, document.Bitmap(), document.MadeAt(), settings);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class CDatabase;
+class Document;
 
 namespace viewer {
 
@@ -55,3 +56,5 @@ void SetItemDialogAllowed(bool allowed);
 // file. True once the file is written; false when the user cancelled or the write failed, which the
 // user has then been told with the reason.
 bool SaveImageAs(HWND owner, HBITMAP bitmap, const SYSTEMTIME& captureTime, CDatabase& settings);
+// The same for the document's pixels, with a name made from the time it was made.
+bool SaveDocumentAs(HWND owner, const Document& document, CDatabase& settings);

@@ -81,25 +81,23 @@ TEST(CaptureFullScreen, CapturesTheMonitorAndRestoresTheFrame)
     frame.CaptureFullScreen();
     test::PumpMessages(100);
 
-    ImageRecord* image = frame.CurrentImage();
+    Document* image = frame.CurrentDocument();
     ASSERT_NE(nullptr, image);
-    const test::Pixels pixels = test::ReadBitmap(image->bitmap.get());
+    const test::Pixels pixels = test::ReadBitmap(image->Bitmap());
     ASSERT_EQ(pattern.width, pixels.width);
     ASSERT_EQ(pattern.height, pixels.height);
-    EXPECT_EQ(0, PatternWindow::WrongPixels(image->bitmap.get()));
+    EXPECT_EQ(0, PatternWindow::WrongPixels(image->Bitmap()));
     EXPECT_FALSE(::IsIconic(frame.Handle()));
-    EXPECT_EQ(100, image->zoomPercent);
-    EXPECT_EQ(0, image->savedAsFavorite);
+    EXPECT_EQ(100, frame.ViewerWnd().ZoomPercent());
+    EXPECT_FALSE(image->Favorite());
 
-    // A second capture replaces the record and starts afresh.
-    image->zoomPercent = 135;
-    image->scrollPos = POINT{40, 30};
+    // A second capture replaces the document, and the view starts afresh.
+    frame.ViewerWnd().SetView(135, POINT{40, 30});
     frame.CaptureFullScreen();
-    ImageRecord* second = frame.CurrentImage();
-    ASSERT_NE(nullptr, second);
-    EXPECT_EQ(100, second->zoomPercent);
-    EXPECT_EQ(0, second->scrollPos.x);
-    EXPECT_EQ(0, second->scrollPos.y);
+    ASSERT_NE(nullptr, frame.CurrentDocument());
+    EXPECT_EQ(100, frame.ViewerWnd().ZoomPercent());
+    EXPECT_EQ(0, frame.ViewerWnd().ScrollPos().x);
+    EXPECT_EQ(0, frame.ViewerWnd().ScrollPos().y);
     frame.DestroyWindow();
 }
 
@@ -114,18 +112,20 @@ TEST(CaptureFullScreen, EachCaptureHoldsTheScreenOfItsOwnMoment)
     // A favorite's image of another size before the first capture, then captures of three screens:
     // the image a capture replaces may lend it its memory, but never its pixels.
     kit::UniqueBitmap small(::CreateCompatibleBitmap(kit::WindowDC(nullptr).get(), 40, 30));
-    frame.SetCurrentImage(small.get(), true);
+    std::unique_ptr<Document> favorite = Document::CopyOf(small.get());
+    favorite->SetFavorite(7);
+    frame.ReplaceDocument(std::move(favorite));
     for (int variant = 0; variant < 3; ++variant) {
         PatternWindow pattern(variant);
         frame.CaptureFullScreen();
         test::PumpMessages(100);
-        ImageRecord* image = frame.CurrentImage();
+        Document* image = frame.CurrentDocument();
         ASSERT_NE(nullptr, image);
-        const test::Pixels pixels = test::ReadBitmap(image->bitmap.get());
+        const test::Pixels pixels = test::ReadBitmap(image->Bitmap());
         ASSERT_EQ(pattern.width, pixels.width) << variant;
         ASSERT_EQ(pattern.height, pixels.height) << variant;
-        EXPECT_EQ(0, PatternWindow::WrongPixels(image->bitmap.get())) << variant;
-        EXPECT_EQ(0, image->savedAsFavorite) << variant;
+        EXPECT_EQ(0, PatternWindow::WrongPixels(image->Bitmap())) << variant;
+        EXPECT_FALSE(image->Favorite()) << variant;
         // The frame is back as it was: maximized, over the same rectangle.
         EXPECT_FALSE(::IsIconic(frame.Handle())) << variant;
         EXPECT_TRUE(frame.IsMaximizedState()) << variant;
@@ -144,140 +144,57 @@ TEST(CaptureFullScreen, EachCaptureHoldsTheScreenOfItsOwnMoment)
     frame.DestroyWindow();
 }
 
-TEST(SetCurrentImage, KeepsItsOwnCopyAndFollowsTheFavoriteFlag)
+TEST(ReplaceDocument, ShowsTheDocumentAndFollowsItsIdentity)
 {
     test::TempWorkDir workDir;
     CKVFrameWnd frame;
     ASSERT_NE(nullptr, frame.CreateFrame());
     kit::UniqueBitmap bitmap(::CreateCompatibleBitmap(kit::WindowDC(nullptr).get(), 30, 20));
 
-    frame.SetCurrentImage(bitmap.get(), true);
-    ASSERT_NE(nullptr, frame.CurrentImage());
-    EXPECT_NE(bitmap.get(), frame.CurrentImage()->bitmap.get());
-    EXPECT_EQ(1, frame.CurrentImage()->savedAsFavorite);
-    bitmap.reset(); // the caller's copy goes; the record's stays
-    EXPECT_EQ(30, test::ReadBitmap(frame.CurrentImage()->bitmap.get()).width);
+    std::unique_ptr<Document> opened = Document::CopyOf(bitmap.get());
+    opened->SetFavorite(FavoriteId{1} << 40);
+    frame.ReplaceDocument(std::move(opened));
+    ASSERT_NE(nullptr, frame.CurrentDocument());
+    EXPECT_EQ(FavoriteId{1} << 40, frame.CurrentDocument()->Favorite());
+    EXPECT_TRUE(frame.CommandState().imageIsFavorite);
+    bitmap.reset(); // the caller's bitmap goes; the document's copy stays
+    EXPECT_EQ(30, test::ReadBitmap(frame.CurrentDocument()->Bitmap()).width);
+    EXPECT_TRUE(frame.ViewerWnd().HasImage());
 
-    // A bitmap that cannot be queried still installs a record, without a bitmap.
-    frame.SetCurrentImage(nullptr, false);
-    ASSERT_NE(nullptr, frame.CurrentImage());
-    EXPECT_FALSE(frame.CurrentImage()->bitmap);
-    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+    // Another favorite's deletion leaves it one; its own makes it one that may be added again.
+    frame.FavoriteDeleted(5);
+    EXPECT_TRUE(frame.CurrentDocument()->Favorite());
+    frame.FavoriteDeleted(FavoriteId{1} << 40);
+    EXPECT_FALSE(frame.CurrentDocument()->Favorite());
+    EXPECT_FALSE(frame.CommandState().imageIsFavorite);
+
+    // A bitmap that cannot be read still makes a document current, without pixels.
+    frame.ReplaceDocument(Document::CopyOf(nullptr));
+    ASSERT_NE(nullptr, frame.CurrentDocument());
+    EXPECT_FALSE(frame.CurrentDocument()->HasPixels());
+    EXPECT_FALSE(frame.CommandState().imageHasPixels);
     frame.DestroyWindow();
 }
 
-bool IsDibSection(HBITMAP bitmap)
-{
-    DIBSECTION section{};
-    return ::GetObjectW(bitmap, sizeof(section), &section) == sizeof(section);
-}
-
-TEST(SetCurrentImage, StoresTheCopyCopyImageMakes)
+TEST(ReplaceDocument, AFullScreenCaptureIsAFreshDocumentOfItsOwnPixels)
 {
     test::TempWorkDir workDir;
     CKVFrameWnd frame;
     ASSERT_NE(nullptr, frame.CreateFrame());
-    const int width = 61, height = 37;
-    // Noise in all four bytes of each pixel.
-    std::vector<uint32_t> noise(static_cast<size_t>(width) * height);
-    uint32_t seed = 5;
-    for (uint32_t& value : noise) value = seed = seed * 1664525u + 1013904223u;
-    BITMAPINFO info{};
-    kit::WindowDC screenDC(nullptr);
-    const HDC screen = screenDC.get();
-    auto dibSection = [&](int bitsPerPixel) {
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, static_cast<WORD>(bitsPerPixel), BI_RGB, 0, 0, 0,
-            0, 0};
-        void* bits = nullptr;
-        HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        info.bmiHeader.biBitCount = 32;
-        ::SetDIBits(screen, bitmap, 0, height, noise.data(), &info, DIB_RGB_COLORS);
-        return bitmap;
-    };
-    kit::UniqueBitmap compatible(::CreateCompatibleBitmap(screen, width, height));
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    ::SetDIBits(screen, compatible.get(), 0, height, noise.data(), &info, DIB_RGB_COLORS);
-    // A second one of the same size and other pixels: its copy may go into the first one's.
-    for (uint32_t& value : noise) value ^= 0x9E3779B9u;
-    kit::UniqueBitmap sameSize(::CreateCompatibleBitmap(screen, width, height));
-    ::SetDIBits(screen, sameSize.get(), 0, height, noise.data(), &info, DIB_RGB_COLORS);
-    kit::UniqueBitmap compatibleHeld(::CreateCompatibleBitmap(screen, width, height));
-    ::SetDIBits(screen, compatibleHeld.get(), 0, height, noise.data(), &info, DIB_RGB_COLORS);
-    kit::UniqueBitmap section32(dibSection(32));
-    kit::UniqueBitmap section24(dibSection(24));
-    // Still selected into a context of its owner's while it is handed over.
-    kit::UniqueDC holder(::CreateCompatibleDC(nullptr));
-    kit::SelectObjectGuard hold(holder.get(), compatibleHeld.get());
+    std::unique_ptr<Document> opened = Document::CopyOf(kit::UniqueBitmap(::CreateCompatibleBitmap(kit::WindowDC(nullptr).get(), 32, 32)).get());
+    opened->SetFavorite(9);
+    frame.ReplaceDocument(std::move(opened));
 
-    struct Case {
-        const char* name;
-        HBITMAP bitmap;
-    };
-    for (const Case& c : {Case{"screen-compatible", compatible.get()}, Case{"the same size again", sameSize.get()},
-             Case{"selected elsewhere", compatibleHeld.get()}, Case{"32-bit DIB section", section32.get()},
-             Case{"24-bit DIB section", section24.get()}, Case{"the first again", compatible.get()}}) {
-        const std::vector<uint32_t> given = RawPixels(c.bitmap);
-        kit::UniqueBitmap expected(static_cast<HBITMAP>(::CopyImage(c.bitmap, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
-        frame.SetCurrentImage(c.bitmap, false);
-        HBITMAP stored = frame.CurrentImage()->bitmap.get();
-        ASSERT_NE(nullptr, stored) << c.name;
-        EXPECT_NE(c.bitmap, stored) << c.name;
-        BITMAP want{}, got{};
-        ::GetObjectW(expected.get(), sizeof(want), &want);
-        ::GetObjectW(stored, sizeof(got), &got);
-        EXPECT_EQ(want.bmWidth, got.bmWidth) << c.name;
-        EXPECT_EQ(want.bmHeight, got.bmHeight) << c.name;
-        EXPECT_EQ(want.bmBitsPixel, got.bmBitsPixel) << c.name;
-        EXPECT_EQ(IsDibSection(expected.get()), IsDibSection(stored)) << c.name;
-        EXPECT_TRUE(RawPixels(expected.get()) == RawPixels(stored)) << c.name;
-        EXPECT_TRUE(given == RawPixels(c.bitmap)) << c.name; // the caller's bitmap is only read
-    }
-    frame.DestroyWindow();
-}
-
-TEST(SetCurrentImage, AdoptingKeepsAScreenBitmapItselfAndCopiesTheRest)
-{
-    test::TempWorkDir workDir;
-    CKVFrameWnd frame;
-    ASSERT_NE(nullptr, frame.CreateFrame());
-    kit::WindowDC screenDC(nullptr);
-    const HDC screen = screenDC.get();
-    const bool screen32 = kit::Is32BitDevice(screen);
-    kit::UniqueBitmap first(::CreateCompatibleBitmap(screen, 30, 20));
-    kit::UniqueBitmap second(::CreateCompatibleBitmap(screen, 30, 20));
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 12, 9, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    kit::UniqueBitmap section(::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!screen32) GTEST_SKIP() << "bitmaps are only kept as they are on a 32-bit screen";
-    for (uint32_t i = 0; i < 12 * 9; ++i) static_cast<uint32_t*>(bits)[i] = i * 2654435761u;
-
-    const HBITMAP firstHandle = first.get();
-    kit::UniqueBitmap back = frame.AdoptCurrentImage(std::move(first), true);
-    EXPECT_FALSE(back) << "there was no image before";
-    EXPECT_EQ(firstHandle, frame.CurrentImage()->bitmap.get());
-    EXPECT_EQ(1, frame.CurrentImage()->savedAsFavorite);
-    const HBITMAP secondHandle = second.get();
-    back = frame.AdoptCurrentImage(std::move(second), true);
-    EXPECT_EQ(secondHandle, frame.CurrentImage()->bitmap.get());
-    EXPECT_EQ(firstHandle, back.get()) << "the replaced image's bitmap comes back";
-
-    // A section is copied as SetCurrentImage copies it, and comes back itself.
-    const HBITMAP sectionHandle = section.get();
-    kit::UniqueBitmap expected(static_cast<HBITMAP>(::CopyImage(section.get(), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
-    back = frame.AdoptCurrentImage(std::move(section), false);
-    EXPECT_EQ(sectionHandle, back.get());
-    HBITMAP stored = frame.CurrentImage()->bitmap.get();
-    ASSERT_NE(nullptr, stored);
-    EXPECT_NE(sectionHandle, stored);
-    EXPECT_EQ(IsDibSection(expected.get()), IsDibSection(stored));
-    EXPECT_TRUE(RawPixels(expected.get()) == RawPixels(stored));
-    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
-
-    back = frame.AdoptCurrentImage(kit::UniqueBitmap(), false);
-    EXPECT_FALSE(back);
-    ASSERT_NE(nullptr, frame.CurrentImage());
-    EXPECT_FALSE(frame.CurrentImage()->bitmap);
+    frame.CaptureFullScreen();
+    const Document* captured = frame.CurrentDocument();
+    ASSERT_NE(nullptr, captured);
+    EXPECT_FALSE(captured->Favorite()) << "a fresh capture is no favorite";
+    EXPECT_TRUE(IsDocumentPixels(captured->Bitmap(), SIZE{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}));
+    // The next capture of the same size writes into the pixels of the one it replaces.
+    const HBITMAP first = captured->Bitmap();
+    frame.CaptureFullScreen();
+    EXPECT_EQ(first, frame.CurrentDocument()->Bitmap());
+    EXPECT_FALSE(frame.CurrentDocument()->Favorite());
     frame.DestroyWindow();
 }
 

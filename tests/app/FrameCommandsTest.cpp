@@ -27,16 +27,16 @@ TEST_F(FrameCommands, TheFilterIgnoresUnknownHotkeysAndLetsEveryMessageThrough)
     MSG other{frame.Handle(), WM_KEYDOWN, 'A', 0, 0, {}};
     EXPECT_FALSE(frame.PreTranslateMessage(&other));
     test::PumpMessages(50);
-    EXPECT_EQ(nullptr, frame.CurrentImage());
+    EXPECT_EQ(nullptr, frame.CurrentDocument());
 }
 
 TEST_F(FrameCommands, TheFullScreenHotkeyCapturesInsideTheFilter)
 {
     MSG msg = Hotkey(frame.Handle(), 0);
     EXPECT_FALSE(frame.PreTranslateMessage(&msg)); // still dispatched afterwards
-    ImageRecord* image = frame.CurrentImage();
+    Document* image = frame.CurrentDocument();
     ASSERT_NE(nullptr, image);
-    EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), test::ReadBitmap(image->bitmap.get()).width);
+    EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), test::ReadBitmap(image->Bitmap()).width);
     EXPECT_TRUE(frame.ToolWnd().Button(3).IsWindowEnabled());
     EXPECT_TRUE(frame.ToolWnd().ButtonOf(commands::CommandId::AddToFavorites).IsWindowEnabled());
 }
@@ -77,7 +77,7 @@ TEST_F(FrameCommands, ShortcutsRunTheirButtonsCommandsOnlyWhereTheButtonIsEnable
 
         // An image that is a favorite already cannot be added again by key either.
         g_ran.clear();
-        frame.SetCurrentImage(kit::UniqueBitmap(test::MakeImage(32, 32)).get(), true);
+        frame.ReplaceDocument(test::FavoriteDocument(kit::UniqueBitmap(test::MakeImage(32, 32)).get(), 1));
         MSG again = Key(frame.Handle(), 'D');
         EXPECT_TRUE(frame.PreTranslateMessage(&again));
         EXPECT_TRUE(g_ran.empty());
@@ -105,7 +105,7 @@ TEST_F(FrameCommands, ShortcutsRunTheirButtonsCommandsOnlyWhereTheButtonIsEnable
 TEST_F(FrameCommands, NothingRunsFromTheFilterWhileAModalDialogHoldsTheFrame)
 {
     ShowImage(64, 48);
-    ImageRecord* image = frame.CurrentImage();
+    Document* image = frame.CurrentDocument();
     SetCommandInterceptor([](CommandId command, CommandSource) { g_ran.push_back(command); });
     // What a modal dialog owned by the frame does to it.
     frame.EnableWindow(false);
@@ -119,7 +119,7 @@ TEST_F(FrameCommands, NothingRunsFromTheFilterWhileAModalDialogHoldsTheFrame)
     MSG hotkey = Hotkey(frame.Handle(), 0);
     EXPECT_FALSE(frame.PreTranslateMessage(&hotkey));
     EXPECT_TRUE(g_ran.empty());
-    EXPECT_EQ(image, frame.CurrentImage());
+    EXPECT_EQ(image, frame.CurrentDocument());
     // The buttons keep their pictures: the system keeps the clicks away from the whole frame.
     EXPECT_TRUE(frame.ToolWnd().ButtonOf(CommandId::CopyToClipboard).IsWindowEnabled());
 
@@ -137,7 +137,6 @@ TEST_F(FrameCommands, NothingRunsFromTheFilterWhileAModalDialogHoldsTheFrame)
 TEST_F(FrameCommands, ZoomKeysKeepTheCentreFitTheImageAndShowItAtFullSize)
 {
     ShowImage(1000, 700);
-    ImageRecord* image = frame.CurrentImage();
     const RECT client = frame.ViewerWnd().ClientRect();
     const SIZE size{client.right, client.bottom};
     const HeldKeys ctrl(true, false);
@@ -147,8 +146,8 @@ TEST_F(FrameCommands, ZoomKeysKeepTheCentreFitTheImageAndShowItAtFullSize)
     };
     // The image point at the viewer's centre, in bitmap pixels.
     auto centrePoint = [&]() {
-        const viewer::RenderPlan plan = viewer::PlanRender(size, SIZE{1000, 700}, image->zoomPercent, image->scrollPos);
-        const double s = viewer::ZoomFactor(image->zoomPercent);
+        const viewer::RenderPlan plan = viewer::PlanRender(size, SIZE{1000, 700}, frame.ViewerWnd().ZoomPercent(), frame.ViewerWnd().ScrollPos());
+        const double s = viewer::ZoomFactor(frame.ViewerWnd().ZoomPercent());
         return POINT{static_cast<LONG>((size.cx / 2 - plan.destination.left + plan.scrollPos.x) / s + 0.5),
             static_cast<LONG>((size.cy / 2 - plan.destination.top + plan.scrollPos.y) / s + 0.5)};
     };
@@ -161,34 +160,33 @@ TEST_F(FrameCommands, ZoomKeysKeepTheCentreFitTheImageAndShowItAtFullSize)
         {VK_SUBTRACT, true, 105}};
     for (const auto& step : steps) {
         press(step.key, step.repeated);
-        EXPECT_EQ(step.zoom, image->zoomPercent);
+        EXPECT_EQ(step.zoom, frame.ViewerWnd().ZoomPercent());
         const POINT now = centrePoint();
         EXPECT_LE(std::abs(now.x - start.x), 1) << step.zoom;
         EXPECT_LE(std::abs(now.y - start.y), 1) << step.zoom;
     }
     press('0');
-    EXPECT_EQ(viewer::FitZoom(size, SIZE{1000, 700}), image->zoomPercent);
+    EXPECT_EQ(viewer::FitZoom(size, SIZE{1000, 700}), frame.ViewerWnd().ZoomPercent());
     EXPECT_FALSE(frame.ViewerWnd().IsPannable());
     press(VK_NUMPAD1);
-    EXPECT_EQ(100, image->zoomPercent);
+    EXPECT_EQ(100, frame.ViewerWnd().ZoomPercent());
     press(VK_NUMPAD0);
-    EXPECT_EQ(viewer::FitZoom(size, SIZE{1000, 700}), image->zoomPercent);
+    EXPECT_EQ(viewer::FitZoom(size, SIZE{1000, 700}), frame.ViewerWnd().ZoomPercent());
     press('1');
-    EXPECT_EQ(100, image->zoomPercent);
+    EXPECT_EQ(100, frame.ViewerWnd().ZoomPercent());
 }
 
 TEST_F(FrameCommands, TheWheelKeepsThePointUnderThePointerUpToTheZoomLimits)
 {
     ShowImage(1000, 700);
-    ImageRecord* image = frame.CurrentImage();
     const RECT client = frame.ViewerWnd().ClientRect();
     const SIZE size{client.right, client.bottom};
     POINT pointer{size.cx / 3, size.cy / 4};
     POINT screen = pointer;
     ::ClientToScreen(frame.ViewerWnd().Handle(), &screen);
     auto pointAt = [&](POINT p) {
-        const viewer::RenderPlan plan = viewer::PlanRender(size, SIZE{1000, 700}, image->zoomPercent, image->scrollPos);
-        const double s = viewer::ZoomFactor(image->zoomPercent);
+        const viewer::RenderPlan plan = viewer::PlanRender(size, SIZE{1000, 700}, frame.ViewerWnd().ZoomPercent(), frame.ViewerWnd().ScrollPos());
+        const double s = viewer::ZoomFactor(frame.ViewerWnd().ZoomPercent());
         return std::pair<double, double>((p.x - plan.destination.left + plan.scrollPos.x) / s,
             (p.y - plan.destination.top + plan.scrollPos.y) / s);
     };
@@ -200,9 +198,9 @@ TEST_F(FrameCommands, TheWheelKeepsThePointUnderThePointerUpToTheZoomLimits)
         for (int i = 0; i < 8; ++i) {
             frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), MAKELPARAM(screen.x, screen.y));
             const auto now = pointAt(pointer);
-            const double s = viewer::ZoomFactor(image->zoomPercent);
-            EXPECT_LE(std::abs(now.first - start.first) * s, 1.0) << image->zoomPercent;
-            EXPECT_LE(std::abs(now.second - start.second) * s, 1.0) << image->zoomPercent;
+            const double s = viewer::ZoomFactor(frame.ViewerWnd().ZoomPercent());
+            EXPECT_LE(std::abs(now.first - start.first) * s, 1.0) << frame.ViewerWnd().ZoomPercent();
+            EXPECT_LE(std::abs(now.second - start.second) * s, 1.0) << frame.ViewerWnd().ZoomPercent();
             ++steps;
         }
     }
@@ -210,11 +208,11 @@ TEST_F(FrameCommands, TheWheelKeepsThePointUnderThePointerUpToTheZoomLimits)
     // At the smallest zoom a further step out changes nothing.
     for (int i = 0; i < 40; ++i)
         frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
-    EXPECT_EQ(viewer::kMinimumZoom, image->zoomPercent);
-    const POINT at5 = image->scrollPos;
+    EXPECT_EQ(viewer::kMinimumZoom, frame.ViewerWnd().ZoomPercent());
+    const POINT at5 = frame.ViewerWnd().ScrollPos();
     frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
-    EXPECT_EQ(at5.x, image->scrollPos.x);
-    EXPECT_EQ(at5.y, image->scrollPos.y);
+    EXPECT_EQ(at5.x, frame.ViewerWnd().ScrollPos().x);
+    EXPECT_EQ(at5.y, frame.ViewerWnd().ScrollPos().y);
 }
 
 } // namespace

@@ -80,7 +80,7 @@ protected:
         if (frame.Handle()) frame.DestroyWindow();
         test::PumpMessages();
     }
-    void Show(const kit::UniqueBitmap& image) { frame.SetCurrentImage(image.get(), false); }
+    void Show(const kit::UniqueBitmap& image) { frame.ReplaceDocument(Document::CopyOf(image.get())); }
 
     test::TempWorkDir workDir;
     CKVFrameWnd frame;

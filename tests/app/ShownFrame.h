@@ -104,7 +104,7 @@ protected:
 
     void ShowImage(int width, int height)
     {
-        frame.SetCurrentImage(kit::UniqueBitmap(MakeImage(width, height)).get(), false);
+        frame.ReplaceDocument(Document::CopyOf(kit::UniqueBitmap(MakeImage(width, height)).get()));
         PumpMessages(50);
     }
 
@@ -118,5 +118,13 @@ protected:
     TempWorkDir workDir;
     CKVFrameWnd frame;
 };
+
+// A document of a copy of `bitmap`, as one opened from favorite `id` is.
+inline std::unique_ptr<Document> FavoriteDocument(HBITMAP bitmap, FavoriteId id)
+{
+    std::unique_ptr<Document> document = Document::CopyOf(bitmap);
+    document->SetFavorite(id);
+    return document;
+}
 
 } // namespace test

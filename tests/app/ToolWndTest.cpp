@@ -84,7 +84,7 @@ TEST_F(ToolWindow, EnablesTheImageButtonsWithTheFirstImage)
     EXPECT_EQ(std::vector<bool>(11, true), EnabledStates(tool));
 
     // An image that is already a favorite cannot be added again; the rest stay enabled.
-    frame.SetCurrentImage(kit::UniqueBitmap(test::MakeImage(32, 32)).get(), true);
+    frame.ReplaceDocument(test::FavoriteDocument(kit::UniqueBitmap(test::MakeImage(32, 32)).get(), 1));
     std::vector<bool> favorite(11, true);
     favorite[6] = false;
     EXPECT_EQ(favorite, EnabledStates(tool));
@@ -146,20 +146,20 @@ TEST_F(ToolWindow, ClicksReachTheFramesRealOperations)
     CKVToolWnd& tool = frame.ToolWnd();
     // Disabled buttons do nothing.
     tool.Button(3).SendMessage(BM_CLICK);
-    EXPECT_EQ(nullptr, frame.CurrentImage());
+    EXPECT_EQ(nullptr, frame.CurrentDocument());
 
     tool.Button(0).SendMessage(BM_CLICK);
     test::PumpMessages(100);
-    ImageRecord* image = frame.CurrentImage();
+    Document* image = frame.CurrentDocument();
     ASSERT_NE(nullptr, image);
-    EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), test::ReadBitmap(image->bitmap.get()).width);
+    EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), test::ReadBitmap(image->Bitmap()).width);
     EXPECT_TRUE(tool.Button(3).IsWindowEnabled());
 
     tool.Button(3).SendMessage(BM_CLICK);
     tool.Button(3).SendMessage(BM_CLICK);
-    EXPECT_EQ(110, image->zoomPercent);
+    EXPECT_EQ(110, frame.ViewerWnd().ZoomPercent());
     tool.Button(4).SendMessage(BM_CLICK);
-    EXPECT_EQ(105, image->zoomPercent);
+    EXPECT_EQ(105, frame.ViewerWnd().ZoomPercent());
     // Quick clicks are clicks too, not double-clicks that get lost.
     const POINT centre = CentreOf(tool.Button(3));
     POINT client = centre;
@@ -169,7 +169,7 @@ TEST_F(ToolWindow, ClicksReachTheFramesRealOperations)
     tool.Button(3).SendMessage(WM_LBUTTONUP, 0, at);
     tool.Button(3).SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
     tool.Button(3).SendMessage(WM_LBUTTONUP, 0, at);
-    EXPECT_EQ(115, image->zoomPercent);
+    EXPECT_EQ(115, frame.ViewerWnd().ZoomPercent());
 }
 
 // How many pixels of `rc` (client coordinates of the window) are not the strip's grey.

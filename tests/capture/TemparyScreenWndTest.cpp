@@ -216,8 +216,8 @@ TEST_F(Overlay, RegionCaptureCutsTheFrozenSnapshotAndRestoresTheFrame)
         EXPECT_FALSE(::IsWindow(overlay.Handle()));
         EXPECT_FALSE(::IsIconic(frame.Handle()));
 
-        ASSERT_NE(nullptr, frame.CurrentImage());
-        const test::Pixels image = test::ReadBitmap(frame.CurrentImage()->bitmap.get());
+        ASSERT_NE(nullptr, frame.CurrentDocument());
+        const test::Pixels image = test::ReadBitmap(frame.CurrentDocument()->Bitmap());
         ASSERT_EQ(280, image.width);
         ASSERT_EQ(240, image.height);
         int wrong = 0;
@@ -234,7 +234,7 @@ TEST_F(Overlay, AClickWithoutADragClosesAndKeepsThePreviousImage)
     Move(overlay, 300, 300, WM_LBUTTONDOWN, MK_LBUTTON);
     Move(overlay, 300, 300, WM_LBUTTONUP);
     EXPECT_FALSE(::IsWindow(overlay.Handle()));
-    EXPECT_EQ(nullptr, frame.CurrentImage());
+    EXPECT_EQ(nullptr, frame.CurrentDocument());
     EXPECT_FALSE(::IsIconic(frame.Handle()));
 }
 
@@ -256,7 +256,7 @@ TEST_F(Overlay, EscapeDuringADragCancelsItAndTheNextEscapeCloses)
     Move(overlay, 420, 360, WM_LBUTTONUP);
     ASSERT_TRUE(::IsWindow(overlay.Handle()));
     EXPECT_FALSE(overlay.IsEscapePressed());
-    EXPECT_EQ(nullptr, frame.CurrentImage());
+    EXPECT_EQ(nullptr, frame.CurrentDocument());
     EXPECT_TRUE(::IsIconic(frame.Handle()));
 
     // A cancelled second drag swallows its release as well.
@@ -268,7 +268,7 @@ TEST_F(Overlay, EscapeDuringADragCancelsItAndTheNextEscapeCloses)
 
     PressEscapeWith(overlay, VK_ESCAPE);
     EXPECT_FALSE(::IsWindow(overlay.Handle()));
-    EXPECT_EQ(nullptr, frame.CurrentImage());
+    EXPECT_EQ(nullptr, frame.CurrentDocument());
     EXPECT_FALSE(::IsIconic(frame.Handle()));
 }
 
@@ -518,13 +518,13 @@ TEST_F(Overlay, WindowModePicksTheControlUnderTheMouseAndCapturesItsFullRectangl
     EXPECT_NE(0u, BackBuffer(overlay).At(expected.left, expected.top));
     ::SendMessageW(overlay.Handle(), WM_LBUTTONUP, 0, At(-5, -5));
     EXPECT_TRUE(::IsWindow(overlay.Handle()));
-    EXPECT_EQ(nullptr, frame.CurrentImage());
+    EXPECT_EQ(nullptr, frame.CurrentDocument());
 
     // The release takes what is under it, even without a move there first.
     ::SendMessageW(overlay.Handle(), WM_LBUTTONUP, 0, At(inButton.x, inButton.y));
     EXPECT_FALSE(::IsWindow(overlay.Handle()));
-    ASSERT_NE(nullptr, frame.CurrentImage());
-    const test::Pixels image = test::ReadBitmap(frame.CurrentImage()->bitmap.get());
+    ASSERT_NE(nullptr, frame.CurrentDocument());
+    const test::Pixels image = test::ReadBitmap(frame.CurrentDocument()->Bitmap());
     ASSERT_EQ(buttonRect.right - buttonRect.left, image.width);
     ASSERT_EQ(buttonRect.bottom - buttonRect.top, image.height);
     EXPECT_EQ(Pattern(expected.left, expected.top), image.At(0, 0));
@@ -542,8 +542,8 @@ TEST_F(Overlay, WindowPartlyOffTheMonitorIsCapturedAsFarAsItIsOnIt)
     list.insert(list.begin(), std::make_unique<WindowItem>(WindowItem{wide, RECT{350, 250, 450, 330}}));
     Move(overlay, 360, 260);
     Move(overlay, 360, 260, WM_LBUTTONUP);
-    ASSERT_NE(nullptr, frame.CurrentImage());
-    const test::Pixels image = test::ReadBitmap(frame.CurrentImage()->bitmap.get());
+    ASSERT_NE(nullptr, frame.CurrentDocument());
+    const test::Pixels image = test::ReadBitmap(frame.CurrentDocument()->Bitmap());
     ASSERT_EQ(50, image.width);
     ASSERT_EQ(50, image.height);
     EXPECT_EQ(Pattern(350, 250), image.At(0, 0));

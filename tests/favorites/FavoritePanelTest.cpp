@@ -126,9 +126,9 @@ TEST_F(FavoritePanel, ListsNewestFirstByCalendarAndOpensTheClickedFavorite)
 
     ClickItem(1);
     EXPECT_EQ(1, List().CurrentIndex());
-    ASSERT_NE(nullptr, frame.CurrentImage());
-    EXPECT_TRUE(SamePixels(images[1].get(), frame.CurrentImage()->bitmap.get()));
-    EXPECT_EQ(1, frame.CurrentImage()->savedAsFavorite);
+    ASSERT_NE(nullptr, frame.CurrentDocument());
+    EXPECT_TRUE(SamePixels(images[1].get(), frame.CurrentDocument()->Bitmap()));
+    EXPECT_TRUE(frame.CurrentDocument()->Favorite());
 
     // Adding is impossible for an image that came from the favorites: no dialog at all.
     {
@@ -139,9 +139,9 @@ TEST_F(FavoritePanel, ListsNewestFirstByCalendarAndOpensTheClickedFavorite)
     }
 
     kit::UniqueBitmap capture = Pattern(8, 8, 9);
-    frame.SetCurrentImage(capture.get(), false);
+    frame.ReplaceDocument(Document::CopyOf(capture.get()));
     EXPECT_EQ(-1, List().CurrentIndex()) << "a new capture clears the current favorite";
-    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+    EXPECT_FALSE(frame.CurrentDocument()->Favorite());
 }
 
 TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
@@ -156,18 +156,18 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     }
 
     kit::UniqueBitmap first = Pattern(120, 80, 1);
-    frame.SetCurrentImage(first.get(), false);
+    frame.ReplaceDocument(Document::CopyOf(first.get()));
     {
         test::ModalDriver driver;
         driver.Then(test::ModalDriver::Press(IDCANCEL));
         frame.AddToFavorites();
         EXPECT_EQ(1u, driver.Seen().size());
     }
-    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite) << "cancelled: nothing changes";
+    EXPECT_FALSE(frame.CurrentDocument()->Favorite()) << "cancelled: nothing changes";
     EXPECT_TRUE(RawDb().FavoriteNames().empty());
 
     EXPECT_EQ(L"", AddCurrent(L"first"));
-    EXPECT_EQ(1, frame.CurrentImage()->savedAsFavorite);
+    EXPECT_TRUE(frame.CurrentDocument()->Favorite());
     ASSERT_EQ(1, List().ItemCount());
     EXPECT_EQ(L"first", List().Store().entries[0].name);
     EXPECT_EQ(120, List().Store().entries[0].imageSize.cx);
@@ -175,14 +175,14 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
 
     // Enter at once keeps the hint as the name; a long name keeps its first 511 characters.
     kit::UniqueBitmap second = Pattern(60, 90, 2);
-    frame.SetCurrentImage(second.get(), false);
+    frame.ReplaceDocument(Document::CopyOf(second.get()));
     {
         test::ModalDriver driver;
         driver.Then(test::ModalDriver::Press(IDOK));
         frame.AddToFavorites();
     }
     kit::UniqueBitmap third = Pattern(30, 30, 3);
-    frame.SetCurrentImage(third.get(), false);
+    frame.ReplaceDocument(Document::CopyOf(third.get()));
     AddCurrent(std::wstring(600, L'x'));
     EXPECT_EQ(std::vector<std::wstring>({L"first", CInputBoxDialog::kHint, std::wstring(511, L'x')}), RawDb().FavoriteNames());
     ASSERT_EQ(3, List().ItemCount());
@@ -206,7 +206,7 @@ TEST_F(FavoritePanel, NameFieldOpensFocusedWithTheHintSelectedAndKeepsWhatWasTyp
         ::SetFocus(::GetDlgItem(dialog, IDC_FAVORITE_NAME));
     };
 
-    frame.SetCurrentImage(first.get(), false);
+    frame.ReplaceDocument(Document::CopyOf(first.get()));
     std::wstring before, typedOver, afterRefocus, hintTypedAfterRefocus;
     bool fieldFocused = false;
     DWORD selectionStart = 99, selectionEnd = 0;
@@ -243,7 +243,7 @@ TEST_F(FavoritePanel, NameFieldOpensFocusedWithTheHintSelectedAndKeepsWhatWasTyp
     EXPECT_EQ(CInputBoxDialog::kHint, hintTypedAfterRefocus);
 
     // Entering the field again while the hint is untouched empties it.
-    frame.SetCurrentImage(second.get(), false);
+    frame.ReplaceDocument(Document::CopyOf(second.get()));
     std::wstring entered;
     {
         test::ModalDriver driver;
@@ -271,7 +271,7 @@ TEST_F(FavoritePanel, AnAddedFavoriteTakesThePlaceAFreshListingGivesIt)
     ASSERT_EQ(2, List().CurrentIndex());
 
     kit::UniqueBitmap added = Pattern(70, 50, 4);
-    ASSERT_TRUE(List().AddFavorite(added.get(), L"new"));
+    ASSERT_LE(0, List().AddFavorite(*Document::CopyOf(added.get()), L"new"));
     ASSERT_EQ(4, List().ItemCount());
     const auto& entries = List().Store().entries;
     EXPECT_EQ(L"n0", entries[0].name);
@@ -301,13 +301,13 @@ TEST_F(FavoritePanel, AFailedSaveLeavesTheImageUnsavedAndSaysWhy)
     CreateFrame();
     RawDb().Exec("DROP TABLE tbl_favorite");
     kit::UniqueBitmap image = Pattern(50, 50, 4);
-    frame.SetCurrentImage(image.get(), false);
+    frame.ReplaceDocument(Document::CopyOf(image.get()));
     const size_t known = g_favoriteDB.lastError.size();
     const std::wstring notice = AddCurrent(L"doomed");
     const std::wstring reason = g_favoriteDB.lastError.substr(known);
     EXPECT_TRUE(std::regex_search(reason, test::kDatabaseReason)) << reason;
     EXPECT_EQ(L"The favorite could not be saved.\n\n" + reason, notice);
-    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+    EXPECT_FALSE(frame.CurrentDocument()->Favorite());
     EXPECT_EQ(0, List().ItemCount()) << "no item without an entry";
     EXPECT_TRUE(List().Store().entries.empty());
 }
@@ -342,16 +342,16 @@ TEST_F(FavoritePanel, DamagedRowsShowNoPreviewAndDoNotReplaceTheImage)
     }
 
     kit::UniqueBitmap shown = Pattern(10, 10, 6);
-    frame.SetCurrentImage(shown.get(), false);
+    frame.ReplaceDocument(Document::CopyOf(shown.get()));
     for (int item : {0, 1}) { // "absurd", "cut"
         ClickItem(item);
         EXPECT_EQ(-1, List().CurrentIndex());
-        EXPECT_TRUE(SamePixels(shown.get(), frame.CurrentImage()->bitmap.get()));
-        EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+        EXPECT_TRUE(SamePixels(shown.get(), frame.CurrentDocument()->Bitmap()));
+        EXPECT_FALSE(frame.CurrentDocument()->Favorite());
     }
     ClickItem(2);
     EXPECT_EQ(2, List().CurrentIndex());
-    EXPECT_TRUE(SamePixels(good.get(), frame.CurrentImage()->bitmap.get()));
+    EXPECT_TRUE(SamePixels(good.get(), frame.CurrentDocument()->Bitmap()));
 }
 
 TEST_F(FavoritePanel, EachOpeningShowsItsOwnImageWhateverWasOpenedBefore)
@@ -380,18 +380,18 @@ TEST_F(FavoritePanel, EachOpeningShowsItsOwnImageWhateverWasOpenedBefore)
         SCOPED_TRACE(image);
         ClickItem(itemOf[image]);
         EXPECT_EQ(itemOf[image], List().CurrentIndex());
-        ASSERT_NE(nullptr, frame.CurrentImage());
-        EXPECT_TRUE(SamePixels(images[image].get(), frame.CurrentImage()->bitmap.get()));
+        ASSERT_NE(nullptr, frame.CurrentDocument());
+        EXPECT_TRUE(SamePixels(images[image].get(), frame.CurrentDocument()->Bitmap()));
         // The cut one is refused and leaves what is shown as it was.
         ClickItem(1);
         EXPECT_EQ(itemOf[image], List().CurrentIndex());
-        EXPECT_TRUE(SamePixels(images[image].get(), frame.CurrentImage()->bitmap.get()));
+        EXPECT_TRUE(SamePixels(images[image].get(), frame.CurrentDocument()->Bitmap()));
     }
     ClickItem(0);
     EXPECT_EQ(0, List().CurrentIndex());
-    EXPECT_FALSE(frame.CurrentImage()->bitmap) << "a favorite without an image shows none";
+    EXPECT_FALSE(frame.CurrentDocument()->HasPixels()) << "a favorite without an image shows none";
     ClickItem(itemOf[1]);
-    EXPECT_TRUE(SamePixels(images[1].get(), frame.CurrentImage()->bitmap.get()));
+    EXPECT_TRUE(SamePixels(images[1].get(), frame.CurrentDocument()->Bitmap()));
 }
 
 TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
@@ -426,13 +426,13 @@ TEST_F(FavoritePanel, StartsAndWorksWhenTheDatabaseCannotBeOpened)
         EXPECT_EQ(0, local.FavoriteWnd().List().ItemCount());
 
         kit::UniqueBitmap image = Pattern(20, 20, 1);
-        local.SetCurrentImage(image.get(), false);
+        local.ReplaceDocument(Document::CopyOf(image.get()));
         driver.Then(test::ModalDriver::TypeAndPress(L"x", IDOK));
         driver.Then(test::ModalDriver::Press(IDOK));
         local.AddToFavorites();
         ASSERT_EQ(3u, driver.Seen().size());
         EXPECT_NE(std::wstring::npos, driver.Seen()[2].find(L"could not be saved"));
-        EXPECT_EQ(0, local.CurrentImage()->savedAsFavorite);
+        EXPECT_FALSE(local.CurrentDocument()->Favorite());
         local.DestroyWindow();
         test::PumpMessages();
     }
@@ -468,7 +468,7 @@ TEST_F(FavoritePanel, AFileHeldAtStartUpIsListedOnceFreeAndTheNoticeSaysSo)
     // favorite is there once.
     other.Exec("ROLLBACK");
     kit::UniqueBitmap image = Pattern(60, 20, 3);
-    frame.SetCurrentImage(image.get(), false);
+    frame.ReplaceDocument(Document::CopyOf(image.get()));
     EXPECT_EQ(L"", AddCurrent(L"added")) << "no notice";
     for (int waited = 0; waited < 5000 && List().ItemCount() < 4; waited += 50) test::PumpMessages(50);
     ::UpdateWindow(List().Handle());
@@ -580,8 +580,8 @@ TEST_F(FavoritePanelWithMany, KeysMoveTheFocusOneFavoriteAtATimeAndOpenIt)
     key(VK_RETURN);
     EXPECT_EQ(2, List().CurrentIndex());
     EXPECT_EQ(2, Selected());
-    ASSERT_NE(nullptr, frame.CurrentImage());
-    EXPECT_TRUE(SamePixels(images[kCount - 3].get(), frame.CurrentImage()->bitmap.get())) << "newest first";
+    ASSERT_NE(nullptr, frame.CurrentDocument());
+    EXPECT_TRUE(SamePixels(images[kCount - 3].get(), frame.CurrentDocument()->Bitmap())) << "newest first";
 }
 
 // More favorites than are read with the first ones drawn; the oldest, listed last, has preview 0.
@@ -931,7 +931,7 @@ TEST_F(FavoritePanelToManage, DeletingTheFirstAMiddleAndTheLastKeepsItemsEntries
         List().DeleteFavorite(1);
     }
     EXPECT_EQ(-1, List().CurrentIndex());
-    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite);
+    EXPECT_FALSE(frame.CurrentDocument()->Favorite());
     EXPECT_TRUE(::IsWindowEnabled(favoriteButton));
 }
 
@@ -990,7 +990,7 @@ TEST_F(FavoritePanelToManage, RenamingOrDeletingAFavoriteAnotherProgramRemovedSa
     ASSERT_FALSE(List().Store().entries[3].listedOnly);
     ASSERT_TRUE(List().Store().entries[40].listedOnly);
     ClickItem(3); // m46, current
-    ASSERT_EQ(1, frame.CurrentImage()->savedAsFavorite);
+    ASSERT_TRUE(frame.CurrentDocument()->Favorite());
     RawDb().Exec("DELETE FROM tbl_favorite WHERE name IN ('m46', 'm9');");
 
     // Drawn already: the name dialog comes, and the rename finds no row.
@@ -1005,7 +1005,7 @@ TEST_F(FavoritePanelToManage, RenamingOrDeletingAFavoriteAnotherProgramRemovedSa
     EXPECT_EQ(kMany - 1, List().ItemCount());
     EXPECT_EQ(L"m45", List().Store().entries[3].name);
     EXPECT_EQ(-1, List().CurrentIndex());
-    EXPECT_EQ(0, frame.CurrentImage()->savedAsFavorite) << "the image shown can be kept again";
+    EXPECT_FALSE(frame.CurrentDocument()->Favorite()) << "the image shown can be kept again";
 
     // Not read yet (m9, now item 39): told at once, without the question.
     {
@@ -1033,7 +1033,7 @@ TEST_F(FavoritePanelToManage, CopyPutsTheFavoritesFullImageOnTheClipboard)
             test::ReadBitmap(copied).data == test::ReadBitmap(Pattern(32, 24, 45).get()).data;
     }
     EXPECT_TRUE(same);
-    EXPECT_EQ(nullptr, frame.CurrentImage()) << "nothing is opened";
+    EXPECT_EQ(nullptr, frame.CurrentDocument()) << "nothing is opened";
 }
 
 TEST_F(FavoritePanelToManage, SaveAsHandsOnTheFullImageAndTheStoredTime)
@@ -1171,7 +1171,7 @@ TEST_F(FavoritePanelWithHundreds, FavoritesAddedAndDeletedWhileScrolledTakeTheir
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         kit::UniqueBitmap added = Pattern(40, 30, 500 + i);
-        ASSERT_TRUE(List().AddFavorite(added.get(), L"added " + std::to_wstring(i)));
+        ASSERT_LE(0, List().AddFavorite(*Document::CopyOf(added.get()), L"added " + std::to_wstring(i)));
         EXPECT_EQ(first, List().FirstInView());
         EXPECT_EQ(L"added " + std::to_wstring(i), List().Store().entries[kAhead].name);
         EXPECT_EQ(currentId, List().Store().entries[static_cast<size_t>(List().CurrentIndex())].id)

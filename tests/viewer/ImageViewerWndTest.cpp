@@ -74,11 +74,11 @@ TEST_F(ImageViewer, CentresASmallImageOnTheBackgroundAndOnTheScreen)
 TEST_F(ImageViewer, ZoomsAndPansToTheExpectedSourcePixels)
 {
     ShowImage(1000, 700);
-    ImageRecord* image = frame.CurrentImage();
+    Document* image = frame.CurrentDocument();
     ASSERT_NE(nullptr, image);
     for (int i = 0; i < 20; ++i) frame.ToolWnd().Button(3).SendMessage(BM_CLICK);
     test::PumpMessages(50);
-    ASSERT_EQ(200, image->zoomPercent);
+    ASSERT_EQ(200, frame.ViewerWnd().ZoomPercent());
     EXPECT_EQ(2000, Viewer().ScaledSize().cx);
     EXPECT_TRUE(Viewer().IsPannable());
 
@@ -87,8 +87,8 @@ TEST_F(ImageViewer, ZoomsAndPansToTheExpectedSourcePixels)
     Mouse(WM_MOUSEMOVE, 350, 180, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, 300, 150, MK_LBUTTON);
     EXPECT_TRUE(Viewer().IsDragging());
-    EXPECT_EQ(100, image->scrollPos.x);
-    EXPECT_EQ(50, image->scrollPos.y);
+    EXPECT_EQ(100, frame.ViewerWnd().ScrollPos().x);
+    EXPECT_EQ(50, frame.ViewerWnd().ScrollPos().y);
     // While panning the plain stretch is used: every zoomed pixel is a copy of one source pixel.
     const test::Pixels buffer = BackBuffer();
     int wrong = 0;
@@ -99,43 +99,42 @@ TEST_F(ImageViewer, ZoomsAndPansToTheExpectedSourcePixels)
     Mouse(WM_LBUTTONUP, 300, 150);
     EXPECT_FALSE(Viewer().IsDragging());
     EXPECT_EQ(nullptr, ::GetCapture());
-    EXPECT_EQ(100, image->scrollPos.x);
+    EXPECT_EQ(100, frame.ViewerWnd().ScrollPos().x);
 
     // Dragging far beyond the image stops at its edges.
     Mouse(WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, -3000, -3000, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, -3000, -3000);
     const SIZE size = ViewerSize();
-    EXPECT_EQ(2000 - size.cx, image->scrollPos.x);
-    EXPECT_EQ(1400 - size.cy, image->scrollPos.y);
+    EXPECT_EQ(2000 - size.cx, frame.ViewerWnd().ScrollPos().x);
+    EXPECT_EQ(1400 - size.cy, frame.ViewerWnd().ScrollPos().y);
     Mouse(WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, 5000, 5000, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, 5000, 5000);
-    EXPECT_EQ(0, image->scrollPos.x);
-    EXPECT_EQ(0, image->scrollPos.y);
+    EXPECT_EQ(0, frame.ViewerWnd().ScrollPos().x);
+    EXPECT_EQ(0, frame.ViewerWnd().ScrollPos().y);
 }
 
 TEST_F(ImageViewer, ZoomingOutPullsThePanBackAndStopsAtFive)
 {
     ShowImage(1000, 700);
-    ImageRecord* image = frame.CurrentImage();
     Mouse(WM_LBUTTONDOWN, 500, 250, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, 0, 0, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, 0, 0);
     const SIZE size = ViewerSize();
-    EXPECT_EQ(1000 - size.cx, image->scrollPos.x);
+    EXPECT_EQ(1000 - size.cx, frame.ViewerWnd().ScrollPos().x);
 
     // The frame forwards its wheel messages to the viewer; only the word parameter counts.
     frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(1, 1));
-    EXPECT_EQ(95, image->zoomPercent);
-    EXPECT_EQ(950 - size.cx, image->scrollPos.x);
+    EXPECT_EQ(95, frame.ViewerWnd().ZoomPercent());
+    EXPECT_EQ(950 - size.cx, frame.ViewerWnd().ScrollPos().x);
     for (int i = 0; i < 30; ++i) frame.ZoomOut();
-    EXPECT_EQ(5, image->zoomPercent);
-    EXPECT_EQ(0, image->scrollPos.x);
-    EXPECT_EQ(0, image->scrollPos.y);
+    EXPECT_EQ(5, frame.ViewerWnd().ZoomPercent());
+    EXPECT_EQ(0, frame.ViewerWnd().ScrollPos().x);
+    EXPECT_EQ(0, frame.ViewerWnd().ScrollPos().y);
     EXPECT_FALSE(Viewer().IsPannable());
     frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
-    EXPECT_EQ(10, image->zoomPercent);
+    EXPECT_EQ(10, frame.ViewerWnd().ZoomPercent());
 }
 
 TEST_F(ImageViewer, ANewImageStartsAtFullSizeFromItsCorner)
@@ -146,13 +145,12 @@ TEST_F(ImageViewer, ANewImageStartsAtFullSizeFromItsCorner)
     Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, 100, 100, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, 100, 100);
-    ASSERT_NE(0, frame.CurrentImage()->scrollPos.x);
+    ASSERT_NE(0, frame.ViewerWnd().ScrollPos().x);
 
     ShowImage(900, 600);
-    ImageRecord* image = frame.CurrentImage();
-    EXPECT_EQ(100, image->zoomPercent);
-    EXPECT_EQ(0, image->scrollPos.x);
-    EXPECT_EQ(0, image->scrollPos.y);
+    EXPECT_EQ(100, frame.ViewerWnd().ZoomPercent());
+    EXPECT_EQ(0, frame.ViewerWnd().ScrollPos().x);
+    EXPECT_EQ(0, frame.ViewerWnd().ScrollPos().y);
     const test::Pixels buffer = BackBuffer();
     EXPECT_EQ(test::PatternAt(0, 0), buffer.At(0, 0));
     EXPECT_EQ(test::PatternAt(200, 100), buffer.At(200, 100));
@@ -161,17 +159,16 @@ TEST_F(ImageViewer, ANewImageStartsAtFullSizeFromItsCorner)
 TEST_F(ImageViewer, ResizingRendersAgainAndKeepsThePanInRange)
 {
     ShowImage(1000, 350);
-    ImageRecord* image = frame.CurrentImage();
     Mouse(WM_LBUTTONDOWN, 500, 100, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, 0, 0, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, 0, 0);
-    EXPECT_EQ(1000 - ViewerSize().cx, image->scrollPos.x);
+    EXPECT_EQ(1000 - ViewerSize().cx, frame.ViewerWnd().ScrollPos().x);
 
     ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 1100, 800, SWP_NOMOVE | SWP_NOZORDER);
     test::PumpMessages(50);
     // Now the image fits both ways: centred, the pan back at the origin.
-    EXPECT_EQ(0, image->scrollPos.x);
-    EXPECT_EQ(0, image->scrollPos.y);
+    EXPECT_EQ(0, frame.ViewerWnd().ScrollPos().x);
+    EXPECT_EQ(0, frame.ViewerWnd().ScrollPos().y);
     const SIZE size = ViewerSize();
     const test::Pixels buffer = BackBuffer();
     EXPECT_EQ(size.cx, buffer.width);
@@ -181,8 +178,9 @@ TEST_F(ImageViewer, ResizingRendersAgainAndKeepsThePanInRange)
 // The picture of one rendering made the long way: a new buffer filled with the background and the
 // image stretched onto it, by GDI's plain stretch where fast, else by the smooth stretch from the
 // bitmap's pixels. The viewer's shortcuts must give exactly this.
-test::Pixels ReferencePicture(HWND viewer, const ImageRecord& image, bool fast)
+test::Pixels ReferencePicture(const CImageViewerWnd& view, const Document& image, bool fast)
 {
+    const HWND viewer = view.Handle();
     RECT rc{};
     ::GetClientRect(viewer, &rc);
     kit::WindowDC window(viewer);
@@ -190,9 +188,9 @@ test::Pixels ReferencePicture(HWND viewer, const ImageRecord& image, bool fast)
     kit::UniqueBrush grey(::CreateSolidBrush(CImageViewerWnd::kBackground));
     ::FillRect(buffer.get(), &rc, grey.get());
     BITMAP bm{};
-    ::GetObjectW(image.bitmap.get(), sizeof(bm), &bm);
+    ::GetObjectW(image.Bitmap(), sizeof(bm), &bm);
     const viewer::RenderPlan plan = viewer::PlanRender(
-        SIZE{rc.right, rc.bottom}, SIZE{bm.bmWidth, bm.bmHeight}, image.zoomPercent, image.scrollPos);
+        SIZE{rc.right, rc.bottom}, SIZE{bm.bmWidth, bm.bmHeight}, view.ZoomPercent(), view.ScrollPos());
     const RECT& d = plan.destination;
     const bool oneToOne = viewer::IsOneToOne(plan);
     if (!fast && !oneToOne) {
@@ -200,7 +198,7 @@ test::Pixels ReferencePicture(HWND viewer, const ImageRecord& image, bool fast)
         std::vector<uint32_t> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), bm.bmWidth, -bm.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        ::GetDIBits(window.get(), image.bitmap.get(), 0, bm.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
+        ::GetDIBits(window.get(), image.Bitmap(), 0, bm.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
         const SIZE size{std::min(plan.sourceSize.cx, bm.bmWidth - plan.sourceOrigin.x),
             std::min(plan.sourceSize.cy, bm.bmHeight - plan.sourceOrigin.y)};
         kit::MemoryCanvas picture;
@@ -212,7 +210,7 @@ test::Pixels ReferencePicture(HWND viewer, const ImageRecord& image, bool fast)
     }
     kit::UniqueDC source(::CreateCompatibleDC(window.get()));
     {
-        kit::SelectObjectGuard select(source.get(), image.bitmap.get());
+        kit::SelectObjectGuard select(source.get(), image.Bitmap());
         ::StretchBlt(buffer.get(), d.left, d.top, d.right - d.left, d.bottom - d.top, source.get(),
             plan.sourceOrigin.x, plan.sourceOrigin.y, plan.sourceSize.cx, plan.sourceSize.cy, SRCCOPY);
     }
@@ -245,11 +243,10 @@ TEST_F(ImageViewer, EveryRenderingGivesThePictureOfANewBufferAndAStretch)
         if (c.width != previousWidth || c.height != previousHeight) ShowImage(c.width, c.height);
         previousWidth = c.width;
         previousHeight = c.height;
-        ImageRecord* image = frame.CurrentImage();
-        image->zoomPercent = c.zoom;
-        image->scrollPos = POINT{c.panX, c.panY};
+        Document* image = frame.CurrentDocument();
+        frame.ViewerWnd().SetView(c.zoom, POINT{c.panX, c.panY});
         Viewer().Render(c.fast);
-        const test::Pixels expected = ReferencePicture(Viewer().Handle(), *image, c.fast);
+        const test::Pixels expected = ReferencePicture(Viewer(), *image, c.fast);
         EXPECT_EQ(0, test::CountDifferences(expected, BackBuffer()))
             << c.width << "x" << c.height << " at " << c.zoom << "%" << (c.fast ? " fast" : " quality");
     }
@@ -266,11 +263,11 @@ void AwaitSmoothPicture(CImageViewerWnd& viewer)
 TEST_F(ImageViewer, ZoomStepsShowThePlainStretchAndTheSmoothPictureOnceTheyStop)
 {
     ShowImage(1000, 700);
-    ImageRecord* image = frame.CurrentImage();
+    Document* image = frame.CurrentDocument();
     for (int i = 0; i < 3; ++i) frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
-    ASSERT_EQ(85, image->zoomPercent);
-    const test::Pixels plain = ReferencePicture(Viewer().Handle(), *image, true);
-    const test::Pixels smooth = ReferencePicture(Viewer().Handle(), *image, false);
+    ASSERT_EQ(85, frame.ViewerWnd().ZoomPercent());
+    const test::Pixels plain = ReferencePicture(Viewer(), *image, true);
+    const test::Pixels smooth = ReferencePicture(Viewer(), *image, false);
     ASSERT_NE(0, test::CountDifferences(plain, smooth)) << "the two pictures must differ for this check";
 
     EXPECT_TRUE(Viewer().IsQualityPending());
@@ -286,11 +283,11 @@ TEST_F(ImageViewer, ZoomStepsShowThePlainStretchAndTheSmoothPictureOnceTheyStop)
     // (The wheel step keeps the point at the centre, so the pan is no longer the one above.)
     frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     frame.ZoomOut();
-    ASSERT_EQ(85, image->zoomPercent);
+    ASSERT_EQ(85, frame.ViewerWnd().ZoomPercent());
     EXPECT_TRUE(Viewer().IsQualityPending());
-    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, true), BackBuffer()));
+    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer(), *image, true), BackBuffer()));
     AwaitSmoothPicture(Viewer());
-    const test::Pixels resting = ReferencePicture(Viewer().Handle(), *image, false);
+    const test::Pixels resting = ReferencePicture(Viewer(), *image, false);
     EXPECT_EQ(0, test::CountDifferences(resting, BackBuffer()));
     test::PumpMessages(2 * CImageViewerWnd::kQualityDelayMs);
     EXPECT_EQ(0, test::CountDifferences(resting, BackBuffer()));
@@ -301,10 +298,10 @@ TEST_F(ImageViewer, ZoomStepsShowThePlainStretchAndTheSmoothPictureOnceTheyStop)
     frame.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     test::PumpMessages(2 * CImageViewerWnd::kQualityDelayMs);
     EXPECT_FALSE(Viewer().IsQualityPending());
-    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, true), BackBuffer()));
+    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer(), *image, true), BackBuffer()));
     Mouse(WM_LBUTTONUP, 300, 200);
     AwaitSmoothPicture(Viewer());
-    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, false), BackBuffer()));
+    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer(), *image, false), BackBuffer()));
 }
 
 // A smooth picture in progress gives way to whatever comes next: a step, a press, a new image. What
@@ -314,7 +311,7 @@ TEST_F(ImageViewer, ASmoothPictureInProgressIsCancelledByTheNextStepOrPress)
     ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 1400, 1000, SWP_NOMOVE | SWP_NOZORDER);
     test::PumpMessages(50);
     ShowImage(3000, 2000);
-    ImageRecord* image = frame.CurrentImage();
+    Document* image = frame.CurrentDocument();
     struct Case {
         const char* name;
         int expectedZoom;
@@ -352,19 +349,19 @@ TEST_F(ImageViewer, ASmoothPictureInProgressIsCancelledByTheNextStepOrPress)
             ASSERT_TRUE(frame.PreTranslateMessage(&key));
         }
         EXPECT_FALSE(Viewer().IsSmoothInProgress()) << c.name;
-        EXPECT_EQ(c.expectedZoom, image->zoomPercent) << c.name;
+        EXPECT_EQ(c.expectedZoom, frame.ViewerWnd().ZoomPercent()) << c.name;
         if (c.smoothAfter) {
-            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, true), BackBuffer()))
+            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer(), *image, true), BackBuffer()))
                 << c.name;
             AwaitSmoothPicture(Viewer());
-            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, false), BackBuffer()))
+            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer(), *image, false), BackBuffer()))
                 << c.name;
         } else {
             test::PumpMessages(2 * CImageViewerWnd::kQualityDelayMs);
             EXPECT_FALSE(Viewer().IsQualityPending()) << c.name;
             Mouse(WM_LBUTTONUP, 300, 200);
             AwaitSmoothPicture(Viewer());
-            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, false), BackBuffer()))
+            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer(), *image, false), BackBuffer()))
                 << c.name;
         }
         EXPECT_EQ(0, test::CountDifferences(BackBuffer(), test::ReadWindow(Viewer().Handle()))) << c.name;
@@ -380,7 +377,7 @@ TEST_F(ImageViewer, ABurstOfZoomKeysEndsAtTheLastZoomWithTheSmoothPicturePainted
     ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 1400, 1000, SWP_NOMOVE | SWP_NOZORDER);
     test::PumpMessages(50);
     ShowImage(3000, 2000);
-    ImageRecord* image = frame.CurrentImage();
+    Document* image = frame.CurrentDocument();
     const HeldKeys ctrl(true, false);
     for (int i = 0; i < 30; ++i) {
         ::PostMessageW(Viewer().Handle(), WM_KEYDOWN, VK_OEM_PLUS, i == 0 ? 1 : (LPARAM(1) << 30) | 1);
@@ -398,9 +395,9 @@ TEST_F(ImageViewer, ABurstOfZoomKeysEndsAtTheLastZoomWithTheSmoothPicturePainted
         ::DispatchMessageW(&msg);
     }
     test::PumpMessages(20);
-    EXPECT_EQ(250, image->zoomPercent);
+    EXPECT_EQ(250, frame.ViewerWnd().ZoomPercent());
     EXPECT_TRUE(Viewer().IsSmoothShown());
-    const test::Pixels smooth = ReferencePicture(Viewer().Handle(), *image, false);
+    const test::Pixels smooth = ReferencePicture(Viewer(), *image, false);
     EXPECT_EQ(0, test::CountDifferences(smooth, BackBuffer()));
     EXPECT_EQ(0, test::CountDifferences(smooth, test::ReadWindow(Viewer().Handle())));
 }
@@ -415,13 +412,13 @@ TEST_F(ImageViewer, PanStepsOfANewImageOfTheSameSizeShowItsOwnPixels)
     Mouse(WM_LBUTTONUP, 250, 170);
 
     kit::UniqueBitmap plain(test::MakeImage(1000, 700, false, test::Rgb(10, 200, 30)));
-    frame.SetCurrentImage(plain.get(), false);
-    ImageRecord* image = frame.CurrentImage();
+    frame.ReplaceDocument(Document::CopyOf(plain.get()));
+    Document* image = frame.CurrentDocument();
     frame.ZoomIn();
     Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, 260, 190, MK_LBUTTON);
-    ASSERT_EQ(40, image->scrollPos.x);
-    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, true), BackBuffer()));
+    ASSERT_EQ(40, frame.ViewerWnd().ScrollPos().x);
+    EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer(), *image, true), BackBuffer()));
     EXPECT_EQ(test::Rgb(10, 200, 30), BackBuffer().At(5, 5));
     Mouse(WM_LBUTTONUP, 260, 190);
 }
@@ -445,8 +442,8 @@ TEST_F(ImageViewer, APanStepShowsItsPictureOnTheWindowAtOnce)
     };
     for (const Case& c : cases) {
         ShowImage(c.width, c.height);
-        ImageRecord* image = frame.CurrentImage();
-        image->zoomPercent = c.zoom;
+        Document* image = frame.CurrentDocument();
+        frame.ViewerWnd().SetView(c.zoom, frame.ViewerWnd().ScrollPos());
         Viewer().Render(false);
         if (c.hidden) frame.ShowWindow(SW_HIDE);
         Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
@@ -458,7 +455,7 @@ TEST_F(ImageViewer, APanStepShowsItsPictureOnTheWindowAtOnce)
             ::FillRect(window.get(), &all, red.get());
         }
         Mouse(WM_MOUSEMOVE, 270, 150, MK_LBUTTON);
-        const test::Pixels expected = ReferencePicture(Viewer().Handle(), *image, true);
+        const test::Pixels expected = ReferencePicture(Viewer(), *image, true);
         EXPECT_EQ(0, test::CountDifferences(expected, BackBuffer())) << c.width << "x" << c.height << " at " << c.zoom;
         if (!c.hidden) {
             EXPECT_EQ(0, test::CountDifferences(expected, test::ReadWindow(Viewer().Handle())))
@@ -535,18 +532,17 @@ TEST_F(ImageViewer, AnEmptyLayerLeavesEveryPictureAsItWas)
     };
     const Case cases[] = {{100, 50, 30}, {105, 40, 20}, {250, 333, 123}, {85, 30, 0}, {45, 0, 0}};
     ShowImage(1000, 700);
-    ImageRecord* image = frame.CurrentImage();
+    Document* image = frame.CurrentDocument();
     EmptyLayer empty;
     for (bool layered : {false, true}) {
         if (layered) Viewer().AddLayer(&empty);
         for (const Case& c : cases) {
             const std::string name = std::to_string(c.zoom) + "%" + (layered ? " with an empty layer" : "");
             for (bool fast : {true, false}) {
-                image->zoomPercent = c.zoom;
-                image->scrollPos = POINT{c.panX, c.panY};
+                frame.ViewerWnd().SetView(c.zoom, POINT{c.panX, c.panY});
                 Viewer().Render(fast);
                 ::RedrawWindow(Viewer().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                const test::Pixels expected = ReferencePicture(Viewer().Handle(), *image, fast);
+                const test::Pixels expected = ReferencePicture(Viewer(), *image, fast);
                 EXPECT_EQ(0, test::CountDifferences(expected, BackBuffer())) << name << (fast ? " plain" : " smooth");
                 EXPECT_EQ(0, test::CountDifferences(expected, test::ReadWindow(Viewer().Handle())))
                     << name << (fast ? " plain" : " smooth");
@@ -554,12 +550,12 @@ TEST_F(ImageViewer, AnEmptyLayerLeavesEveryPictureAsItWas)
             // A pan step, shown band by band, and the smooth picture that follows its release.
             Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
             Mouse(WM_MOUSEMOVE, 290, 195, MK_LBUTTON);
-            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer().Handle(), *image, true),
+            EXPECT_EQ(0, test::CountDifferences(ReferencePicture(Viewer(), *image, true),
                              test::ReadWindow(Viewer().Handle())))
                 << name << " pan step";
             Mouse(WM_LBUTTONUP, 290, 195);
             AwaitSmoothPicture(Viewer());
-            const test::Pixels smooth = ReferencePicture(Viewer().Handle(), *image, false);
+            const test::Pixels smooth = ReferencePicture(Viewer(), *image, false);
             EXPECT_EQ(0, test::CountDifferences(smooth, BackBuffer())) << name << " after the pan";
             EXPECT_EQ(0, test::CountDifferences(smooth, test::ReadWindow(Viewer().Handle()))) << name << " after the pan";
         }
@@ -585,10 +581,10 @@ TEST_F(ImageViewer, ALayerDrawsOverTheImagePixelsItNames)
             kit::UniqueBrush brush(::CreateSolidBrush(RGB(250, 0, 200)));
             ::FillRect(dc.get(), &kMarked, brush.get());
         }
-        frame.SetCurrentImage(marked.get(), false);
+        frame.ReplaceDocument(Document::CopyOf(marked.get()));
         test::PumpMessages(50);
     }
-    ImageRecord* image = frame.CurrentImage();
+    Document* image = frame.CurrentDocument();
     RectangleLayer layer(kMarked, RGB(0, 0, 255));
     Viewer().AddLayer(&layer);
     // Where the picture shows the marked pixels, without the layer: every pixel of the mark's colour.
@@ -615,23 +611,22 @@ TEST_F(ImageViewer, ALayerDrawsOverTheImagePixelsItNames)
         {333, 401, 377}};
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.zoom) + "% at " + std::to_string(c.panX) + "," + std::to_string(c.panY);
-        image->zoomPercent = c.zoom;
-        image->scrollPos = POINT{c.panX, c.panY};
+        frame.ViewerWnd().SetView(c.zoom, POINT{c.panX, c.panY});
         Viewer().Render(true);
         ::RedrawWindow(Viewer().Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        const test::Pixels plain = ReferencePicture(Viewer().Handle(), *image, true);
+        const test::Pixels plain = ReferencePicture(Viewer(), *image, true);
         EXPECT_EQ(0, test::CountDifferences(plain, BackBuffer())) << name;
         checkWindow(plain, name);
 
         Mouse(WM_LBUTTONDOWN, 300, 200, MK_LBUTTON);
         Mouse(WM_MOUSEMOVE, 297, 195, MK_LBUTTON);
-        checkWindow(ReferencePicture(Viewer().Handle(), *image, true), name + ", pan step");
+        checkWindow(ReferencePicture(Viewer(), *image, true), name + ", pan step");
         Mouse(WM_LBUTTONUP, 297, 195);
         // The smooth picture blends the mark's edges: the layer lies where the plain picture's mark does.
         AwaitSmoothPicture(Viewer());
-        const test::Pixels smooth = ReferencePicture(Viewer().Handle(), *image, false);
+        const test::Pixels smooth = ReferencePicture(Viewer(), *image, false);
         const test::Pixels shown = test::ReadWindow(Viewer().Handle());
-        const test::Pixels plainHere = ReferencePicture(Viewer().Handle(), *image, true);
+        const test::Pixels plainHere = ReferencePicture(Viewer(), *image, true);
         int misplaced = 0;
         for (int y = 0; y < shown.height; ++y) {
             for (int x = 0; x < shown.width; ++x) {
@@ -678,9 +673,7 @@ public:
 TEST_F(ImageViewer, TheCurrentToolGetsThePointerInImagePixels)
 {
     ShowImage(1000, 700);
-    ImageRecord* image = frame.CurrentImage();
-    image->zoomPercent = 200;
-    image->scrollPos = POINT{101, 51};
+    frame.ViewerWnd().SetView(200, POINT{101, 51});
     Viewer().Render(true);
     RecordingTool tool;
     Viewer().SetTool(&tool);
@@ -723,8 +716,8 @@ TEST_F(ImageViewer, TheCurrentToolGetsThePointerInImagePixels)
     }
     EXPECT_EQ(static_cast<UINT>(MK_LBUTTON), tool.events[1].input.keys);
     // Neither the drag nor the wheel moved the picture: panning is the pan tool's.
-    EXPECT_EQ(200, image->zoomPercent);
-    EXPECT_EQ(101, image->scrollPos.x);
+    EXPECT_EQ(200, frame.ViewerWnd().ZoomPercent());
+    EXPECT_EQ(101, frame.ViewerWnd().ScrollPos().x);
     EXPECT_FALSE(Viewer().IsDragging());
 
     // Back to the pan tool: the same drag pans.
@@ -732,8 +725,8 @@ TEST_F(ImageViewer, TheCurrentToolGetsThePointerInImagePixels)
     Mouse(WM_LBUTTONDOWN, 400, 200, MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, 380, 190, MK_LBUTTON);
     Mouse(WM_LBUTTONUP, 380, 190);
-    EXPECT_EQ(121, image->scrollPos.x);
-    EXPECT_EQ(61, image->scrollPos.y);
+    EXPECT_EQ(121, frame.ViewerWnd().ScrollPos().x);
+    EXPECT_EQ(61, frame.ViewerWnd().ScrollPos().y);
     EXPECT_EQ(std::size(expected), tool.events.size());
 }
 
