@@ -12,7 +12,10 @@ void CKVFrameWnd::AddToFavorites()
     if (document == nullptr) return;
 
     const size_t knownErrors = g_favoriteDB.lastError.size();
-    const FavoriteId id = favoriteWnd.List().AddFavorite(*document, std::wstring(dialog.name));
+    // The favorite keeps the image as the user made it: flattened with its shapes.
+    const Document* output = OutputDocument();
+    if (output == nullptr) return;
+    const FavoriteId id = favoriteWnd.List().AddFavorite(*output, std::wstring(dialog.name));
     if (id < 0) {
         // Still unsaved: the user may try again.
         ShowFavoriteNotSavedNotice(hwnd, g_favoriteDB.lastError.substr(knownErrors));

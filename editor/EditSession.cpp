@@ -36,10 +36,9 @@ ShapeKind KindOf(Tool tool)
 
 EditSession::EditSession(TextMasks* text) : text(text) {}
 
-void EditSession::Reset()
+void EditSession::Attach(Markup* next)
 {
-    state = EditState{};
-    history.Clear();
+    markup = next != nullptr ? next : &own;
     inOperation = false;
     selected = 0;
     drag = Drag::None;
@@ -57,7 +56,7 @@ void EditSession::SetImageSize(int width, int height)
 void EditSession::Begin()
 {
     if (inOperation) return;
-    before = state;
+    before = markup->state;
     inOperation = true;
 }
 
@@ -65,7 +64,7 @@ bool EditSession::Commit()
 {
     if (!inOperation) return false;
     inOperation = false;
-    return history.Record(before, state);
+    return markup->history.Record(before, markup->state);
 }
 
 void EditSession::Touch(const Shape& shape)
@@ -85,7 +84,7 @@ void EditSession::Touch(const Shape& shape)
 
 void EditSession::TouchId(ShapeId id)
 {
-    if (const Shape* shape = FindShape(state, id)) Touch(*shape);
+    if (const Shape* shape = FindShape(markup->state, id)) Touch(*shape);
 }
 
 void EditSession::TouchSelection() { TouchId(selected); }
@@ -110,7 +109,7 @@ void EditSession::SetTool(Tool next)
 void EditSession::ApplyStyle(const std::function<void(Style&)>& change)
 {
     change(style);
-    Shape* shape = FindShape(state, selected);
+    Shape* shape = FindShape(markup->state, selected);
     if (shape == nullptr) return;
     const bool typing = editingText == selected;
     if (!typing) Begin();
@@ -155,37 +154,37 @@ void EditSession::Select(ShapeId id)
     if (id == selected) return;
     if (editingText != 0 && editingText != id) CommitText();
     TouchSelection();
-    selected = FindShape(state, id) != nullptr ? id : 0;
+    selected = FindShape(markup->state, id) != nullptr ? id : 0;
     TouchSelection();
 }
 
 void EditSession::SelectNext(bool forward)
 {
-    if (state.shapes.empty()) return;
-    const int count = static_cast<int>(state.shapes.size());
-    const int at = IndexOf(state, selected);
+    if (markup->state.shapes.empty()) return;
+    const int count = static_cast<int>(markup->state.shapes.size());
+    const int at = IndexOf(markup->state, selected);
     int next = 0;
     if (at < 0) {
         next = forward ? 0 : count - 1;
     } else {
         next = (at + (forward ? 1 : count - 1)) % count;
     }
-    Select(state.shapes[static_cast<size_t>(next)].id);
+    Select(markup->state.shapes[static_cast<size_t>(next)].id);
 }
 
 bool EditSession::DeleteSelected()
 {
     if (selected == 0 || editingText != 0) return false;
-    const int at = IndexOf(state, selected);
+    const int at = IndexOf(markup->state, selected);
     if (at < 0) return false;
     Begin();
     TouchSelection();
-    const bool step = state.shapes[static_cast<size_t>(at)].kind == ShapeKind::StepNumber;
-    state.shapes.erase(state.shapes.begin() + at);
+    const bool step = markup->state.shapes[static_cast<size_t>(at)].kind == ShapeKind::StepNumber;
+    markup->state.shapes.erase(markup->state.shapes.begin() + at);
     selected = 0;
     // The numbers after it move down: part of the same step, so that undo brings them back too.
-    if (step && RenumberSteps(state)) {
-        for (const Shape& shape : state.shapes) {
+    if (step && RenumberSteps(markup->state)) {
+        for (const Shape& shape : markup->state.shapes) {
             if (shape.kind == ShapeKind::StepNumber) Touch(shape);
         }
     }
@@ -195,7 +194,7 @@ bool EditSession::DeleteSelected()
 
 bool EditSession::Nudge(double dx, double dy)
 {
-    Shape* shape = FindShape(state, selected);
+    Shape* shape = FindShape(markup->state, selected);
     if (shape == nullptr || editingText != 0) return false;
     Begin();
     Touch(*shape);
@@ -238,14 +237,14 @@ Handle EditSession::HandleUnder(Point p, double tolerance) const
         Bounds box;
         return CropShown(box) ? HandleAtBox(box, p, tolerance) : Handle::None;
     }
-    const Shape* shape = FindShape(state, selected);
+    const Shape* shape = FindShape(markup->state, selected);
     return shape != nullptr ? HandleAt(*shape, p, tolerance) : Handle::None;
 }
 
 bool EditSession::CropShown(Bounds& box) const
 {
-    if (!state.cropped) return false;
-    box = Bounds{double(state.crop.left), double(state.crop.top), double(state.crop.right), double(state.crop.bottom)};
+    if (!markup->state.cropped) return false;
+    box = Bounds{double(markup->state.crop.left), double(markup->state.crop.top), double(markup->state.crop.right), double(markup->state.crop.bottom)};
     return true;
 }
 
@@ -255,7 +254,7 @@ void EditSession::Press(Point p, double tolerance, bool shift, bool doubleClick)
     pressAt = p;
     if (editingText != 0) {
         // A press inside the text being typed keeps typing; anywhere else commits it first.
-        const Shape* typing = FindShape(state, editingText);
+        const Shape* typing = FindShape(markup->state, editingText);
         if (typing != nullptr && HitsShape(*typing, p, tolerance)) return;
         CommitText();
         if (tool == Tool::Text) return; // the click that ends a text does not start the next
@@ -275,7 +274,7 @@ void EditSession::Press(Point p, double tolerance, bool shift, bool doubleClick)
         return;
     }
     if (tool == Tool::Select) {
-        const Shape* current = FindShape(state, selected);
+        const Shape* current = FindShape(markup->state, selected);
         const Handle handle = current != nullptr ? HandleAt(*current, p, tolerance) : Handle::None;
         if (handle != Handle::None) {
             Begin();
@@ -284,10 +283,10 @@ void EditSession::Press(Point p, double tolerance, bool shift, bool doubleClick)
             dragOriginal = *current;
             return;
         }
-        const ShapeId hit = ShapeAt(state, p, tolerance);
+        const ShapeId hit = ShapeAt(markup->state, p, tolerance);
         Select(hit);
         if (hit == 0) return;
-        const Shape* shape = FindShape(state, hit);
+        const Shape* shape = FindShape(markup->state, hit);
         if (doubleClick && shape->kind == ShapeKind::Text) {
             EditText(hit);
             return;
@@ -298,8 +297,8 @@ void EditSession::Press(Point p, double tolerance, bool shift, bool doubleClick)
         return;
     }
     if (tool == Tool::Text) {
-        const ShapeId hit = ShapeAt(state, p, tolerance);
-        const Shape* shape = FindShape(state, hit);
+        const ShapeId hit = ShapeAt(markup->state, p, tolerance);
+        const Shape* shape = FindShape(markup->state, hit);
         if (shape != nullptr && shape->kind == ShapeKind::Text) {
             Select(hit);
             EditText(hit);
@@ -311,20 +310,20 @@ void EditSession::Press(Point p, double tolerance, bool shift, bool doubleClick)
     // A drawing tool: a new shape from the press.
     Begin();
     Shape shape;
-    shape.id = nextId++;
+    shape.id = markup->nextId++;
     shape.kind = KindOf(tool);
     shape.style = style;
     const Point at = Snapped(p, tool);
     switch (shape.kind) {
     case ShapeKind::StepNumber:
         shape.points = {p};
-        shape.number = NextStepNumber(state);
+        shape.number = NextStepNumber(markup->state);
         break;
     case ShapeKind::Pen:
     case ShapeKind::Highlighter: shape.points = {p}; break;
     default: shape.points = {at, at}; break;
     }
-    state.shapes.push_back(shape);
+    markup->state.shapes.push_back(shape);
     Select(shape.id);
     Touch(shape);
     dragOriginal = shape;
@@ -336,7 +335,7 @@ void EditSession::Move(Point p, bool shift)
     switch (drag) {
     case Drag::None: return;
     case Drag::Create: {
-        Shape* shape = FindShape(state, selected);
+        Shape* shape = FindShape(markup->state, selected);
         if (shape == nullptr) return;
         Touch(*shape);
         if (shape->kind == ShapeKind::Pen || shape->kind == ShapeKind::Highlighter) {
@@ -354,7 +353,7 @@ void EditSession::Move(Point p, bool shift)
         return;
     }
     case Drag::Move: {
-        Shape* shape = FindShape(state, selected);
+        Shape* shape = FindShape(markup->state, selected);
         if (shape == nullptr) return;
         double dx = p.x - pressAt.x, dy = p.y - pressAt.y;
         if (shift) {
@@ -371,7 +370,7 @@ void EditSession::Move(Point p, bool shift)
         return;
     }
     case Drag::Resize: {
-        Shape* shape = FindShape(state, selected);
+        Shape* shape = FindShape(markup->state, selected);
         if (shape == nullptr) return;
         Touch(*shape);
         const Tool kindTool = shape->kind == ShapeKind::Redact ? Tool::Redact : Tool::Line;
@@ -389,8 +388,8 @@ void EditSession::Move(Point p, bool shift)
         box.top = std::clamp(box.top, 0.0, double(imageHeight));
         box.bottom = std::clamp(box.bottom, 0.0, double(imageHeight));
         if (box.right - box.left >= 1 && box.bottom - box.top >= 1) {
-            state.cropped = true;
-            state.crop = PixelRect{int(box.left), int(box.top), int(box.right), int(box.bottom)};
+            markup->state.cropped = true;
+            markup->state.crop = PixelRect{int(box.left), int(box.top), int(box.right), int(box.bottom)};
             cropDragged = true;
             TouchAll();
         }
@@ -407,17 +406,17 @@ void EditSession::Release(Point p, bool shift)
     if (ended == Drag::None) return;
     if (ended == Drag::Create) {
         // A click without a drag makes no box or line: nothing to keep.
-        Shape* shape = FindShape(state, selected);
+        Shape* shape = FindShape(markup->state, selected);
         if (shape != nullptr && shape->kind != ShapeKind::Pen && shape->kind != ShapeKind::Highlighter &&
             shape->points.size() >= 2 && shape->points[0] == shape->points[1]) {
             Touch(*shape);
-            state.shapes.erase(state.shapes.begin() + IndexOf(state, shape->id));
+            markup->state.shapes.erase(markup->state.shapes.begin() + IndexOf(markup->state, shape->id));
             selected = 0;
         }
     }
-    if (ended == Drag::Crop && !cropDragged && state.cropped) {
+    if (ended == Drag::Crop && !cropDragged && markup->state.cropped) {
         // A click with the crop tool gives the whole image back.
-        state.cropped = false;
+        markup->state.cropped = false;
         TouchAll();
     }
     Commit();
@@ -450,12 +449,12 @@ void EditSession::StartText(Point at)
 {
     Begin();
     Shape shape;
-    shape.id = nextId++;
+    shape.id = markup->nextId++;
     shape.kind = ShapeKind::Text;
     shape.style = style;
     shape.points = {Point{std::round(at.x), std::round(at.y)}};
     Remeasure(shape);
-    state.shapes.push_back(shape);
+    markup->state.shapes.push_back(shape);
     Select(shape.id);
     Touch(shape);
     editingText = shape.id;
@@ -464,7 +463,7 @@ void EditSession::StartText(Point at)
 
 void EditSession::EditText(ShapeId id)
 {
-    Shape* shape = FindShape(state, id);
+    Shape* shape = FindShape(markup->state, id);
     if (shape == nullptr || shape->kind != ShapeKind::Text) return;
     Begin();
     editingText = id;
@@ -474,7 +473,7 @@ void EditSession::EditText(ShapeId id)
 
 bool EditSession::Type(wchar_t c)
 {
-    Shape* shape = FindShape(state, editingText);
+    Shape* shape = FindShape(markup->state, editingText);
     if (shape == nullptr) return false;
     Touch(*shape);
     if (c == L'\b') {
@@ -493,7 +492,7 @@ bool EditSession::Type(wchar_t c)
 
 bool EditSession::CaretKey(int key)
 {
-    Shape* shape = FindShape(state, editingText);
+    Shape* shape = FindShape(markup->state, editingText);
     if (shape == nullptr) return false;
     const std::wstring& t = shape->text;
     switch (key) {
@@ -520,10 +519,10 @@ void EditSession::CommitText()
     if (id == 0) return;
     editingText = 0;
     caret = 0;
-    const int at = IndexOf(state, id);
-    if (at >= 0 && state.shapes[static_cast<size_t>(at)].text.empty()) {
-        Touch(state.shapes[static_cast<size_t>(at)]);
-        state.shapes.erase(state.shapes.begin() + at);
+    const int at = IndexOf(markup->state, id);
+    if (at >= 0 && markup->state.shapes[static_cast<size_t>(at)].text.empty()) {
+        Touch(markup->state.shapes[static_cast<size_t>(at)]);
+        markup->state.shapes.erase(markup->state.shapes.begin() + at);
         if (selected == id) selected = 0;
     } else {
         TouchId(id);
@@ -534,36 +533,36 @@ void EditSession::CommitText()
 bool EditSession::Undo()
 {
     if (editingText != 0) CommitText();
-    if (drag != Drag::None || !history.CanUndo()) return false;
+    if (drag != Drag::None || !markup->history.CanUndo()) return false;
     // What the step changes is drawn again where it is now and where it goes back to.
-    const EditStep& step = *history.NextUndo();
+    const EditStep& step = *markup->history.NextUndo();
     for (const ShapeChange& change : step.changes) {
         if (change.after) Touch(*change.after);
         if (change.before) Touch(*change.before);
     }
     if (!(step.croppedBefore == step.croppedAfter && step.cropBefore == step.cropAfter)) TouchAll();
-    history.Undo(state);
-    if (FindShape(state, selected) == nullptr) selected = 0;
+    markup->history.Undo(markup->state);
+    if (FindShape(markup->state, selected) == nullptr) selected = 0;
     return true;
 }
 
 bool EditSession::Redo()
 {
     if (editingText != 0) CommitText();
-    if (drag != Drag::None || !history.CanRedo()) return false;
-    const EditStep& step = *history.NextRedo();
+    if (drag != Drag::None || !markup->history.CanRedo()) return false;
+    const EditStep& step = *markup->history.NextRedo();
     for (const ShapeChange& change : step.changes) {
         if (change.after) Touch(*change.after);
         if (change.before) Touch(*change.before);
     }
     if (!(step.croppedBefore == step.croppedAfter && step.cropBefore == step.cropAfter)) TouchAll();
-    history.Redo(state);
-    if (FindShape(state, selected) == nullptr) selected = 0;
+    markup->history.Redo(markup->state);
+    if (FindShape(markup->state, selected) == nullptr) selected = 0;
     return true;
 }
 
-bool EditSession::CanUndo() const { return history.CanUndo() || editingText != 0; }
+bool EditSession::CanUndo() const { return markup->history.CanUndo() || editingText != 0; }
 
-bool EditSession::CanRedo() const { return history.CanRedo() && editingText == 0; }
+bool EditSession::CanRedo() const { return markup->history.CanRedo() && editingText == 0; }
 
 } // namespace editor

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editor/History.h"
+#include "editor/Markup.h"
 #include "editor/HitTest.h"
 #include "editor/ShapeRender.h"
 #include "editor/Shapes.h"
@@ -32,10 +33,11 @@ public:
     // `text` (not owned, may be null) measures text boxes.
     explicit EditSession(TextMasks* text = nullptr);
 
-    const EditState& State() const { return state; }
-    const History& Changes() const { return history; }
-    // Replaces everything: a new document starts with no shapes and no history.
-    void Reset();
+    const EditState& State() const { return markup->state; }
+    const History& Changes() const { return markup->history; }
+    // Edits `markup` (the current document's; not owned) from now on, null for a markup of the
+    // session's own; the selection, the drag and the typing of the one before end.
+    void Attach(Markup* markup);
     // The document's pixels' size, for the crop's limits.
     void SetImageSize(int width, int height);
 
@@ -67,7 +69,7 @@ public:
     bool Dragging() const { return drag != Drag::None; }
     // What would be done by a press at `p` with the select tool: for the cursor.
     Handle HandleUnder(Point p, double tolerance) const;
-    bool ShapeUnder(Point p, double tolerance) const { return ShapeAt(state, p, tolerance) != 0; }
+    bool ShapeUnder(Point p, double tolerance) const { return ShapeAt(markup->state, p, tolerance) != 0; }
 
     // Text being typed: the shape, the caret's place in its text.
     ShapeId EditingText() const { return editingText; }
@@ -104,14 +106,13 @@ private:
     void Remeasure(Shape& shape);
 
     TextMasks* text; // not owned
-    EditState state;
-    History history;
+    Markup own;
+    Markup* markup = &own; // not owned, unless it is `own`
     EditState before; // the state at the start of the operation in progress
     bool inOperation = false;
     Style style;
     Tool tool = Tool::Arrow;
     ShapeId selected = 0;
-    ShapeId nextId = 1;
     int imageWidth = 0;
     int imageHeight = 0;
     double lastTolerance = 1;
