@@ -11,6 +11,8 @@ void CKVFrameWnd::ToggleEdit()
     if (editMode) {
         viewerWnd.SetTool(&editorView);
         editStrip.ShowWindow(SW_SHOWNA);
+        // The canvas takes the keyboard: the tools' letters, and no Space for the button just pressed.
+        ::SetFocus(viewerWnd.Handle());
     } else {
         // The text being typed is kept and the selection goes; the shapes stay on the picture.
         editSession.Escape();

@@ -166,7 +166,11 @@ void CEditStrip::OnPaint()
 
 void CEditStrip::ShowState()
 {
-    for (auto& button : buttons) button->Invalidate(false);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const bool enabled = IsEnabled(static_cast<int>(i)) || items[i].kind == Item::Width;
+        if ((buttons[i]->IsWindowEnabled() != FALSE) != enabled) buttons[i]->EnableWindow(enabled);
+        buttons[i]->Invalidate(false);
+    }
 }
 
 bool CEditStrip::IsEnabled(int index) const

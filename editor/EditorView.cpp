@@ -248,6 +248,9 @@ void EditorView::OnPress(viewer::ToolHost& on, const viewer::ToolInput& input)
         return;
     }
     if ((input.keys & MK_LBUTTON) == 0 && input.keys != 0) return;
+    // The keyboard comes to the canvas (the viewer, which has the mouse now): the keys typed into a
+    // text must not reach a button that had the focus.
+    if (const HWND canvas = ::GetCapture()) ::SetFocus(canvas);
     const DWORD now = ::GetTickCount();
     const bool doubleClick = lastPressTime != 0 && now - lastPressTime <= ::GetDoubleClickTime() &&
         std::abs(input.client.x - lastPressAt.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
