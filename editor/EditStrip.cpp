@@ -22,7 +22,7 @@ constexpr COLORREF kChecked = RGB(198, 217, 241);
 constexpr COLORREF kOutline = RGB(134, 170, 218);
 constexpr uint32_t kInk = 0x3B4A5E;
 constexpr uint32_t kAccent = 0x1F74D4;
-constexpr int kButton = 28; // at 96 DPI
+constexpr int kButton = 26; // at 96 DPI
 constexpr int kGap = 8;
 
 const wchar_t* const kToolTexts[kToolCount] = {L"Select (V)", L"Arrow (A)", L"Line (L)", L"Rectangle (R)", L"Ellipse (O)",
@@ -77,6 +77,9 @@ bool CEditStripButton::ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM lp, L
 
 CEditStrip::CEditStrip(EditSession& session, Host host) : session(session), host(std::move(host))
 {
+    // Undo and redo first, where a narrow frame never cuts them off.
+    items.push_back({Item::Undo, 0, L"Undo (Ctrl+Z)"});
+    items.push_back({Item::Redo, 0, L"Redo (Ctrl+Y)"});
     for (int i = 0; i < kToolCount; ++i) items.push_back({Item::ToolItem, i, kToolTexts[i]});
     for (int i = 0; i < 8; ++i) items.push_back({Item::Colour, i, kColourTexts[i]});
     items.push_back({Item::Custom, 0, L"Custom colour..."});
@@ -87,8 +90,6 @@ CEditStrip::CEditStrip(EditSession& session, Host host) : session(session), host
     items.push_back({Item::DoubleHead, 0, L"Double head"});
     items.push_back({Item::Smaller, 0, L"Smaller text"});
     items.push_back({Item::Larger, 0, L"Larger text"});
-    items.push_back({Item::Undo, 0, L"Undo (Ctrl+Z)"});
-    items.push_back({Item::Redo, 0, L"Redo (Ctrl+Y)"});
     for (COLORREF& c : customColours) c = RGB(255, 255, 255);
 }
 
@@ -144,7 +145,7 @@ void CEditStrip::OnSize()
     for (size_t i = 0; i < buttons.size(); ++i) {
         const Item::Kind kind = items[i].kind;
         if (i > 0 && items[i - 1].kind != kind &&
-            (kind == Item::Colour || kind == Item::Thinner || kind == Item::Fill || kind == Item::Smaller || kind == Item::Undo)) {
+            (kind == Item::ToolItem || kind == Item::Colour || kind == Item::Thinner || kind == Item::Fill || kind == Item::Smaller)) {
             x += gap;
         }
         const int width = kind == Item::Width ? size * 3 / 2 : kind == Item::Colour ? size * 3 / 4 : size;
@@ -312,7 +313,10 @@ void CEditStrip::DrawPicture(const Item& item, uint32_t* pixels, int size, bool 
         s.style.color = enabled ? kAccent : 0xC5CAD1;
         draw(ShapeKind::Ellipse, {{4, 5}, {20, 19}});
         break;
-    case Item::DoubleHead: draw(ShapeKind::Arrow, {{3, 12}, {21, 12}}); s.style.doubleHead = true; draw(ShapeKind::Arrow, {{3, 12}, {21, 12}}); break;
+    case Item::DoubleHead:
+        s.style.doubleHead = true;
+        draw(ShapeKind::Arrow, {{2, 12}, {22, 12}});
+        break;
     case Item::Smaller:
     case Item::Larger:
         s.style.textSize = item.kind == Item::Smaller ? 10 : 16;
@@ -321,21 +325,22 @@ void CEditStrip::DrawPicture(const Item& item, uint32_t* pixels, int size, bool 
         break;
     case Item::Undo:
     case Item::Redo: {
+        // A half circle over the top and a head at its end, pointing down: back (left) or again (right).
         const bool redo = item.kind == Item::Redo;
+        const auto mirror = [redo](Point p) { return redo ? Point{24 - p.x, p.y} : p; };
         std::vector<Point> arc;
-        for (int i = 0; i <= 12; ++i) {
-            const double t = 3.14159265358979 * (1.1 - 1.2 * i / 12.0);
-            arc.push_back(Point{12 + 7 * std::cos(t), 14 - 7 * std::sin(t)});
-        }
-        if (redo) {
-            for (Point& p : arc) p.x = 24 - p.x;
+        for (int i = 0; i <= 16; ++i) {
+            const double t = 3.14159265358979 * i / 16.0;
+            arc.push_back(mirror(Point{12.5 + 6.5 * std::cos(t), 15 - 6.5 * std::sin(t)}));
         }
         s.style.color = enabled ? kAccent : 0xC5CAD1;
+        s.style.width = 2;
         draw(ShapeKind::Pen, arc);
-        const Point end = arc.front();
-        const Point before = arc[1];
-        s.kind = ShapeKind::Arrow;
-        draw(ShapeKind::Arrow, {Point{end.x + (end.x - before.x) * 3, end.y + (end.y - before.y) * 3 - 2}, Point{end.x, end.y + 4}});
+        coverage.Begin(clip);
+        std::vector<Point> head = {mirror(Point{2, 13}), mirror(Point{10, 13}), mirror(Point{6, 19})};
+        for (Point& p : head) p = place.Apply(p);
+        coverage.AddOriented(head, false);
+        coverage.Fill(canvas, Paint{s.style.color, 255});
         break;
     }
     }
