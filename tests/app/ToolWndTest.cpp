@@ -23,18 +23,18 @@ std::vector<bool> EnabledStates(CKVToolWnd& tool)
 
 using ToolWindow = test::ShownFrame;
 
-TEST_F(ToolWindow, HoldsElevenButtonsInFixedSlots)
+TEST_F(ToolWindow, HoldsTwelveButtonsInFixedSlots)
 {
     CKVToolWnd& tool = frame.ToolWnd();
     EXPECT_EQ(L"KVToolWnd", ClassOf(tool.Handle()));
     EXPECT_EQ(static_cast<ULONG_PTR>(0x000B), ::GetClassLongPtrW(tool.Handle(), GCL_STYLE));
     const wchar_t* classes[] = {L"CCaptureFullScreenButton", L"CCaptureWindowButton", L"CCaptureRegionButton",
         L"CZoomInButton", L"CZoomOutButton", L"CMSPaintButton", L"CFavoriteButton", L"CCopyButton",
-        L"CEnvironmentButton", L"CAboutButton", L"CSaveImageButton"};
+        L"CEnvironmentButton", L"CAboutButton", L"CSaveImageButton", L"CEditButton"};
     const wchar_t* tips[] = {L"Capture the Full Screen", L"Capture the Window/Object", L"Capture the region",
         L"ZoomIn (Ctrl+Plus)", L"ZoomOut (Ctrl+Minus)", L"Send captured image to MSPaint", L"Favorite (Ctrl+D)",
         L"Copy the Image to Clipboard (Ctrl+C)", L"Environment", L"About this program...",
-        L"Save the Image to a File (Ctrl+S)"};
+        L"Save the Image to a File (Ctrl+S)", L"Edit (E)"};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         const kit::Window button = tool.Button(i);
         ASSERT_TRUE(button.IsWindow()) << i;
@@ -77,15 +77,15 @@ TEST_F(ToolWindow, HoldsElevenButtonsInFixedSlots)
 TEST_F(ToolWindow, EnablesTheImageButtonsWithTheFirstImage)
 {
     CKVToolWnd& tool = frame.ToolWnd();
-    const std::vector<bool> atStart{true, true, true, false, false, false, false, false, true, true, false};
+    const std::vector<bool> atStart{true, true, true, false, false, false, false, false, true, true, false, false};
     EXPECT_EQ(atStart, EnabledStates(tool));
 
     ShowImage(64, 48);
-    EXPECT_EQ(std::vector<bool>(11, true), EnabledStates(tool));
+    EXPECT_EQ(std::vector<bool>(12, true), EnabledStates(tool));
 
     // An image that is already a favorite cannot be added again; the rest stay enabled.
     frame.ReplaceDocument(test::FavoriteDocument(kit::UniqueBitmap(test::MakeImage(32, 32)).get(), 1));
-    std::vector<bool> favorite(11, true);
+    std::vector<bool> favorite(12, true);
     favorite[6] = false;
     EXPECT_EQ(favorite, EnabledStates(tool));
 }
@@ -128,7 +128,8 @@ TEST_F(ToolWindow, EachClickRunsOnlyItsOwnCommand)
     SetCommandInterceptor([](CommandId command, CommandSource source) { g_commands.emplace_back(command, source); });
     const CommandId expected[] = {CommandId::CaptureFullScreen, CommandId::CaptureWindow, CommandId::CaptureRegion,
         CommandId::ZoomIn, CommandId::ZoomOut, CommandId::SendToMSPaint, CommandId::AddToFavorites,
-        CommandId::CopyToClipboard, CommandId::ShowEnvironmentDialog, CommandId::ShowAboutDialog, CommandId::SaveImage};
+        CommandId::CopyToClipboard, CommandId::ShowEnvironmentDialog, CommandId::ShowAboutDialog, CommandId::SaveImage,
+        CommandId::ToggleEdit};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         g_commands.clear();
         frame.ToolWnd().Button(i).SendMessage(BM_CLICK);
@@ -187,10 +188,11 @@ TEST_F(ToolWindow, ShowsTheImagesSizeAndZoomAtItsRightEnd)
     EXPECT_EQ(L"1920 x 1080  105 %", CKVToolWnd::FormatReadout(SIZE{1920, 1080}, 105));
     CKVToolWnd& tool = frame.ToolWnd();
     const RECT readout = tool.ReadoutRect();
-    EXPECT_EQ(10 + 49 * 10 + 48 + 12, readout.left);
+    const int lastButtonRight = 10 + 49 * (CKVToolWnd::kButtonCount - 1) + 48;
+    EXPECT_EQ(lastButtonRight + 12, readout.left);
     EXPECT_EQ(tool.ClientRect().right - 10, readout.right);
     // Between the last button and the readout, and right of it, the strip stays plain.
-    const RECT gap{10 + 49 * 10 + 48, 1, readout.left, 59};
+    const RECT gap{lastButtonRight, 1, readout.left, 59};
     const RECT margin{readout.right, 1, tool.ClientRect().right - 1, 59};
     EXPECT_TRUE(tool.ReadoutText().empty());
     EXPECT_EQ(0, InkedPixels(tool.Handle(), readout));
@@ -213,8 +215,10 @@ TEST_F(ToolWindow, ShowsTheImagesSizeAndZoomAtItsRightEnd)
     test::PumpMessages(50);
     EXPECT_EQ(inked, InkedPixels(tool.Handle(), readout)); // drawn again, not over the old text
 
-    // A narrow frame shows the zoom alone rather than a number cut off.
-    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    // A narrow frame shows the zoom alone rather than a number cut off: as narrow as the smallest
+    // frame was with the first eleven buttons.
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 640 + 49 * (CKVToolWnd::kButtonCount - 11), 480,
+        SWP_NOMOVE | SWP_NOZORDER);
     test::PumpMessages(100);
     const RECT narrow = tool.ReadoutRect();
     const int narrowInk = InkedPixels(tool.Handle(), narrow);

@@ -12,9 +12,12 @@ namespace {
 using commands::CommandId;
 using commands::CommandState;
 
-CommandState State(bool hasImage, bool pixels, bool favorite, bool modal = false, bool savesFiles = true)
+CommandState State(bool hasImage, bool pixels, bool favorite, bool modal = false, bool savesFiles = true,
+    bool canUndo = false, bool canRedo = false)
 {
     CommandState state;
+    state.canUndo = canUndo;
+    state.canRedo = canRedo;
     state.hasImage = hasImage;
     state.imageHasPixels = pixels;
     state.imageIsFavorite = favorite;
@@ -42,20 +45,23 @@ std::string Available(const CommandState& state)
 TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
 {
     // Columns: full screen, window, region, zoom in, zoom out, MS Paint, favorite, copy, environment,
-    // about, save | fit, actual size | open, copy, save as, rename, delete (a favorite's menu).
+    // about, save, edit | fit, actual size | open, copy, save as, rename, delete (a favorite's menu) |
+    // undo, redo.
     const struct {
         const char* what;
         CommandState state;
         const char* runnable;
     } cases[] = {
-        {"before the first image", State(false, false, false), "11100000110" "00" "11111"},
-        {"a new capture", State(true, true, false), "11111111111" "11" "11111"},
-        {"a favorite opened or added", State(true, true, true), "11111101111" "11" "11111"},
-        {"a favorite stored without pixels", State(true, false, true), "11111101111" "11" "11111"},
-        {"an image without pixels", State(true, false, false), "11111101111" "11" "11111"},
-        {"no one to save files with", State(true, true, false, false, false), "11111111111" "11" "11011"},
-        {"a modal dialog over a new capture", State(true, true, false, true), "00000000000" "00" "00000"},
-        {"a modal dialog at start-up", State(false, false, false, true), "00000000000" "00" "00000"},
+        {"before the first image", State(false, false, false), "111000001100" "00" "11111" "00"},
+        {"a new capture", State(true, true, false), "111111111111" "11" "11111" "00"},
+        {"a favorite opened or added", State(true, true, true), "111111011111" "11" "11111" "00"},
+        {"a favorite stored without pixels", State(true, false, true), "111111011111" "11" "11111" "00"},
+        {"an image without pixels", State(true, false, false), "111111011111" "11" "11111" "00"},
+        {"no one to save files with", State(true, true, false, false, false), "111111111111" "11" "11011" "00"},
+        {"edits to undo", State(true, true, false, false, true, true, false), "111111111111" "11" "11111" "10"},
+        {"an undone edit to redo", State(true, true, false, false, true, false, true), "111111111111" "11" "11111" "01"},
+        {"a modal dialog over edits", State(true, true, false, true, true, true, true), "000000000000" "00" "00000" "00"},
+        {"a modal dialog at start-up", State(false, false, false, true), "000000000000" "00" "00000" "00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.runnable, Runnable(c.state)) << c.what;
@@ -69,7 +75,7 @@ TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
     }
 }
 
-TEST(CommandTable, TheToolStripHoldsElevenButtonsInTheirPlaces)
+TEST(CommandTable, TheToolStripHoldsTwelveButtonsInTheirPlaces)
 {
     const struct {
         CommandId id;
@@ -93,6 +99,7 @@ TEST(CommandTable, TheToolStripHoldsElevenButtonsInTheirPlaces)
         {CommandId::ShowAboutDialog, L"CAboutButton", L"About this program...", IDB_ABOUT_NORMAL, 0},
         {CommandId::SaveImage, L"CSaveImageButton", L"Save the Image to a File (Ctrl+S)", IDB_SAVE_NORMAL,
             IDB_SAVE_DISABLED},
+        {CommandId::ToggleEdit, L"CEditButton", L"Edit (E)", IDB_EDIT_NORMAL, IDB_EDIT_DISABLED},
     };
     ASSERT_EQ(std::size(strip), commands::kToolButtonCount);
     for (size_t slot = 0; slot < std::size(strip); ++slot) {
@@ -128,6 +135,8 @@ TEST(CommandTable, ShortcutsAreCtrlWithoutAltAndNamedOnce)
         {'0', true, false, true, CommandId::ZoomToFit},
         {VK_NUMPAD0, true, false, true, CommandId::ZoomToFit},
         {'1', true, false, true, CommandId::ZoomToActualSize},
+        {'Z', true, false, true, CommandId::Undo},
+        {'Y', true, false, true, CommandId::Redo},
         {VK_NUMPAD1, true, false, true, CommandId::ZoomToActualSize},
         {'C', false, false, false, {}},
         {'C', true, true, false, {}},
