@@ -97,6 +97,18 @@ void GdiTextMasks::Measure(const std::wstring& text, int height, bool bold, int&
 
 Mask GdiTextMasks::Render(const std::wstring& text, int height, bool bold)
 {
+    constexpr size_t kKeptMasks = 1024;
+    auto key = std::make_tuple(text, height, bold);
+    const auto found = masks.find(key);
+    if (found != masks.end()) return found->second;
+    if (masks.size() >= kKeptMasks) masks.clear();
+    Mask mask = Draw(text, height, bold);
+    masks.emplace(std::move(key), mask);
+    return mask;
+}
+
+Mask GdiTextMasks::Draw(const std::wstring& text, int height, bool bold)
+{
     Mask mask;
     int width = 0, lineHeight = 0, lines = 0;
     Measure(text, height, bold, width, lineHeight, lines);

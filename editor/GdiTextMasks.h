@@ -1,6 +1,6 @@
 // Text for the editor's shapes, drawn by GDI with antialiased quality into a 32-bit scratch bitmap,
 // white on black, whose green channel becomes the coverage mask. The face is the system's message font,
-// so the editor's text follows the UI font. The fonts of the sizes in use are kept.
+// so the editor's text follows the UI font. The fonts of the sizes in use are kept, and the last masks.
 #pragma once
 
 #include "editor/ShapeRender.h"
@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace editor {
 
@@ -28,7 +29,11 @@ private:
     // Makes the scratch bitmap at least this large.
     bool Reserve(int width, int height);
 
+    Mask Draw(const std::wstring& text, int height, bool bold);
+
     std::wstring face;
+    // The masks drawn last, by text, height and weight: a view's redraw asks for the same ones again.
+    std::map<std::tuple<std::wstring, int, bool>, Mask> masks;
     std::map<std::pair<int, bool>, HFONT> fonts; // owned
     HDC dc = nullptr;                            // owned
     HBITMAP scratch = nullptr;                   // owned, selected into dc while it lives

@@ -12,6 +12,11 @@ void Coverage::Begin(const PixelRect& where)
     rowLength = area.Width() + 2;
     const size_t needed = static_cast<size_t>(rowLength) * static_cast<size_t>(std::max(0, area.Height()));
     if (cells.size() < needed) cells.assign(needed, 0.0f); // kept zero by each sweep
+    const size_t rows = static_cast<size_t>(std::max(0, area.Height()));
+    if (rowLeft.size() < rows) {
+        rowLeft.assign(rows, 0);
+        rowRight.assign(rows, 0);
+    }
     touched = false;
 }
 
@@ -127,6 +132,14 @@ void Coverage::AccumulateLine(double x0, double y0, double x1, double y1)
             touchedEnd = std::min(c, lastColumn);
         }
         const int touchedLast = std::min(lastColumn, touchedEnd + 1);
+        const bool rowNew = !touched || row < touchedTop || row >= touchedBottom || rowRight[static_cast<size_t>(row)] == 0;
+        if (rowNew) {
+            rowLeft[static_cast<size_t>(row)] = first;
+            rowRight[static_cast<size_t>(row)] = touchedLast + 1;
+        } else {
+            rowLeft[static_cast<size_t>(row)] = std::min(rowLeft[static_cast<size_t>(row)], first);
+            rowRight[static_cast<size_t>(row)] = std::max(rowRight[static_cast<size_t>(row)], touchedLast + 1);
+        }
         if (!touched) {
             touched = true;
             touchedTop = row;
@@ -148,16 +161,19 @@ template <typename Visit> void Coverage::Sweep(Visit visit)
     const int width = area.Width();
     for (int row = touchedTop; row < touchedBottom; ++row) {
         float* line = &cells[static_cast<size_t>(row) * static_cast<size_t>(rowLength)];
+        const int left = rowLeft[static_cast<size_t>(row)], right = rowRight[static_cast<size_t>(row)];
+        rowLeft[static_cast<size_t>(row)] = 0;
+        rowRight[static_cast<size_t>(row)] = 0;
         float sum = 0;
-        for (int c = touchedLeft; c < touchedRight; ++c) {
+        for (int c = left; c < right; ++c) {
             sum += line[c];
             line[c] = 0;
-            if (c < width) visit(row, c, std::min(1.0f, std::fabs(sum)));
+            if (sum != 0 && c < width) visit(row, c, std::min(1.0f, std::fabs(sum)));
         }
         // Past the last edge the sum no longer changes; a closed contour leaves it at zero.
         if (sum > 0.5f / 255 || sum < -0.5f / 255) {
             const float rest = std::min(1.0f, std::fabs(sum));
-            for (int c = touchedRight; c < width; ++c) visit(row, c, rest);
+            for (int c = right; c < width; ++c) visit(row, c, rest);
         }
     }
     touched = false;

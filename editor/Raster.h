@@ -57,6 +57,9 @@ private:
     PixelRect area;
     int rowLength = 0;           // area width + 2: an edge's last effect may fall past the right side
     std::vector<float> cells;    // the area's differences, row by row; all zero between shapes
+    // The columns each row's edges wrote, [rowLeft, rowRight): past the last of them a closed
+    // contour's sum is zero again, so the sweep stops there.
+    std::vector<int> rowLeft, rowRight;
     int touchedTop = 0, touchedBottom = 0, touchedLeft = 0, touchedRight = 0; // local, within the area
     bool touched = false;
 };
