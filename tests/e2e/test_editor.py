@@ -5,7 +5,7 @@ Undo and redo by keys and by buttons, checked on the screen; the same document s
 gives the same file. Screenshots of edit mode are left in the work folder."""
 
 import os
-import subprocess
+import time
 
 import kvtest
 from kvtest import CAPTURE_FULL_SCREEN, AppSteps, Image, centre, controls, press
@@ -182,6 +182,68 @@ class Editor(AppSteps):
                           kvtest.find_child(text="Arrow (A)").right == 0 or self.viewer().top < self.origin[1],
                           10, "the strip gone")
         self.shot(f"after-edit-mode-{kvtest.DPI}")
+        self.close(app)
+
+    def test_every_tool_and_the_crop(self):
+        pattern = Image.pattern(*kvtest.screen_size())
+        app = self.capture(pattern)
+        self.enter_edit_mode()
+        for letter, (x0, y0, x1, y1) in (("L", (30, 30, 200, 90)), ("O", (230, 30, 380, 130)),
+                                         ("X", (600, 100, 700, 160)), ("A", (420, 200, 560, 320))):
+            self.tool(letter)
+            self.drag(x0, y0, x1, y1)
+        # A stroke of the pen and one of the highlighter, through several moves.
+        self.tool("P")
+        x, y = self.at(40, 200)
+        kvtest.mouse_move(x, y)
+        kvtest.mouse_down()
+        for dx, dy in ((30, 40), (60, 10), (90, 50), (120, 20), (150, 60)):
+            kvtest.mouse_move(x + dx, y + dy)
+            time.sleep(0.05)  # a hand's pace, so that each move arrives as a move
+        kvtest.mouse_up()
+        self.tool("H")
+        self.drag(40, 330, 380, 330)
+        # A wider, filled box, and the text size up.
+        kvtest.key("bracketright", "bracketright", "bracketright")
+        self.click_tool("Fill")
+        self.tool("R")
+        self.drag(430, 40, 560, 150)
+        # The style applies to the selection too: the box is let go of before fill is turned off.
+        kvtest.key("Escape")
+        self.click_tool("Fill")
+        self.click_tool("Larger text")
+        self.tool("T")
+        self.click(600, 220)
+        kvtest.type_text("Two")
+        kvtest.key("Return")
+        kvtest.type_text("lines")
+        kvtest.key("Escape")
+        # The select tool shows the ellipse's handles.
+        self.tool("V")
+        kvtest.click(*self.at(230, 80))
+        kvtest.park_mouse()
+        self.shot(f"every-tool-{kvtest.DPI}")
+        # The crop: the picture outside it dimmed, the saved file only what is inside.
+        self.tool("C")
+        self.drag(20, 20, 820, 520)
+        kvtest.park_mouse()
+        self.shot(f"crop-{kvtest.DPI}")
+        _, saved = self.save_png("cropped")
+        self.assertEqual((800, 500), saved.size, "the saved file is the crop")
+        red = (0xE0, 0x20, 0x20)
+        # The redaction covers whole pixels with its colour exactly (601..700 x 101..160 of the image).
+        for ix, iy in ((601, 101), (700, 160), (650, 130)):
+            self.assertEqual(red, saved.pixel(ix - 21, iy - 21), (ix, iy))
+        self.assertNotEqual(red, saved.pixel(600 - 21, 130 - 21))
+        self.assertNotEqual(red, saved.pixel(701 - 21, 130 - 21))
+        # The highlighter is translucent: neither the picture nor its own colour.
+        under = saved.pixel(200 - 21, 330 - 21)
+        self.assertNotEqual(under, pattern.pixel(200, 330))
+        self.assertNotEqual(under, (0xE0, 0x20, 0x20))
+        # Undo takes the crop back: the whole image again.
+        kvtest.key("ctrl+z")
+        _, whole = self.save_png("uncropped")
+        self.assertEqual(pattern.size, whole.size)
         self.close(app)
 
 
