@@ -275,7 +275,7 @@ void CKVFrameWnd::LayOut()
     if (editMode) {
         // The editing strip takes the top of the viewer's place.
         RECT strip = viewerRect;
-        strip.bottom = std::min(viewerRect.bottom, strip.top + editor::CEditStrip::HeightFor(Dpi()));
+        strip.bottom = std::min(viewerRect.bottom, strip.top + editStrip.HeightFor(Dpi(), strip.right - strip.left));
         viewerRect.top = strip.bottom;
         place(editStrip, strip);
     }

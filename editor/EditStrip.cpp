@@ -98,8 +98,6 @@ CEditStrip::~CEditStrip()
     if (toolTip != nullptr) ::DestroyWindow(toolTip);
 }
 
-int CEditStrip::HeightFor(unsigned dpi) { return kit::ScaleForDpi(kButton + 8, dpi); }
-
 unsigned CEditStrip::Dpi() const { return kit::DpiForWindow(hwnd); }
 
 bool CEditStrip::ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT& result)
@@ -135,22 +133,58 @@ void CEditStrip::OnCreate()
     OnSize();
 }
 
-void CEditStrip::OnSize()
+std::vector<RECT> CEditStrip::Place(int clientWidth, unsigned dpi) const
 {
-    const unsigned dpi = Dpi();
+    // The groups (undo and redo, the tools, the colours, the width, fill and heads, the text size) in
+    // one row, or where the frame is too narrow, in as many rows as they need, a group never split.
     const int size = kit::ScaleForDpi(kButton, dpi);
     const int gap = kit::ScaleForDpi(kGap, dpi);
-    const int top = (HeightFor(dpi) - size) / 2;
-    int x = kit::ScaleForDpi(6, dpi);
-    for (size_t i = 0; i < buttons.size(); ++i) {
+    const int step = kit::ScaleForDpi(2, dpi);
+    const int margin = kit::ScaleForDpi(6, dpi);
+    const int rowHeight = kit::ScaleForDpi(kButton + 8, dpi);
+    const auto widthOf = [size](Item::Kind kind) { return kind == Item::Width ? size * 3 / 2 : kind == Item::Colour ? size * 3 / 4 : size; };
+    const auto startsGroup = [this](size_t i) {
         const Item::Kind kind = items[i].kind;
-        if (i > 0 && items[i - 1].kind != kind &&
-            (kind == Item::ToolItem || kind == Item::Colour || kind == Item::Thinner || kind == Item::Fill || kind == Item::Smaller)) {
-            x += gap;
+        return i > 0 && items[i - 1].kind != kind &&
+            (kind == Item::ToolItem || kind == Item::Colour || kind == Item::Thinner || kind == Item::Fill || kind == Item::Smaller);
+    };
+    std::vector<RECT> places(items.size());
+    int x = margin, row = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (startsGroup(i)) {
+            size_t end = i + 1;
+            while (end < items.size() && !startsGroup(end)) ++end;
+            int groupWidth = 0;
+            for (size_t k = i; k < end; ++k) groupWidth += widthOf(items[k].kind) + step;
+            if (x + gap + groupWidth > clientWidth && x > margin) {
+                x = margin;
+                ++row;
+            } else {
+                x += gap;
+            }
         }
-        const int width = kind == Item::Width ? size * 3 / 2 : kind == Item::Colour ? size * 3 / 4 : size;
-        buttons[i]->MoveWindow(x, top, width, size, true);
-        x += width + kit::ScaleForDpi(2, dpi);
+        const int width = widthOf(items[i].kind);
+        const int top = row * rowHeight + (rowHeight - size) / 2;
+        places[i] = RECT{x, top, x + width, top + size};
+        x += width + step;
+    }
+    return places;
+}
+
+int CEditStrip::HeightFor(unsigned dpi, int width) const
+{
+    const std::vector<RECT> places = Place(width, dpi);
+    const int rowHeight = kit::ScaleForDpi(kButton + 8, dpi);
+    const int rows = places.empty() ? 1 : static_cast<int>(places.back().top / rowHeight) + 1;
+    return rows * rowHeight;
+}
+
+void CEditStrip::OnSize()
+{
+    const std::vector<RECT> places = Place(ClientRect().right, Dpi());
+    for (size_t i = 0; i < buttons.size() && i < places.size(); ++i) {
+        const RECT& r = places[i];
+        buttons[i]->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, true);
     }
 }
 

@@ -46,8 +46,8 @@ public:
 
     bool ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
-    // The strip's height at `dpi`.
-    static int HeightFor(unsigned dpi);
+    // The strip's height at `dpi` for a width: one row of buttons, more where the width needs them.
+    int HeightFor(unsigned dpi, int width) const;
     // The buttons follow the session (current tool, colour, width...) and the history.
     void ShowState();
 
@@ -62,6 +62,8 @@ private:
         int value; // the tool or the palette's colour
         std::wstring text;
     };
+    // Where each button goes in a client `clientWidth` wide.
+    std::vector<RECT> Place(int clientWidth, unsigned dpi) const;
     void OnCreate();
     void OnSize();
     void OnPaint();

@@ -22,6 +22,9 @@ class Editor(AppSteps):
         kvtest.show_on_root(pattern, self.work)
         self.addCleanup(kvtest.clear_root)
         app = self.start()
+        # Maximized, as one marks up a capture: room for the drawing at every DPI.
+        press(*centre(kvtest.maximize_button()))
+        kvtest.wait_until(lambda: kvtest.frame().maximized, 10, "the frame maximized")
         self.settle()
         self.click_tool(CAPTURE_FULL_SCREEN)
         self.assert_captured(pattern)
