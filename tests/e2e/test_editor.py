@@ -1,8 +1,8 @@
 """The editor with real X input: an arrow, a box, a text "Hello 1" and three step numbers drawn on a
 known pattern in edit mode, saved as PNG through the real Save dialog, and the file compared with the
 same steps replayed by the product's own renderer in kvflatten.exe (tests/tools/kvflatten.cpp): identical.
-Undo and redo by keys and by buttons, checked on the screen; the same document saved at 50 % and 200 %
-gives the same file. Screenshots of edit mode are left in the work folder."""
+The clipboard gets the same image. Undo and redo by keys and by buttons, checked on the screen; the same
+document saved at 50 % and 200 % gives the same file; every tool's result, and the crop. Screenshots of edit mode are left in the work folder."""
 
 import os
 import time
@@ -125,6 +125,11 @@ class Editor(AppSteps):
         # Pixels under the shapes changed, pixels away from them did not.
         self.assertNotEqual(saved.pixel(*self.step_centre(330)), pattern.pixel(*self.step_centre(330)))
         self.assertEqual(saved.pixel(900, 700), pattern.pixel(900, 700))
+        # Copy hands on the same flattened image.
+        kvtest.key("ctrl+c")
+        copied = kvtest.wait_until(lambda: kvtest.clipboard_image(self.work), 15, "an image on the clipboard",
+                                   interval=0.3)
+        self.assertIsNone(copied.first_difference(expected), "the copy is the flattened image too")
 
         # The same document at 50 % and at 200 %: the same file.
         for keys, name in ((["ctrl+minus"] * 10, "half"), (["ctrl+plus"] * 30, "double")):
