@@ -128,7 +128,10 @@ TEST_F(FavoritePanel, ListsNewestFirstByCalendarAndOpensTheClickedFavorite)
     EXPECT_EQ(1, List().CurrentIndex());
     ASSERT_NE(nullptr, frame.CurrentDocument());
     EXPECT_TRUE(SamePixels(images[1].get(), frame.CurrentDocument()->Bitmap()));
-    EXPECT_TRUE(frame.CurrentDocument()->Favorite());
+    EXPECT_EQ(entries[1].id, frame.CurrentDocument()->Favorite()) << "the document is the favorite opened";
+    ClickItem(2);
+    EXPECT_EQ(entries[2].id, frame.CurrentDocument()->Favorite());
+    ClickItem(1);
 
     // Adding is impossible for an image that came from the favorites: no dialog at all.
     {
@@ -167,11 +170,19 @@ TEST_F(FavoritePanel, AddsFavoritesThroughTheNameDialog)
     EXPECT_TRUE(RawDb().FavoriteNames().empty());
 
     EXPECT_EQ(L"", AddCurrent(L"first"));
-    EXPECT_TRUE(frame.CurrentDocument()->Favorite());
     ASSERT_EQ(1, List().ItemCount());
+    EXPECT_EQ(List().Store().entries[0].id, frame.CurrentDocument()->Favorite()) << "the document is the new favorite";
+    EXPECT_TRUE(frame.CommandState().imageIsFavorite) << "so it cannot be added twice";
     EXPECT_EQ(L"first", List().Store().entries[0].name);
     EXPECT_EQ(120, List().Store().entries[0].imageSize.cx);
     EXPECT_EQ(-1, List().CurrentIndex()) << "the new favorite is not framed as current";
+    // Deleted again, the favorite it was stored as is gone: the document may be added again.
+    ASSERT_TRUE(List().RemoveFavorite(0));
+    EXPECT_FALSE(frame.CurrentDocument()->Favorite());
+    EXPECT_FALSE(frame.CommandState().imageIsFavorite);
+    EXPECT_EQ(L"", AddCurrent(L"first"));
+    ASSERT_EQ(1, List().ItemCount());
+    EXPECT_EQ(List().Store().entries[0].id, frame.CurrentDocument()->Favorite());
 
     // Enter at once keeps the hint as the name; a long name keeps its first 511 characters.
     kit::UniqueBitmap second = Pattern(60, 90, 2);
