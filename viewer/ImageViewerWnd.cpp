@@ -557,7 +557,8 @@ void CImageViewerWnd::OnPaint()
     RECT reach = LayersReach();
     if (!::IntersectRect(&reach, &reach, &area)) reach = RECT{};
     const int top = std::max(0L, area.top), bottom = std::min(static_cast<LONG>(client.cy), area.bottom);
-    if (bottom > top) PresentRows(paint.get(), client.cx, top, bottom, reach);
+    const int left = std::max(0L, area.left), right = std::min(static_cast<LONG>(client.cx), area.right);
+    if (bottom > top && right > left) PresentRows(paint.get(), right - left, top, bottom, reach, left);
 }
 
 void CImageViewerWnd::OnCreate()
@@ -730,28 +731,29 @@ RECT CImageViewerWnd::LayersReach() const
     return reach;
 }
 
-void CImageViewerWnd::PresentRows(HDC window, int width, int top, int bottom, const RECT& reach)
+void CImageViewerWnd::PresentRows(HDC window, int width, int top, int bottom, const RECT& reach, int left)
 {
     RECT composed{};
-    const RECT rows{0, top, width, bottom};
+    const RECT rows{left, top, left + width, bottom};
     if (::IntersectRect(&composed, &rows, &reach) && (!composeBuffer || composeBufferSize.cx != backBufferSize.cx ||
                                                          composeBufferSize.cy != backBufferSize.cy)) {
         composeBuffer.CreateLike(window, backBufferSize.cx, backBufferSize.cy);
         composeBufferSize = composeBuffer ? backBufferSize : SIZE{0, 0};
     }
     if (::IsRectEmpty(&composed) || !composeBuffer) {
-        ::BitBlt(window, 0, top, width, bottom - top, backBuffer.get(), 0, top, SRCCOPY);
+        ::BitBlt(window, left, top, width, bottom - top, backBuffer.get(), left, top, SRCCOPY);
         return;
     }
     // The rows above and below the layers straight from the back buffer; the rows between through a
-    // copy, whole rows wide, so that each part reaches the window in one piece.
-    if (composed.top > top) ::BitBlt(window, 0, top, width, composed.top - top, backBuffer.get(), 0, top, SRCCOPY);
+    // copy, as wide as the rows asked for, so that each part reaches the window in one piece.
+    if (composed.top > top) ::BitBlt(window, left, top, width, composed.top - top, backBuffer.get(), left, top, SRCCOPY);
     const int height = composed.bottom - composed.top;
-    ::BitBlt(composeBuffer.get(), 0, composed.top, width, height, backBuffer.get(), 0, composed.top, SRCCOPY);
+    ::BitBlt(composeBuffer.get(), left, composed.top, width, height, backBuffer.get(), left, composed.top, SRCCOPY);
     DrawLayers(composed);
-    ::BitBlt(window, 0, composed.top, width, height, composeBuffer.get(), 0, composed.top, SRCCOPY);
+    ::BitBlt(window, left, composed.top, width, height, composeBuffer.get(), left, composed.top, SRCCOPY);
     if (bottom > composed.bottom) {
-        ::BitBlt(window, 0, composed.bottom, width, bottom - composed.bottom, backBuffer.get(), 0, composed.bottom, SRCCOPY);
+        ::BitBlt(window, left, composed.bottom, width, bottom - composed.bottom, backBuffer.get(), left, composed.bottom,
+            SRCCOPY);
     }
 }
 
