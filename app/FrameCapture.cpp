@@ -208,6 +208,12 @@ void CKVFrameWnd::ReplaceDocument(std::unique_ptr<Document> next)
     // The replaced document goes only once the viewer has let go of it.
     std::unique_ptr<Document> replaced = std::exchange(document, std::move(next));
     viewerWnd.ShowDocument(document.get());
+    // The shapes belong to the document: the editor goes on with the new one's, which has none.
+    editSession.Attach(document ? &document->Markup() : nullptr);
+    if (document) editSession.SetImageSize(document->Size().cx, document->Size().cy);
+    outputDocument.reset();
+    editorView.Invalidate();
+    editStrip.ShowState();
     replaced.reset();
     if (!document || !document->Favorite()) favoriteWnd.List().ClearCurrentFavorite();
     ShowCommandStates();

@@ -10,7 +10,10 @@ using commands::CommandSource;
 BOOL CKVFrameWnd::PreTranslateMessage(MSG* msg)
 {
     if (HandleShortcut(*msg)) return TRUE;
-    if (viewerWnd.OfferKey(*msg)) return TRUE; // the keys no shortcut took go to the viewer's tool
+    if (HandleEditKey(*msg)) return TRUE;
+    // In edit mode the letters are the tools' keys, but not where the favorites list has the keyboard.
+    const bool inFavorites = msg->hwnd == favoriteWnd.Handle() || ::IsChild(favoriteWnd.Handle(), msg->hwnd);
+    if (!(editMode && inFavorites) && viewerWnd.OfferKey(*msg)) return TRUE; // the keys no shortcut took go to the viewer's tool
     if (msg->message == WM_HOTKEY) DispatchHotkey(static_cast<int>(msg->wParam));
     return FALSE;
 }
@@ -25,6 +28,8 @@ commands::CommandState CKVFrameWnd::CommandState() const
     state.modalUp = hwnd != nullptr && !::IsWindowEnabled(hwnd);
     state.savesFiles = favoriteWnd.List().CanSaveAs();
     state.hasLastRegion = hasLastRegion;
+    state.canUndo = editSession.CanUndo();
+    state.canRedo = editSession.CanRedo();
     return state;
 }
 
@@ -63,6 +68,9 @@ void CKVFrameWnd::RunCommand(CommandId id, CommandSource source)
     case CommandId::ShowEnvironmentDialog: ShowEnvironmentDialog(); break;
     case CommandId::SaveImage: SaveImage(); break;
     case CommandId::PinToScreen: PinToScreen(); break;
+    case CommandId::ToggleEdit: ToggleEdit(); break;
+    case CommandId::Undo: Undo(); break;
+    case CommandId::Redo: Redo(); break;
     case CommandId::ShowAboutDialog: break; // shown without the frame
     // A favorite's menu items: the favorites list carries them out on its favorite.
     case CommandId::OpenFavorite:
@@ -81,19 +89,21 @@ void CKVFrameWnd::CopyToClipboard()
 {
     if (!document || !document->HasPixels()) return;
     // A copy that did not happen must not look like one: the user would paste the clipboard's old contents.
-    ShowClipboardCopyNotice(hwnd, CopyDocumentToClipboard(hwnd, *document));
+    const Document* output = OutputDocument();
+    if (output == nullptr) return;
+    ShowClipboardCopyNotice(hwnd, CopyDocumentToClipboard(hwnd, *output));
 }
 
 void CKVFrameWnd::SaveImage()
 {
     if (!document || !document->HasPixels()) return;
-    SaveDocumentAs(hwnd, *document, session.Database());
+    if (const Document* output = OutputDocument()) SaveDocumentAs(hwnd, *output, session.Database());
 }
 
 void CKVFrameWnd::SendToMSPaint()
 {
     if (!document || !document->HasPixels()) return;
-    SendDocumentToMSPaint(hwnd, *document);
+    if (const Document* output = OutputDocument()) SendDocumentToMSPaint(hwnd, *output);
 }
 
 bool CKVFrameWnd::HandleShortcut(const MSG& msg)
@@ -105,6 +115,8 @@ bool CKVFrameWnd::HandleShortcut(const MSG& msg)
     if (!commands::CommandForKey(static_cast<UINT>(msg.wParam), ::GetKeyState(VK_CONTROL) < 0,
             ::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_MENU) < 0, id))
         return false;
+    // Ctrl+Shift+Z redoes, as Ctrl+Y does.
+    if (id == CommandId::Undo && ::GetKeyState(VK_SHIFT) < 0) id = CommandId::Redo;
     // A held key repeats the zoom steps, but copies, saves and favorites only once.
     const bool repeated = (msg.lParam & (1 << 30)) != 0;
     if (repeated && !commands::Row(id).keyRepeats) return true;

@@ -10,8 +10,11 @@ void CKVFrameWnd::AddToFavorites()
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
     if (document == nullptr) return;
 
+    // The favorite keeps the image as the user made it: flattened with its shapes.
+    const Document* output = OutputDocument();
+    if (output == nullptr) return;
     FavoriteId id = -1;
-    if (const db::Result added = favoriteWnd.List().AddFavorite(*document, std::wstring(dialog.name), id); !added) {
+    if (const db::Result added = favoriteWnd.List().AddFavorite(*output, std::wstring(dialog.name), id); !added) {
         // Still unsaved: the user may try again.
         ShowFavoriteNotSavedNotice(hwnd, added.text);
         return;

@@ -2,6 +2,7 @@
 // of the window size and the DPI the frame is shown at. Every figure is given at 96 DPI and scaled.
 #pragma once
 
+#include "commands/CommandTable.h"
 #include "kit/Dpi.h"
 
 #include <windows.h>
@@ -9,7 +10,10 @@
 namespace frame {
 
 constexpr int kTitleBandHeight = 23;
-constexpr int kMinTrackWidth = 640;
+// At least 640 pixels, and as wide as the tool strip's buttons need: each 48 pixels and one apart, 10
+// from the strip's ends, the strip 4 from the frame's sides.
+constexpr int kToolStripButtonsWidth = 2 * 4 + 2 * 10 + 49 * (static_cast<int>(commands::kToolButtonCount) - 1) + 48;
+constexpr int kMinTrackWidth = kToolStripButtonsWidth > 640 ? kToolStripButtonsWidth : 640;
 constexpr int kMinTrackHeight = 480;
 
 struct FrameLayout {

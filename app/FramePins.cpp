@@ -10,7 +10,7 @@
 
 namespace {
 
-// What a pin shows: the current image's pixels as they are now, in a copy the pin owns. The one place a
+// What a pin shows: the document's pixels as they are now, in a copy the pin owns. The one place a
 // pin takes its picture from.
 kit::UniqueBitmap PinnedPixels(const Document& document)
 {
@@ -22,7 +22,10 @@ kit::UniqueBitmap PinnedPixels(const Document& document)
 void CKVFrameWnd::PinToScreen()
 {
     if (!document || !document->HasPixels()) return;
-    kit::UniqueBitmap pixels = PinnedPixels(*document);
+    // As the user made it: flattened with its shapes and crop.
+    const Document* output = OutputDocument();
+    if (output == nullptr) return;
+    kit::UniqueBitmap pixels = PinnedPixels(*output);
     if (!pixels) return;
 
     PinEvents events;

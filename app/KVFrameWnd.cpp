@@ -14,8 +14,14 @@
 
 // The children know the frame only through what they are handed here.
 CKVFrameWnd::CKVFrameWnd(app::Session& session)
-    : session(session), toolWnd(this),
-      viewerWnd([this](const CImageViewerWnd::ZoomState& state) { OnViewerZoom(state); }),
+    : session(session), document(session.CurrentDocument()), editorView(editSession, textMasks, [this] { ShowEditState(); }),
+      editStrip(editSession, editor::CEditStrip::Host{[this](bool redo) { redo ? Redo() : Undo(); },
+                                 [this] {
+                                     editorView.Refresh();
+                                     ShowEditState();
+                                 },
+                                 [this](bool redo) { return redo ? editSession.CanRedo() : editSession.CanUndo(); }}),
+      toolWnd(this), viewerWnd([this](const CImageViewerWnd::ZoomState& state) { OnViewerZoom(state); }),
       favoriteWnd(FavoriteListEvents{
           [this](kit::UniqueBitmap image, FavoriteId id) { return OpenFavoriteImage(std::move(image), id); },
           [this](FavoriteId id) { FavoriteDeleted(id); }, [&session] { session.ReadHotkeysOnceFree(); }},
@@ -140,6 +146,11 @@ LRESULT CKVFrameWnd::OnCreate()
     const RECT empty{};
     toolWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     viewerWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
+    // The shapes are drawn over the picture in and out of edit mode; the strip shows in it only.
+    viewerWnd.AddLayer(&editorView);
+    editorView.Attach(&viewerWnd);
+    editorView.SetDpi(Dpi());
+    editStrip.Create(hwnd, empty, nullptr, kit::kChildStyle & ~WS_VISIBLE, 0);
     favoriteWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     favoriteWnd.List().SetSaveAsHandler([this](HBITMAP image, const SYSTEMTIME& storedTime) {
         SaveImageAs(hwnd, image, storedTime, session.Database());
@@ -277,7 +288,15 @@ void CKVFrameWnd::LayOut()
         child.MoveWindow(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, true);
     };
     place(toolWnd, layout.toolWnd);
-    place(viewerWnd, layout.viewerWnd);
+    RECT viewerRect = layout.viewerWnd;
+    if (editMode) {
+        // The editing strip takes the top of the viewer's place.
+        RECT strip = viewerRect;
+        strip.bottom = std::min(viewerRect.bottom, strip.top + editStrip.HeightFor(Dpi(), strip.right - strip.left));
+        viewerRect.top = strip.bottom;
+        place(editStrip, strip);
+    }
+    place(viewerWnd, viewerRect);
     place(favoriteWnd, layout.favoriteWnd);
     place(minimizeButton, layout.minimizeButton);
     place(maximizeButton, layout.maximizeButton);

@@ -13,6 +13,9 @@
 #include "kit/MessageLoop.h"
 #include "document/Document.h"
 #include "pin/PinWnd.h"
+#include "editor/EditStrip.h"
+#include "editor/EditorView.h"
+#include "editor/GdiTextMasks.h"
 #include "viewer/ImageViewerWnd.h"
 
 #include <functional>
@@ -88,6 +91,18 @@ public:
     void ShowEnvironmentDialog();
     // Asks for a file and saves the current document there.
     void SaveImage();
+    // Edit mode on or off: the viewer becomes the canvas with the editing tools' strip over it, or
+    // pans again; the shapes stay either way.
+    void ToggleEdit();
+    bool IsEditing() const { return editMode; }
+    void Undo();
+    void Redo();
+    editor::EditSession& EditSession() { return editSession; }
+    editor::EditorView& EditorView() { return editorView; }
+    editor::CEditStrip& EditStrip() { return editStrip; }
+    // What Copy, Save, MS Paint and Add to favorites hand on: the current document flattened with its
+    // shapes, or the document itself where it has none. Null without a document.
+    const Document* OutputDocument();
     // Makes `next` the current document (null for none) and shows it; the one it replaces goes. The one
     // place the current document changes: every capture and every favorite opened comes here.
     void ReplaceDocument(std::unique_ptr<Document> next);
@@ -164,6 +179,10 @@ private:
     void AddPointer(HDC snapshotDC, const RECT& area) const;
     // The tool strip's buttons follow the state.
     void ShowCommandStates();
+    // The tool strip and the editing strip follow an edit.
+    void ShowEditState();
+    // Edit mode's own keys: E, and the characters typed into a text; true where one was taken.
+    bool HandleEditKey(const MSG& msg);
     // The readout of the tool strip follows what the viewer shows.
     void OnViewerZoom(const CImageViewerWnd::ZoomState& state);
     SIZE WindowSize() const;
@@ -173,9 +192,17 @@ private:
     int isMaximized = 0;
     int isActive = 0;
     SIZE laidOutSize{0, 0}; // the window size the children were last placed for
-    std::unique_ptr<Document> document; // the current document; null before the first
+    std::unique_ptr<Document>& document; // the session's current document; null before the first
     HRGN windowRegion = nullptr; // owned by the system once handed over
     bool regionGivenHidden = false; // the region came with the creation, before the first WM_SIZE
+    // The editor: declared before the viewer, which draws its layer and hands it the mouse, so that
+    // it outlives the viewer.
+    editor::GdiTextMasks textMasks;
+    editor::EditSession editSession{&textMasks};
+    editor::EditorView editorView;
+    editor::CEditStrip editStrip;
+    bool editMode = false;
+    std::unique_ptr<Document> outputDocument; // the last flattened output, made again after each edit
     CKVToolWnd toolWnd;
     CImageViewerWnd viewerWnd;
     CFavoriteWnd favoriteWnd;

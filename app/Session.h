@@ -1,13 +1,15 @@
 // The application's state and its one view: the session owns the database file, the favorites' table
-// in it and the hotkey settings, and the frame that shows them. Start-up and shut-down happen here,
-// each in one function, in their order; the frame only reports what the user does.
+// in it, the hotkey settings and the current document, and the frame that shows them. Start-up and
+// shut-down happen here, each in one function, in their order; the frame only reports what the user does.
 #pragma once
 
 #include "app/KVFrameWnd.h"
 #include "db/Database.h"
+#include "document/Document.h"
 #include "favorites/FavoriteTable.h"
 #include "hotkeys/HotkeySetting.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,9 @@ public:
     FavoriteTable& Favorites() { return favorites; }
     HotkeyList& Hotkeys() { return hotkeys; }
     CKVFrameWnd& Frame() { return frame; }
-    // The current document belongs here as well; until it has a type of its own, the frame keeps the
-    // current image (CKVFrameWnd::CurrentImage).
+    // The current document, null before the first: the frame, its view, replaces it (the one place is
+    // CKVFrameWnd::ReplaceDocument) and shows it.
+    std::unique_ptr<Document>& CurrentDocument() { return document; }
 
     // Reads the hotkey settings from the file; the defaults where the table cannot be read.
     void LoadHotkeys();
@@ -53,6 +56,7 @@ private:
     CDatabase database;
     FavoriteTable favorites{database};
     HotkeyList hotkeys;
+    std::unique_ptr<Document> document; // outlives the frame, which lets go of it as it goes
     // What tbl_hotkey holds as far as this process knows: what was read or written last. Saving skips
     // an unchanged list, so a normal close leaves the file alone, and defaults used after a failed read
     // never overwrite rows that could not be read.

@@ -196,6 +196,7 @@ int main(int argc, char** argv)
         AddViewerScenarios(scenarios);
         AddFavoriteScenarios(scenarios);
         AddDayScenarios(scenarios);
+        AddEditorScenarios(scenarios);
 
         kit::MessageLoop loop;
         kit::g_module.AddMessageLoop(&loop);

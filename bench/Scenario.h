@@ -24,6 +24,7 @@ void AddCaptureScenarios(std::vector<Scenario>& list);
 void AddViewerScenarios(std::vector<Scenario>& list);
 void AddFavoriteScenarios(std::vector<Scenario>& list);
 void AddDayScenarios(std::vector<Scenario>& list);
+void AddEditorScenarios(std::vector<Scenario>& list);
 
 // The figures measure the capture's own cost, so the wait for the minimised frame is left out.
 struct NoSnapshotWait {

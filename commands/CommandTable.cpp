@@ -21,6 +21,8 @@ bool IsCommandAvailable(CommandId id, const CommandState& state)
     case Needs::UnsavedImage: return state.hasImage && state.imageHasPixels && !state.imageIsFavorite;
     case Needs::FileSaving: return state.savesFiles;
     case Needs::LastRegion: return state.hasLastRegion;
+    case Needs::UndoStep: return state.hasImage && state.canUndo;
+    case Needs::RedoStep: return state.hasImage && state.canRedo;
     }
     return false;
 }

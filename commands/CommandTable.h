@@ -32,6 +32,7 @@ enum class CommandId {
     CaptureDelay,
     RepeatLastRegion,
     PinToScreen,
+    ToggleEdit,
     ZoomToFit,
     ZoomToActualSize,
     OpenFavorite,
@@ -39,6 +40,8 @@ enum class CommandId {
     SaveFavoriteAs,
     RenameFavorite,
     DeleteFavorite,
+    Undo,
+    Redo,
 };
 
 // What a command needs of the state to run.
@@ -48,6 +51,8 @@ enum class Needs {
     UnsavedImage,  // a current image with pixels that is not a favorite yet
     FileSaving,    // someone to save images as files
     LastRegion,    // a region captured before, in this run or an earlier one
+    UndoStep,      // an edit of the current image to undo
+    RedoStep,      // an undone edit to redo
 };
 
 // A snapshot of what the commands depend on.
@@ -58,6 +63,8 @@ struct CommandState {
     bool modalUp = false;         // a modal dialog or message box owns the frame
     bool savesFiles = false;      // the favorites' "Save as" has someone to save with
     bool hasLastRegion = false;   // a region was captured, and its rectangle is known
+    bool canUndo = false;         // the editor has a step to undo
+    bool canRedo = false;         // ... and one to redo
 };
 
 // A shortcut key that needs Shift as well as Ctrl; the other keys take Shift or not.
@@ -123,6 +130,8 @@ inline constexpr CommandRow kCommands[] = {
         nullptr, 0},
     {CommandId::PinToScreen, Needs::Image, L"CPinToScreenButton", L"Pin to screen",
         {IDB_PIN_NORMAL, IDB_PIN_PUSHED, IDB_PIN_HOVER, IDB_PIN_DISABLED}, {0, 0}, false, -1, nullptr, 0},
+    {CommandId::ToggleEdit, Needs::Image, L"CEditButton", L"Edit (E)",
+        {IDB_EDIT_NORMAL, IDB_EDIT_PUSHED, IDB_EDIT_HOVER, IDB_EDIT_DISABLED}, {0, 0}, false, -1, nullptr, 0},
     {CommandId::ZoomToFit, Needs::Image, nullptr, nullptr, {0, 0, 0, 0}, {'0', VK_NUMPAD0}, true, -1, nullptr, 0},
     {CommandId::ZoomToActualSize, Needs::Image, nullptr, nullptr, {0, 0, 0, 0}, {'1', VK_NUMPAD1}, true, -1, nullptr,
         0},
@@ -134,6 +143,9 @@ inline constexpr CommandRow kCommands[] = {
         VK_F2},
     {CommandId::DeleteFavorite, Needs::Nothing, nullptr, nullptr, {0, 0, 0, 0}, {0, 0}, false, -1, L"&Delete...",
         VK_DELETE},
+    // Ctrl+Shift+Z is Redo too: the frame turns it into Redo before the table is asked.
+    {CommandId::Undo, Needs::UndoStep, nullptr, L"Undo (Ctrl+Z)", {0, 0, 0, 0}, {'Z', 0}, true, -1, nullptr, 0},
+    {CommandId::Redo, Needs::RedoStep, nullptr, L"Redo (Ctrl+Y)", {0, 0, 0, 0}, {'Y', 0}, true, -1, nullptr, 0},
 };
 
 inline constexpr size_t kCommandCount = sizeof(kCommands) / sizeof(kCommands[0]);

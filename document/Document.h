@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "editor/Markup.h"
 #include "kit/Handles.h"
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
     SIZE Size() const { return size; }
     // The local time the document was made: names the file it is saved to.
     const SYSTEMTIME& MadeAt() const { return madeAt; }
+    // A document standing for another (its flattened output) takes that one's time.
+    void SetMadeAt(const SYSTEMTIME& at) { madeAt = at; }
 
     // The favorite the document came from or was stored as; none for a fresh capture, or once that
     // favorite was deleted.
@@ -48,6 +51,10 @@ public:
     // Where on the virtual screen a region capture took the pixels from; empty for any other document.
     const RECT& CapturedFrom() const { return capturedFrom; }
     void SetCapturedFrom(const RECT& place) { capturedFrom = place; }
+    // The shapes drawn on the document, their crop and their history: replacing the document
+    // replaces them.
+    editor::Markup& Markup() { return markup; }
+    const editor::Markup& Markup() const { return markup; }
 
     // Hands the pixels over, for the next document to be written into; the document has none after.
     kit::UniqueBitmap TakePixels();
@@ -62,6 +69,7 @@ private:
     SYSTEMTIME madeAt{};
     std::optional<FavoriteId> favorite;
     RECT capturedFrom{};
+    editor::Markup markup;
 };
 
 // Whether `bitmap` is a document's kind of pixels: a 32-bit top-down DIB section, of `size` where that

@@ -58,6 +58,14 @@ bool CImageViewerWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp,
     case WM_LBUTTONUP:
         OnLButtonUp(kit::PointFromLParam(lp), static_cast<UINT>(wp));
         return kit::Handled(result);
+    // The middle button drags like the left one; the tool tells them apart by MK_MBUTTON (the
+    // editor's drawing tools pan with it).
+    case WM_MBUTTONDOWN:
+        if (!dragging) OnLButtonDown(kit::PointFromLParam(lp), static_cast<UINT>(wp));
+        return kit::Handled(result);
+    case WM_MBUTTONUP:
+        OnLButtonUp(kit::PointFromLParam(lp), static_cast<UINT>(wp) | MK_MBUTTON);
+        return kit::Handled(result);
     case WM_MOUSEMOVE:
         OnMouseMove(kit::PointFromLParam(lp), static_cast<UINT>(wp));
         return kit::Handled(result);
@@ -544,7 +552,13 @@ void CImageViewerWnd::OnPaint()
     }
     if (!backBuffer) return;
     const SIZE client = ClientSize();
-    PresentRows(paint.get(), client.cx, 0, client.cy, LayersReach());
+    // Only the rows of the area to paint: a layer's change of a small area costs that area.
+    const RECT& area = paint.info().rcPaint;
+    RECT reach = LayersReach();
+    if (!::IntersectRect(&reach, &reach, &area)) reach = RECT{};
+    const int top = std::max(0L, area.top), bottom = std::min(static_cast<LONG>(client.cy), area.bottom);
+    const int left = std::max(0L, area.left), right = std::min(static_cast<LONG>(client.cx), area.right);
+    if (bottom > top && right > left) PresentRows(paint.get(), right - left, top, bottom, reach, left);
 }
 
 void CImageViewerWnd::OnCreate()
@@ -659,6 +673,11 @@ void CImageViewerWnd::LayersChanged()
     if (hwnd != nullptr) Invalidate(false);
 }
 
+void CImageViewerWnd::LayersChangedIn(const RECT& area)
+{
+    if (hwnd != nullptr && !::IsRectEmpty(&area)) ::InvalidateRect(hwnd, &area, FALSE);
+}
+
 bool CImageViewerWnd::HasImage() const { return document != nullptr; }
 
 int CImageViewerWnd::ZoomPercent() const { return document != nullptr ? view.zoomPercent : 0; }
@@ -712,28 +731,29 @@ RECT CImageViewerWnd::LayersReach() const
     return reach;
 }
 
-void CImageViewerWnd::PresentRows(HDC window, int width, int top, int bottom, const RECT& reach)
+void CImageViewerWnd::PresentRows(HDC window, int width, int top, int bottom, const RECT& reach, int left)
 {
     RECT composed{};
-    const RECT rows{0, top, width, bottom};
+    const RECT rows{left, top, left + width, bottom};
     if (::IntersectRect(&composed, &rows, &reach) && (!composeBuffer || composeBufferSize.cx != backBufferSize.cx ||
                                                          composeBufferSize.cy != backBufferSize.cy)) {
         composeBuffer.CreateLike(window, backBufferSize.cx, backBufferSize.cy);
         composeBufferSize = composeBuffer ? backBufferSize : SIZE{0, 0};
     }
     if (::IsRectEmpty(&composed) || !composeBuffer) {
-        ::BitBlt(window, 0, top, width, bottom - top, backBuffer.get(), 0, top, SRCCOPY);
+        ::BitBlt(window, left, top, width, bottom - top, backBuffer.get(), left, top, SRCCOPY);
         return;
     }
     // The rows above and below the layers straight from the back buffer; the rows between through a
-    // copy, whole rows wide, so that each part reaches the window in one piece.
-    if (composed.top > top) ::BitBlt(window, 0, top, width, composed.top - top, backBuffer.get(), 0, top, SRCCOPY);
+    // copy, as wide as the rows asked for, so that each part reaches the window in one piece.
+    if (composed.top > top) ::BitBlt(window, left, top, width, composed.top - top, backBuffer.get(), left, top, SRCCOPY);
     const int height = composed.bottom - composed.top;
-    ::BitBlt(composeBuffer.get(), 0, composed.top, width, height, backBuffer.get(), 0, composed.top, SRCCOPY);
+    ::BitBlt(composeBuffer.get(), left, composed.top, width, height, backBuffer.get(), left, composed.top, SRCCOPY);
     DrawLayers(composed);
-    ::BitBlt(window, 0, composed.top, width, height, composeBuffer.get(), 0, composed.top, SRCCOPY);
+    ::BitBlt(window, left, composed.top, width, height, composeBuffer.get(), left, composed.top, SRCCOPY);
     if (bottom > composed.bottom) {
-        ::BitBlt(window, 0, composed.bottom, width, bottom - composed.bottom, backBuffer.get(), 0, composed.bottom, SRCCOPY);
+        ::BitBlt(window, left, composed.bottom, width, bottom - composed.bottom, backBuffer.get(), left, composed.bottom,
+            SRCCOPY);
     }
 }
 

@@ -99,6 +99,7 @@ public:
     void ZoomAt(int zoomPercent, POINT anchor) override;
     void ShowFrameCursor() override;
     void LayersChanged() override;
+    void LayersChangedIn(const RECT& area) override;
 
     // The wheel handling, also for wheel messages that arrive at other windows of the frame. `screenPoint`
     // is the pointer as the wheel message gives it: the step keeps the image point under it in place
@@ -179,7 +180,8 @@ private:
     RECT LayersReach() const;
     // Copies rows [top, bottom) of the picture, `width` pixels wide, to `window`: the back buffer, and
     // where `reach` (LayersReach) meets the rows, a copy of them with the layers drawn over it.
-    void PresentRows(HDC window, int width, int top, int bottom, const RECT& reach);
+    // `left` > 0 or `width` short of the client: only those columns of the rows (a layer's small change).
+    void PresentRows(HDC window, int width, int top, int bottom, const RECT& reach, int left = 0);
     // The layers drawn over the rows of `area` of the compose buffer, which holds a copy of the
     // back buffer there.
     void DrawLayers(const RECT& area);

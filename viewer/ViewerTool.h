@@ -38,6 +38,8 @@ public:
     virtual void ShowFrameCursor() = 0;
     // The layers' pixels changed: shows them again over the picture as it is.
     virtual void LayersChanged() = 0;
+    // The same for the client pixels of `area` alone, which costs only their present.
+    virtual void LayersChangedIn(const RECT& area) = 0;
 
 protected:
     ~ToolHost() = default;

@@ -91,6 +91,7 @@ MOTIFS = {
     "DELAY": ("delay.svg", "tool"),
     "REPEAT": ("repeat.svg", "tool"),
     "PIN": ("pin.svg", "tool"),
+    "EDIT": ("edit.svg", "tool"),
     "PREV": ("prev.svg", "small"),
     "NEXT": ("next.svg", "small"),
     "MINIMIZE": ("minimize.svg", "caption"),

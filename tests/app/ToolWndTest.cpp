@@ -1,3 +1,4 @@
+#include "app/FrameGeometry.h"
 #include "res/resource.h"
 #include "tests/app/ShownFrame.h"
 
@@ -31,11 +32,11 @@ TEST_F(ToolWindow, HoldsItsButtonsInFixedSlots)
     const wchar_t* classes[] = {L"CCaptureFullScreenButton", L"CCaptureWindowButton", L"CCaptureRegionButton",
         L"CZoomInButton", L"CZoomOutButton", L"CMSPaintButton", L"CFavoriteButton", L"CCopyButton",
         L"CEnvironmentButton", L"CAboutButton", L"CSaveImageButton", L"CCaptureDelayButton", L"CRepeatRegionButton",
-        L"CPinToScreenButton"};
+        L"CPinToScreenButton", L"CEditButton"};
     const wchar_t* tips[] = {L"Capture full screen", L"Capture a window or control", L"Capture a region",
         L"Zoom in (Ctrl+Plus)", L"Zoom out (Ctrl+Minus)", L"Open in Paint", L"Add to favorites (Ctrl+D)",
         L"Copy (Ctrl+C)", L"Settings", L"About Kestrava", L"Save as... (Ctrl+S)", L"Choose a delay before captures",
-        L"Repeat last region (Ctrl+Shift+R)", L"Pin to screen"};
+        L"Repeat last region (Ctrl+Shift+R)", L"Pin to screen", L"Edit (E)"};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         const kit::Window button = tool.Button(i);
         ASSERT_TRUE(button.IsWindow()) << i;
@@ -80,11 +81,11 @@ TEST_F(ToolWindow, EnablesTheImageButtonsWithTheFirstImage)
     CKVToolWnd& tool = frame.ToolWnd();
     // The delay can always be chosen; the last region is repeated only once there is one.
     const std::vector<bool> atStart{
-        true, true, true, false, false, false, false, false, true, true, false, true, false, false};
+        true, true, true, false, false, false, false, false, true, true, false, true, false, false, false};
     EXPECT_EQ(atStart, EnabledStates(tool));
 
     ShowImage(64, 48);
-    std::vector<bool> withImage(14, true);
+    std::vector<bool> withImage(15, true);
     withImage[12] = false;
     EXPECT_EQ(withImage, EnabledStates(tool));
 
@@ -177,7 +178,7 @@ TEST_F(ToolWindow, EachClickRunsOnlyItsOwnCommand)
     const CommandId expected[] = {CommandId::CaptureFullScreen, CommandId::CaptureWindow, CommandId::CaptureRegion,
         CommandId::ZoomIn, CommandId::ZoomOut, CommandId::SendToMSPaint, CommandId::AddToFavorites,
         CommandId::CopyToClipboard, CommandId::ShowEnvironmentDialog, CommandId::ShowAboutDialog, CommandId::SaveImage,
-        CommandId::CaptureDelay, CommandId::RepeatLastRegion, CommandId::PinToScreen};
+        CommandId::CaptureDelay, CommandId::RepeatLastRegion, CommandId::PinToScreen, CommandId::ToggleEdit};
     for (int i = 0; i < CKVToolWnd::kButtonCount; ++i) {
         g_commands.clear();
         // Disabled until a region was captured: the click is the system's to drop.
@@ -238,11 +239,11 @@ TEST_F(ToolWindow, ShowsTheImagesSizeAndZoomAtItsRightEnd)
     EXPECT_EQ(L"1920 x 1080  105 %", CKVToolWnd::FormatReadout(SIZE{1920, 1080}, 105));
     CKVToolWnd& tool = frame.ToolWnd();
     const RECT readout = tool.ReadoutRect();
-    const int lastButton = CKVToolWnd::kButtonCount - 1;
-    EXPECT_EQ(10 + 49 * lastButton + 48 + 12, readout.left);
+    const int lastButtonRight = 10 + 49 * (CKVToolWnd::kButtonCount - 1) + 48;
+    EXPECT_EQ(lastButtonRight + 12, readout.left);
     EXPECT_EQ(tool.ClientRect().right - 10, readout.right);
     // Between the last button and the readout, and right of it, the strip stays plain.
-    const RECT gap{10 + 49 * lastButton + 48, 1, readout.left, 59};
+    const RECT gap{lastButtonRight, 1, readout.left, 59};
     const RECT margin{readout.right, 1, tool.ClientRect().right - 1, 59};
     EXPECT_TRUE(tool.ReadoutText().empty());
     EXPECT_EQ(0, InkedPixels(tool.Handle(), readout));
@@ -265,15 +266,17 @@ TEST_F(ToolWindow, ShowsTheImagesSizeAndZoomAtItsRightEnd)
     test::PumpMessages(50);
     EXPECT_EQ(inked, InkedPixels(tool.Handle(), readout)); // drawn again, not over the old text
 
-    // A narrow frame shows the zoom alone rather than a number cut off, and at the smallest width,
-    // where the buttons fill the strip, nothing.
-    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 740, 480, SWP_NOMOVE | SWP_NOZORDER);
+    // A narrow frame shows the zoom alone rather than a number cut off (as narrow as the smallest frame
+    // was with the first eleven buttons), and at the smallest width, where the buttons fill the strip,
+    // nothing.
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 640 + 49 * (CKVToolWnd::kButtonCount - 11), 480,
+        SWP_NOMOVE | SWP_NOZORDER);
     test::PumpMessages(100);
     const RECT narrow = tool.ReadoutRect();
     const int narrowInk = InkedPixels(tool.Handle(), narrow);
     EXPECT_GT(narrowInk, 20);
     EXPECT_LT(narrowInk, inked);
-    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, frame::kMinTrackWidth, 480, SWP_NOMOVE | SWP_NOZORDER);
     test::PumpMessages(100);
     const RECT none = tool.ReadoutRect();
     EXPECT_TRUE(::IsRectEmpty(&none));

@@ -13,10 +13,12 @@ using commands::CommandId;
 using commands::CommandState;
 
 CommandState State(bool hasImage, bool pixels, bool favorite, bool modal = false, bool savesFiles = true,
-    bool lastRegion = false)
+    bool lastRegion = false, bool canUndo = false, bool canRedo = false)
 {
     CommandState state;
     state.hasLastRegion = lastRegion;
+    state.canUndo = canUndo;
+    state.canRedo = canRedo;
     state.hasImage = hasImage;
     state.imageHasPixels = pixels;
     state.imageIsFavorite = favorite;
@@ -44,22 +46,26 @@ std::string Available(const CommandState& state)
 TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
 {
     // Columns: full screen, window, region, zoom in, zoom out, MS Paint, favorite, copy, environment,
-    // about, save, delay, repeat last region, pin | fit, actual size | open, copy, save as, rename, delete
-    // (a favorite's menu).
+    // about, save, delay, repeat last region, pin, edit | fit, actual size | open, copy, save as, rename,
+    // delete (a favorite's menu) | undo, redo.
     const struct {
         const char* what;
         CommandState state;
         const char* runnable;
     } cases[] = {
-        {"before the first image", State(false, false, false), "11100000110100" "00" "11111"},
-        {"a new capture", State(true, true, false), "11111111111101" "11" "11111"},
-        {"a favorite opened or added", State(true, true, true), "11111101111101" "11" "11111"},
-        {"a favorite stored without pixels", State(true, false, true), "11111101111101" "11" "11111"},
-        {"an image without pixels", State(true, false, false), "11111101111101" "11" "11111"},
-        {"no one to save files with", State(true, true, false, false, false), "11111111111101" "11" "11011"},
-        {"a region captured before", State(false, false, false, false, true, true), "11100000110110" "00" "11111"},
-        {"a modal dialog over a new capture", State(true, true, false, true), "00000000000000" "00" "00000"},
-        {"a modal dialog at start-up", State(false, false, false, true, true, true), "00000000000000" "00" "00000"},
+        {"before the first image", State(false, false, false), "111000001101000" "00" "11111" "00"},
+        {"a new capture", State(true, true, false), "111111111111011" "11" "11111" "00"},
+        {"a favorite opened or added", State(true, true, true), "111111011111011" "11" "11111" "00"},
+        {"a favorite stored without pixels", State(true, false, true), "111111011111011" "11" "11111" "00"},
+        {"an image without pixels", State(true, false, false), "111111011111011" "11" "11111" "00"},
+        {"no one to save files with", State(true, true, false, false, false), "111111111111011" "11" "11011" "00"},
+        {"a region captured before", State(false, false, false, false, true, true), "111000001101100" "00" "11111" "00"},
+        {"edits to undo", State(true, true, false, false, true, false, true, false), "111111111111011" "11" "11111" "10"},
+        {"an undone edit to redo", State(true, true, false, false, true, false, false, true),
+            "111111111111011" "11" "11111" "01"},
+        {"a modal dialog over edits", State(true, true, false, true, true, true, true, true),
+            "000000000000000" "00" "00000" "00"},
+        {"a modal dialog at start-up", State(false, false, false, true, true, true), "000000000000000" "00" "00000" "00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.runnable, Runnable(c.state)) << c.what;
@@ -101,6 +107,7 @@ TEST(CommandTable, TheToolStripHoldsItsButtonsInTheirPlaces)
         {CommandId::RepeatLastRegion, L"CRepeatRegionButton", L"Repeat last region (Ctrl+Shift+R)",
             IDB_REPEAT_NORMAL, IDB_REPEAT_DISABLED},
         {CommandId::PinToScreen, L"CPinToScreenButton", L"Pin to screen", IDB_PIN_NORMAL, IDB_PIN_DISABLED},
+        {CommandId::ToggleEdit, L"CEditButton", L"Edit (E)", IDB_EDIT_NORMAL, IDB_EDIT_DISABLED},
     };
     ASSERT_EQ(std::size(strip), commands::kToolButtonCount);
     for (size_t slot = 0; slot < std::size(strip); ++slot) {
@@ -137,6 +144,8 @@ TEST(CommandTable, ShortcutsAreCtrlWithoutAltAndNamedOnce)
         {'0', true, false, true, CommandId::ZoomToFit},
         {VK_NUMPAD0, true, false, true, CommandId::ZoomToFit},
         {'1', true, false, true, CommandId::ZoomToActualSize},
+        {'Z', true, false, true, CommandId::Undo},
+        {'Y', true, false, true, CommandId::Redo},
         {VK_NUMPAD1, true, false, true, CommandId::ZoomToActualSize},
         {'C', false, false, false, {}},
         {'C', true, true, false, {}},

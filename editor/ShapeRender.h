@@ -1,0 +1,60 @@
+// Draws shapes with the coverage rasterizer, through a placement of image coordinates onto the canvas
+// (1:1 for the flattened output, the view's zoom and pan for the viewer). Text comes as coverage masks
+// from a TextMasks, which the GDI side provides (editor/TextMasks.h); without one text is left out.
+#pragma once
+
+#include "editor/Raster.h"
+#include "editor/Shapes.h"
+
+#include <string>
+#include <vector>
+
+namespace editor {
+
+// canvas = image * scale + offset, each axis.
+struct Placement {
+    double scaleX = 1;
+    double scaleY = 1;
+    double offsetX = 0;
+    double offsetY = 0;
+    Point Apply(Point p) const { return Point{p.x * scaleX + offsetX, p.y * scaleY + offsetY}; }
+    double Scale() const { return (scaleX + scaleY) / 2; }
+};
+
+// Text as coverage: one mask per text at a cell height in canvas pixels.
+class TextMasks {
+public:
+    virtual ~TextMasks() = default;
+    // The lines of `text` (separated by '\n') at `height` pixels, left-aligned; `bold` for step numbers.
+    virtual Mask Render(const std::wstring& text, int height, bool bold) = 0;
+    // The size Render gives, without drawing.
+    virtual void Measure(const std::wstring& text, int height, bool bold, int& width, int& lineHeight, int& lines) = 0;
+};
+
+// The text's box for a text shape at its size: its top-left stays, the bottom-right is measured.
+Point MeasureTextBox(TextMasks& masks, const Shape& shape);
+// The gap between a text's box and its letters, in image pixels.
+double TextPadding(int textSize);
+// The colour a text's background box has: white behind dark text, near black behind light text.
+uint32_t TextBackground(uint32_t color);
+// The colour of the number on a step's circle.
+uint32_t StepNumberColor(uint32_t color);
+// The highlighter's alpha.
+constexpr uint8_t kHighlighterAlpha = 110;
+
+// Draws `shape` onto `canvas` within `clip` (canvas pixels).
+void DrawShape(const Canvas& canvas, const PixelRect& clip, const Shape& shape, const Placement& place,
+    Coverage& coverage, TextMasks* text);
+// The canvas pixels `shape` may touch through `place` (not clipped).
+PixelRect ShapePixels(const Shape& shape, const Placement& place);
+
+// The flattened image: `pixels` (width x height, top-down, 32-bit) with every shape drawn in at the
+// image's own size, cut to the crop. The alpha byte of every pixel is 255.
+struct Flattened {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+Flattened Flatten(const uint32_t* pixels, int width, int height, int stride, const EditState& state, TextMasks* text);
+
+} // namespace editor
