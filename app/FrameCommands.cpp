@@ -77,7 +77,15 @@ void CKVFrameWnd::CopyToClipboard()
 void CKVFrameWnd::SaveImage()
 {
     if (!currentImage || !currentImage->bitmap) return;
-    SaveImageAs(hwnd, currentImage->bitmap.get(), currentImage->madeAt, g_favoriteDB);
+    std::wstring path;
+    if (SaveImageAs(hwnd, currentImage->bitmap.get(), currentImage->madeAt, g_favoriteDB, &path)) ShowSavedNote(path);
+}
+
+void CKVFrameWnd::ShowSavedNote(const std::wstring& path)
+{
+    // A save that worked says so where the eye already is, and goes away by itself: no dialog to close.
+    const size_t slash = path.find_last_of(L"\\/");
+    toolWnd.ShowNote(L"Saved " + (slash == std::wstring::npos ? path : path.substr(slash + 1)));
 }
 
 void CKVFrameWnd::SendToMSPaint()

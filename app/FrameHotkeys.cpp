@@ -49,6 +49,7 @@ void CKVFrameWnd::LoadHotkeys()
     // Rows are added only where the table could be read: three on a first start, or the ones
     // missing from a damaged table. Rows outside the model stay as they are and are not read.
     if (!readFailed && !loaded.missing.empty()) InsertHotkeys(g_favoriteDB, loaded.missing);
+    ShowFirstLookTexts();
 }
 
 bool CKVFrameWnd::SaveHotkeys()
@@ -76,6 +77,7 @@ void CKVFrameWnd::ShowEnvironmentDialog()
     // window owns the dialog.
     CEnvironmentDialog dialog(hwnd);
     if (dialog.DoModal(::GetActiveWindow()) != IDOK) return;
+    ShowFirstLookTexts(); // the empty viewer names the hotkeys
     // Written at once: a process that is killed or a session that ends keeps what OK applied. Without
     // the file the user was told at start-up that these settings cannot be kept.
     const size_t knownErrors = g_favoriteDB.lastError.size();

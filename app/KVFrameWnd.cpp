@@ -1,9 +1,11 @@
 #include "app/KVFrameWnd.h"
 
+#include "app/FirstLook.h"
 #include "app/FrameGeometry.h"
 #include "favorites/FavoriteDB.h"
 #include "favorites/FavoriteNotices.h"
 #include "hotkeys/HotkeyRegistry.h"
+#include "hotkeys/HotkeySetting.h"
 #include "hotkeys/HotkeyStore.h"
 #include "kit/Dpi.h"
 #include "kit/Handles.h"
@@ -122,16 +124,20 @@ LRESULT CKVFrameWnd::OnCreate()
     viewerWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     favoriteWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     favoriteWnd.List().SetSaveAsHandler(
-        [this](HBITMAP image, const SYSTEMTIME& storedTime) { SaveImageAs(hwnd, image, storedTime, g_favoriteDB); });
+        [this](HBITMAP image, const SYSTEMTIME& storedTime) {
+            std::wstring path;
+            if (SaveImageAs(hwnd, image, storedTime, g_favoriteDB, &path)) ShowSavedNote(path);
+        });
     minimizeButton.Create(hwnd);
     maximizeButton.Create(hwnd);
     closeButton.Create(hwnd);
 
     LoadHotkeys();
+    favoriteWnd.List().SetEmptyText(frame::EmptyFavoritesText());
     std::vector<std::wstring> failedNames;
     if (RegisterAllHotkeys(hwnd, failedNames) == 3) ShowDuplicateHotkeysNotice(failedNames);
 
-    CenterWindow();
+    PlaceAsLastRun();
     // The application works without the file, but the user must know that nothing will be kept.
     // A file another program held is no failure of the file: the favorites follow once it is free,
     // and have, should it be free by now.
@@ -162,6 +168,7 @@ void CKVFrameWnd::OnDestroy()
     // An overlay still open goes with the frame; the frame is not brought back for it.
     if (captureOverlay) captureOverlay->CloseWithoutRestoring();
     currentImage.reset();
+    KeepPlacement();
     SaveHotkeys();
     UnregisterAllHotkeys(hwnd);
     kit::ClearLayoutDpi(hwnd);
@@ -175,6 +182,8 @@ void CKVFrameWnd::OnViewerZoom(const CImageViewerWnd::ZoomState& state)
         toolWnd.ClearReadout();
     }
 }
+
+void CKVFrameWnd::ShowFirstLookTexts() { viewerWnd.SetEmptyText(frame::EmptyViewerText(g_hotkeyList)); }
 
 UINT CKVFrameWnd::Dpi() const { return kit::DpiForWindow(hwnd); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/KVToolWnd.h"
+#include "app/WindowPlacement.h"
 #include "capture/TemparyScreenWnd.h"
 #include "controls/CaptionButtons.h"
 #include "favorites/FavoriteWnd.h"
@@ -50,6 +51,8 @@ public:
     void ShowEnvironmentDialog();
     // Asks for a file and saves the current image there.
     void SaveImage();
+    // "Saved NAME" in the readout's place for a few seconds.
+    void ShowSavedNote(const std::wstring& path);
     // Makes a copy of `bitmap` the current image; the caller keeps its own bitmap.
     void SetCurrentImage(HBITMAP bitmap, bool fromFavorites);
     // Makes `bitmap` the current image as SetCurrentImage would make a copy of it. Where the copy would be
@@ -68,6 +71,8 @@ public:
     bool HandleShortcut(const MSG& msg);
 
     void LoadHotkeys();
+    // The empty viewer's text follows the hotkeys.
+    void ShowFirstLookTexts();
     // Writes the hotkey list when it differs from what the file holds: after the settings dialog's
     // OK, at the end of the session and when the frame is destroyed. False when the write failed (the
     // reason is in the database's lastError).
@@ -83,6 +88,8 @@ public:
     // What an overlay opened by the frame reports to it: a capture becomes the current image, and the
     // frame is restored when the overlay closes.
     OverlayEvents CaptureOverlayEvents();
+    // How the frame is first shown: as `showCommand` asks, maximized where it was left so.
+    int FirstShowCommand(int showCommand) const;
     CMaximizeWindowButton& MaximizeButton() { return maximizeButton; }
     CMinimizeWindowButton& MinimizeButton() { return minimizeButton; }
     CCloseWindowButton& CloseButton() { return closeButton; }
@@ -116,6 +123,11 @@ private:
     // The readout of the tool strip follows what the viewer shows.
     void OnViewerZoom(const CImageViewerWnd::ZoomState& state);
     SIZE WindowSize() const;
+    // The place of the last run, put on a monitor that is there (the centre of one the first time).
+    void PlaceAsLastRun();
+    // Writes the frame's size, place and state for the next run where they changed during this one.
+    void KeepPlacement();
+    frame::SavedPlacement CurrentPlacement() const;
 
     int isMaximized = 0;
     int isActive = 0;
@@ -123,7 +135,9 @@ private:
     std::unique_ptr<ImageRecord> currentImage;
     HRGN windowRegion = nullptr; // owned by the system once handed over
     bool regionGivenHidden = false; // the region came with the creation, before the first WM_SIZE
-    bool hotkeysUnread = false; // the table could not be read: the hotkeys in use are the defaults
+    bool hotkeysUnread = false;
+    bool startMaximized = false; // the frame was left maximized: it is first shown so
+    frame::SavedPlacement startPlacement; // as the frame was placed at the start // the table could not be read: the hotkeys in use are the defaults
     CKVToolWnd toolWnd;
     CImageViewerWnd viewerWnd;
     CFavoriteWnd favoriteWnd;

@@ -15,7 +15,7 @@ int Run(int showCommand)
         kit::g_module.RemoveMessageLoop();
         return 0;
     }
-    frame.ShowWindow(showCommand);
+    frame.ShowWindow(frame.FirstShowCommand(showCommand));
     const int result = loop.Run();
 
     kit::g_module.RemoveMessageLoop();

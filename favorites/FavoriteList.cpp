@@ -238,6 +238,27 @@ void CFavoriteList::ScrollToFirst(int first)
     SendMessage(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
     const int dx = first * ItemSpacing() + item.left;
     if (dx != 0) SendMessage(LVM_SCROLL, static_cast<WPARAM>(dx), 0);
+    if (viewChanged) viewChanged();
+}
+
+void CFavoriteList::SetEmptyText(std::wstring text)
+{
+    emptyText = std::move(text);
+    if (hwnd != nullptr && store.entries.empty()) Invalidate(true);
+}
+
+void CFavoriteList::DrawEmptyText(HDC dc)
+{
+    // Nothing is said while the favorites could not be listed yet: there may be some.
+    if (emptyText.empty() || listingPending) return;
+    RECT rc = ClientRect();
+    const int margin = kit::ScaleForDpi(12, dpi);
+    ::InflateRect(&rc, -margin, -margin);
+    const int previousMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF previousColor = ::SetTextColor(dc, kEmptyTextColor);
+    ::DrawTextW(dc, emptyText.c_str(), static_cast<int>(emptyText.size()), &rc, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+    ::SetTextColor(dc, previousColor);
+    ::SetBkMode(dc, previousMode);
 }
 
 namespace {
@@ -283,6 +304,12 @@ void CFavoriteList::Page(int direction)
     ScrollToFirst(strip::PagedFirst(ViewOf(count, ClientRect().right, ItemSpacing(), FirstInView()), direction));
 }
 
+bool CFavoriteList::CanPage(int direction) const
+{
+    const strip::View view = ViewOf(static_cast<int>(store.entries.size()), ClientRect().right, ItemSpacing(), FirstInView());
+    return strip::PagedFirst(view, direction) != view.first;
+}
+
 void CFavoriteList::ScrollByWheel(int delta)
 {
     const int notches = strip::WheelNotches(wheelPending, delta);
@@ -322,6 +349,7 @@ void CFavoriteList::SyncItems()
     SendMessage(LVM_ARRANGE, LVA_DEFAULT);
     SendMessage(WM_SETREDRAW, TRUE);
     Invalidate(true);
+    if (viewChanged) viewChanged();
 }
 
 void CFavoriteList::OnGetDispInfo(NMLVDISPINFOW* info)
@@ -610,7 +638,10 @@ LRESULT CFavoriteList::OnCustomDraw(NMLVCUSTOMDRAW* draw)
 {
     switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
-        return store.entries.empty() ? CDRF_DODEFAULT : CDRF_NOTIFYITEMDRAW;
+        return store.entries.empty() ? CDRF_NOTIFYPOSTPAINT : CDRF_NOTIFYITEMDRAW;
+    case CDDS_POSTPAINT:
+        if (store.entries.empty()) DrawEmptyText(draw->nmcd.hdc);
+        return CDRF_DODEFAULT;
     case CDDS_ITEMPREPAINT:
         DrawItem(draw->nmcd.hdc, static_cast<int>(draw->nmcd.dwItemSpec));
         return CDRF_SKIPDEFAULT;

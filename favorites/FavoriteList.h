@@ -37,6 +37,7 @@ public:
     static constexpr BYTE kHoverAlpha = 210;
     static constexpr COLORREF kCurrentFrame = RGB(180, 122, 204);
     static constexpr int kCurrentFrameWidth = 4;
+    static constexpr COLORREF kEmptyTextColor = RGB(96, 104, 116);
     // Unread entries read together, around the first of them that is drawn: one transaction for
     // about a screenful.
     static constexpr int kReadAhead = 32;
@@ -93,6 +94,12 @@ public:
     // The favorite at the left edge of the view.
     int FirstInView() const;
     void SetSaveAsHandler(SaveAsHandler handler) { saveAs = std::move(handler); }
+    // Called whenever the row scrolls or its number of favorites changes.
+    void SetViewChangedHandler(std::function<void()> handler) { viewChanged = std::move(handler); }
+    // Whether paging to the left (-1) or right (+1) would move the row.
+    bool CanPage(int direction) const;
+    // Drawn in the empty list: how to add a favorite.
+    void SetEmptyText(std::wstring text);
     bool CanSaveAs() const { return static_cast<bool>(saveAs); }
     void ClearCurrentFavorite();
     // Makes the preview, stores the favorite and puts it in its place in the list (the whole list is
@@ -157,6 +164,9 @@ private:
     int focusIndex = -1; // the favorite the keys work on; drawn with a focus rectangle while the list has the focus
     int wheelPending = 0; // the part of a wheel notch not yet scrolled
     SaveAsHandler saveAs;
+    std::function<void()> viewChanged;
+    std::wstring emptyText;
+    void DrawEmptyText(HDC dc);
     FavoriteStore store;
     UINT dpi = 96;
     SIZE systemSpacing{}; // the list view's own item spacing, which the spacing at other DPIs starts from

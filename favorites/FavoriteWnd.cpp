@@ -43,7 +43,9 @@ LRESULT CFavoriteWnd::OnCreate()
     nextButton.Create(hwnd, RECT{}, nullptr, kit::kChildStyle, 0, 0);
     list.Create(hwnd, RECT{}, nullptr, CFavoriteList::kStyle, 0, 0);
     list.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, static_cast<WPARAM>(-1), LVS_EX_DOUBLEBUFFER);
+    list.SetViewChangedHandler([this] { ShowPageStates(); });
     list.FillFromDatabase();
+    ShowPageStates();
     return 0;
 }
 
@@ -67,6 +69,14 @@ void CFavoriteWnd::OnSize(int width, int height)
         height - listTop - inset, false);
     list.SendMessage(WM_SETREDRAW, TRUE);
     list.Invalidate(true);
+    ShowPageStates();
+}
+
+void CFavoriteWnd::ShowPageStates()
+{
+    // A button that would not move the row is disabled: nothing to page to on its side.
+    if (prevButton.Handle() != nullptr) prevButton.EnableWindow(list.CanPage(-1));
+    if (nextButton.Handle() != nullptr) nextButton.EnableWindow(list.CanPage(+1));
 }
 
 bool CFavoriteWnd::ScrollUnderWheel(WPARAM wp, LPARAM lp)
