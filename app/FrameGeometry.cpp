@@ -13,17 +13,11 @@ bool Inside(POINT pt, int left, int top, int right, int bottom)
 
 } // namespace
 
-int FavoritePanelHeight(UINT dpi)
-{
-    return kit::ScaleForDpi(kFavoritePanelHeight - kFavoritePreviewHeight, dpi) + kFavoritePreviewHeight;
-}
-
 FrameLayout ComputeFrameLayout(int w, int h, UINT dpi)
 {
     auto s = [dpi](int value) { return kit::ScaleForDpi(value, dpi); };
     const int margin = s(4);
-    const int panelHeight = FavoritePanelHeight(dpi);
-    const int favoriteTop = h - margin - panelHeight;
+    const int favoriteTop = h - margin - s(216);
     const int viewerTop = s(90);
     const int buttonWidth = s(29);
     const int closeLeft = w - margin - buttonWidth;
@@ -32,7 +26,7 @@ FrameLayout ComputeFrameLayout(int w, int h, UINT dpi)
     layout.toolWnd = Box(margin, s(23), w - 2 * margin, s(60));
     // The viewer takes what the fixed parts leave: 2 pixels (at 96 DPI) above the favorites panel.
     layout.viewerWnd = Box(margin, viewerTop, w - 2 * margin, favoriteTop - s(2) - viewerTop);
-    layout.favoriteWnd = Box(margin, favoriteTop, w - 2 * margin, panelHeight);
+    layout.favoriteWnd = Box(margin, favoriteTop, w - 2 * margin, s(216));
     layout.minimizeButton = Box(closeLeft - 2 * buttonWidth, s(1), buttonWidth, s(22));
     layout.maximizeButton = Box(closeLeft - buttonWidth, s(1), buttonWidth, s(22));
     layout.closeButton = Box(closeLeft, s(1), buttonWidth, s(22));

@@ -11,11 +11,6 @@ namespace frame {
 constexpr int kTitleBandHeight = 23;
 constexpr int kMinTrackWidth = 640;
 constexpr int kMinTrackHeight = 480;
-// The favorites panel: 216 pixels at 96 DPI, of which the previews' 150, which keep their pixels at
-// every DPI; the title, the texts under the previews and the gaps grow with the DPI.
-constexpr int kFavoritePanelHeight = 216;
-constexpr int kFavoritePreviewHeight = 150;
-int FavoritePanelHeight(UINT dpi);
 
 struct FrameLayout {
     RECT toolWnd;

@@ -107,9 +107,11 @@ public:
     // then as it was.
     bool AddFavorite(HBITMAP image, const std::wstring& name);
 
-    // Spaces the items for the DPI the panel is shown at: the previews keep their 150 x 150 pixels, the
-    // texts under them and the gaps between them grow with the DPI.
+    // Spaces the items for the DPI the panel is shown at: the stored 150 x 150 previews are shown
+    // enlarged smoothly by the DPI's scale, and the texts under them and the gaps between them grow too.
     void SpaceItemsForDpi(UINT dpi);
+    // The side of a preview as the list shows it at its DPI.
+    int ShownPreviewSize() const;
 
     // The custom drawing; the panel hands the list view's NM_CUSTOMDRAW here.
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
@@ -170,6 +172,9 @@ private:
     FavoriteStore store;
     UINT dpi = 96;
     SIZE systemSpacing{}; // the list view's own item spacing, which the spacing at other DPIs starts from
+    SIZE scaledSpacing{}; // the spacing at the DPI shown, once it is not 96
+    kit::UniqueImageList geometryList; // the list view's image list at a scale: the shown previews' size, no pictures
+    void AttachPreviews();
     bool readRetryPending = false; // the retry timer runs: no reads until it has
     bool listingPending = false; // the file was held when the favorites were to be listed: none are yet
     // A bitmap no longer shown, kept for the next opening to decode into: filling one that was in use

@@ -57,7 +57,7 @@ TEST_F(FrameDpi, TakesTheSuggestedRectangleAndLaysOutAndDrawsAtTheNewDpi)
         EXPECT_EQ(kit::SystemMetricForDpi(SM_CXICON, c.dpi), colour.bmWidth);
 
         const RECT panel = RectIn(frame.Handle(), frame.FavoriteWnd());
-        EXPECT_EQ(s(216 - 150) + 150, panel.bottom - panel.top);
+        EXPECT_EQ(s(216), panel.bottom - panel.top);
         const RECT next = RectIn(frame.FavoriteWnd().Handle(), frame.FavoriteWnd().NextButton());
         EXPECT_EQ(s(20), next.right - next.left);
     }

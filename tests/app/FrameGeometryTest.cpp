@@ -85,10 +85,9 @@ TEST(FrameGeometry, LayoutAndZonesScaleWithTheDpi)
     const int w = 1600, h = 1000;
     const DpiLayoutCase cases[] = {
         {96, 4, 23, 60, 90, 216, 29, 22, 3},
-        // The panel grows by all but the previews' 150 pixels, which keep their size.
-        {120, 5, 29, 75, 113, 233, 36, 28, 4},
-        {144, 6, 35, 90, 135, 249, 44, 33, 5},
-        {192, 8, 46, 120, 180, 282, 58, 44, 6},
+        {120, 5, 29, 75, 113, 270, 36, 28, 4},
+        {144, 6, 35, 90, 135, 324, 44, 33, 5},
+        {192, 8, 46, 120, 180, 432, 58, 44, 6},
     };
     for (const DpiLayoutCase& c : cases) {
         SCOPED_TRACE(c.dpi);
