@@ -44,8 +44,19 @@ def desktop(work):
     """Something to capture: a desktop picture under the frame."""
     size = kvtest.screen_size()
     path = os.path.join(work, "desktop.png")
-    kvtest.run(["convert", "-seed", "7", "-size", f"{size[0]}x{size[1]}", "plasma:skyblue-seagreen",
-                "-blur", "0x3", path], timeout=60)
+    # A calm gradient with a few window-like cards: small as a PNG, and something to select.
+    w, h = size
+    cards = []
+    for i, (x, y, cw, ch, colour) in enumerate([(0.08, 0.12, 0.30, 0.34, "#fdfdfd"), (0.46, 0.20, 0.40, 0.46, "#f4f7fb"),
+                                                 (0.16, 0.58, 0.34, 0.28, "#fffaf0")]):
+        x0, y0 = int(x * w), int(y * h)
+        x1, y1 = x0 + int(cw * w), y0 + int(ch * h)
+        cards += ["-fill", colour, "-stroke", "#7a8aa0", "-draw", f"roundrectangle {x0},{y0} {x1},{y1} 10,10",
+                  "-fill", "#2f6fc0", "-stroke", "none", "-draw", f"rectangle {x0},{y0} {x1},{y0 + 28}"]
+        for line in range(4):
+            ly = y0 + 56 + line * 26
+            cards += ["-fill", "#c5ceda", "-draw", f"rectangle {x0 + 24},{ly} {x1 - 40 - 60 * line},{ly + 10}"]
+    kvtest.run(["convert", "-size", f"{w}x{h}", "gradient:#6d9bd6-#d7e8f5", *cards, path], timeout=60)
     kvtest.run(["display", "-window", "root", path], timeout=60, check=False)
 
 
@@ -78,17 +89,24 @@ def main():
             if every:
                 frame_picture(os.path.join(out, f"favorites{suffix}.png"))
             kvtest.capture_full_screen()
+            # The whole capture in view (Ctrl+0), with the viewer's own grey beside it.
+            kvtest.activate(kvtest.find_win_window(cls=kvtest.FRAME_CLASS).xid)
+            kvtest.key("ctrl+0")
+            viewer = kvtest.child("CImageViewerWnd")
+            kvtest.wait_until(lambda: kvtest.pixel_on_screen(viewer.left + 2, (viewer.top + viewer.bottom) // 2)
+                              == (245, 245, 245), 10, "the capture fitted into the viewer")
             frame_picture(os.path.join(out, f"main-window{suffix}.png"))
             # The region overlay with a drag under way, the magnifier at the pointer.
             kvtest.settle()
             kvtest.press_button(kvtest.CAPTURE_REGION)
             kvtest.wait_until(lambda: kvtest.visible_windows("CTemparyScreenWnd"), 15, "the overlay")
             w, h = kvtest.screen_size()
-            kvtest.mouse_move(w // 4, h // 4)
+            # From above the first card to the corner of the second one's title bar, under the lens.
+            start, end = (int(0.20 * w), int(0.07 * h)), (int(0.46 * w) + 6, int(0.20 * h) + 12)
+            kvtest.mouse_move(*start)
             kvtest.mouse_down()
             for step in range(1, 11):
-                kvtest.mouse_move(w // 4 + step * w // 30, h // 4 + step * h // 40)
-            end = (w // 4 + 10 * w // 30, h // 4 + 10 * h // 40)
+                kvtest.mouse_move(start[0] + (end[0] - start[0]) * step // 10, start[1] + (end[1] - start[1]) * step // 10)
             kvtest.wait_until(lambda: kvtest.pointer() == end, 5, "the pointer at the drag's end")
             path = os.path.join(out, f"region-capture{suffix}.png")
             kvtest.screenshot(path)
