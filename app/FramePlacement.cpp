@@ -80,5 +80,6 @@ void CKVFrameWnd::KeepPlacement()
     // Unchanged since the start, nothing is written: a file in which nothing was set keeps its bytes.
     const frame::SavedPlacement now = CurrentPlacement();
     if (now == startPlacement) return;
-    settings::WriteSettings(g_favoriteDB, {{frame::kPlacementSetting, frame::FormatPlacement(now)}});
+    if (settings::WriteSettings(g_favoriteDB, {{frame::kPlacementSetting, frame::FormatPlacement(now)}}))
+        startPlacement = now;
 }

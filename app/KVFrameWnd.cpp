@@ -78,6 +78,7 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
         // Written while the session may still end: after WM_ENDSESSION the process can go at any
         // moment, and the frame is not destroyed.
         SaveHotkeys();
+        KeepPlacement();
         return kit::Handled(result, TRUE);
     case WM_ENDSESSION:
         if (wp) SaveHotkeys(); // a change made after the query; an unchanged list is skipped

@@ -55,6 +55,8 @@ class MainWindowTest(AppSteps):
         os.remove(os.path.join(self.work, "imagedata.db"))
         kvtest.seed_database(self.work, 12)
         app = self.start()
+        self.settle()
+        self.assert_panel_fits_its_items()
         self.assertFalse(button(PREV_PAGE).enabled)
         self.assertTrue(button(NEXT_PAGE).enabled)
         pages = 0
@@ -66,6 +68,25 @@ class MainWindowTest(AppSteps):
         press(*centre(button(PREV_PAGE)))
         kvtest.wait_until(lambda: button(NEXT_PAGE).enabled, 10, "Next enabled again after paging back")
         self.close(app)
+
+    def assert_panel_fits_its_items(self):
+        """The previews are shown at the display's scale, and the list ends a small gap below their
+        texts, with no empty band."""
+        lst = kvtest.child("CFavoriteList")
+        width, height = lst.right - lst.left, lst.bottom - lst.top
+
+        def drawn():
+            shot = kvtest.screenshot().crop(lst.left, lst.top, width, height)
+            row = [shot.pixel(x, kvtest.px(75)) != (255, 255, 255) for x in range(width)]
+            return row.count(True) and (shot, row)
+        shot, row = kvtest.wait_until(drawn, 10, "the previews drawn")
+        shot.save_png(os.path.join(self.work, "panel.png"))
+        first = row.index(True)
+        run = next((x for x in range(first, width) if not row[x]), width) - first
+        self.assertEqual(kvtest.px(150), run, "the first preview's width at this DPI")
+        lowest_text = max(y for y in range(height) if any(sum(shot.pixel(x, y)) < 3 * 128
+                                                           for x in range(first, first + run)))
+        self.assertLessEqual(height - 1 - lowest_text, kvtest.px(16), "no empty band under the texts")
 
     def note_pixels(self):
         strip = kvtest.child("KVToolWnd")
