@@ -97,7 +97,17 @@ void CKVFrameWnd::CopyToClipboard()
 void CKVFrameWnd::SaveImage()
 {
     if (!document || !document->HasPixels()) return;
-    if (const Document* output = OutputDocument()) SaveDocumentAs(hwnd, *output, session.Database());
+    const Document* output = OutputDocument();
+    if (output == nullptr) return;
+    std::wstring path;
+    if (SaveDocumentAs(hwnd, *output, session.Database(), &path)) ShowSavedNote(path);
+}
+
+void CKVFrameWnd::ShowSavedNote(const std::wstring& path)
+{
+    // A save that worked says so where the eye already is, and goes away by itself: no dialog to close.
+    const size_t slash = path.find_last_of(L"\\/");
+    toolWnd.ShowNote(L"Saved " + (slash == std::wstring::npos ? path : path.substr(slash + 1)));
 }
 
 void CKVFrameWnd::SendToMSPaint()

@@ -41,6 +41,7 @@ void CKVFrameWnd::ShowEnvironmentDialog()
     SetCaptureOptions(dialog.captureOptions);
     if (!dialog.AfterCaptureStored() && session.Database().Connection() != nullptr)
         ShowSettingsNotSavedNotice(hwnd, dialog.AfterCaptureFailure());
+    ShowFirstLookTexts(); // the empty viewer names the hotkeys
     // Written at once: a process that is killed or a session that ends keeps what OK applied. Without
     // the file the user was told at start-up that these settings cannot be kept.
     const db::Result saved = session.SaveHotkeys();

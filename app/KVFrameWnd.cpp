@@ -1,5 +1,6 @@
 #include "app/KVFrameWnd.h"
 
+#include "app/FirstLook.h"
 #include "app/FrameGeometry.h"
 #include "app/Session.h"
 #include "kit/Dpi.h"
@@ -90,6 +91,7 @@ bool CKVFrameWnd::ProcessWindowMessage(HWND window, UINT msg, WPARAM wp, LPARAM 
         // Written while the session may still end: after WM_ENDSESSION the process can go at any
         // moment, and the frame is not destroyed.
         session.SaveHotkeys();
+        KeepPlacement();
         return kit::Handled(result, TRUE);
     case WM_ENDSESSION:
         if (wp) session.SaveHotkeys(); // a change made after the query; an unchanged list is skipped
@@ -153,12 +155,14 @@ LRESULT CKVFrameWnd::OnCreate()
     editStrip.Create(hwnd, empty, nullptr, kit::kChildStyle & ~WS_VISIBLE, 0);
     favoriteWnd.Create(hwnd, empty, nullptr, kit::kChildStyle, 0);
     favoriteWnd.List().SetSaveAsHandler([this](HBITMAP image, const SYSTEMTIME& storedTime) {
-        SaveImageAs(hwnd, image, storedTime, session.Database());
+        std::wstring path;
+        if (SaveImageAs(hwnd, image, storedTime, session.Database(), &path)) ShowSavedNote(path);
     });
     minimizeButton.Create(hwnd);
     maximizeButton.Create(hwnd);
     closeButton.Create(hwnd);
 
+    favoriteWnd.List().SetEmptyText(frame::EmptyFavoritesText());
     if (const std::function<void()> startUp = std::exchange(whileHidden, {})) startUp();
 
     if (kit::MessageLoop* loop = kit::g_module.GetMessageLoop()) loop->AddMessageFilter(this);
@@ -192,6 +196,7 @@ void CKVFrameWnd::CloseForEnd()
     closing.clear();
     trayIcon.Remove();
     countdown.Stop();
+    KeepPlacement();
     ReplaceDocument(nullptr);
 }
 
@@ -203,6 +208,8 @@ void CKVFrameWnd::OnViewerZoom(const CImageViewerWnd::ZoomState& state)
         toolWnd.ClearReadout();
     }
 }
+
+void CKVFrameWnd::ShowFirstLookTexts() { viewerWnd.SetEmptyText(frame::EmptyViewerText(session.Hotkeys())); }
 
 UINT CKVFrameWnd::Dpi() const { return kit::DpiForWindow(hwnd); }
 

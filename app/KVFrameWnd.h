@@ -6,6 +6,7 @@
 #include "app/TrayIcon.h"
 #include "capture/CaptureOptions.h"
 #include "capture/CountdownWnd.h"
+#include "app/WindowPlacement.h"
 #include "capture/TemparyScreenWnd.h"
 #include "controls/CaptionButtons.h"
 #include "favorites/FavoriteWnd.h"
@@ -123,11 +124,18 @@ public:
     const TrayIcon& Tray() const { return trayIcon; }
     // Brings the frame back from the notification area (or from minimised) and to the front.
     void ShowFromTray();
+    // "Saved NAME" in the readout's place for a few seconds.
+    void ShowSavedNote(const std::wstring& path);
     // Runs the command of a hotkey; an id that stands for none does nothing.
     void DispatchHotkey(int hotkeyId);
     // Runs the shortcut of a key message meant for the frame or one of its children; true if the key
     // is one of the frame's shortcuts (consumed, whether or not its command could run).
     bool HandleShortcut(const MSG& msg);
+
+    // The empty viewer's text follows the hotkeys.
+    void ShowFirstLookTexts();
+    // The place of the last run, put on a monitor that is there (the centre of one the first time).
+    void PlaceAsLastRun();
 
     CKVToolWnd& ToolWnd() { return toolWnd; }
     CImageViewerWnd& ViewerWnd() { return viewerWnd; }
@@ -136,6 +144,8 @@ public:
     // What an overlay opened by the frame reports to it: a capture becomes the current document, and the
     // frame is restored when the overlay closes.
     OverlayEvents CaptureOverlayEvents();
+    // How the frame is first shown: as `showCommand` asks, maximized where it was left so.
+    int FirstShowCommand(int showCommand) const;
     CMaximizeWindowButton& MaximizeButton() { return maximizeButton; }
     CMinimizeWindowButton& MinimizeButton() { return minimizeButton; }
     CCloseWindowButton& CloseButton() { return closeButton; }
@@ -186,6 +196,9 @@ private:
     // The readout of the tool strip follows what the viewer shows.
     void OnViewerZoom(const CImageViewerWnd::ZoomState& state);
     SIZE WindowSize() const;
+    // Writes the frame's size, place and state for the next run where they changed during this one.
+    void KeepPlacement();
+    frame::SavedPlacement CurrentPlacement() const;
 
     app::Session& session; // not owned: the frame is its view
     std::function<void()> whileHidden; // the session's start-up, run by WM_CREATE
@@ -203,6 +216,8 @@ private:
     editor::CEditStrip editStrip;
     bool editMode = false;
     std::unique_ptr<Document> outputDocument; // the last flattened output, made again after each edit
+    bool startMaximized = false; // the frame was left maximized: it is first shown so
+    frame::SavedPlacement startPlacement; // as the frame was placed at the start
     CKVToolWnd toolWnd;
     CImageViewerWnd viewerWnd;
     CFavoriteWnd favoriteWnd;

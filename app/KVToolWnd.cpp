@@ -32,6 +32,10 @@ bool CKVToolWnd::ProcessWindowMessage(HWND, UINT msg, WPARAM wp, LPARAM lp, LRES
         // Over a disabled button: its tooltip, which the button cannot show itself.
         kit::PictureButton::OfferParentMouseMove(hwnd, lp);
         break;
+    case WM_TIMER:
+        if (wp != kNoteTimer) break;
+        OnNoteTimer();
+        return kit::Handled(result);
     }
     return kit::ReflectNotifications(msg, wp, lp, result);
 }
@@ -70,6 +74,21 @@ void CKVToolWnd::ClearReadout()
     InvalidateReadout();
 }
 
+void CKVToolWnd::ShowNote(std::wstring text)
+{
+    note = std::move(text);
+    InvalidateReadout();
+    // A second note starts the time again.
+    if (hwnd != nullptr) ::SetTimer(hwnd, kNoteTimer, kNoteMs, nullptr);
+}
+
+void CKVToolWnd::OnNoteTimer()
+{
+    ::KillTimer(hwnd, kNoteTimer);
+    note.clear();
+    InvalidateReadout();
+}
+
 RECT CKVToolWnd::ReadoutRect() const
 {
     const RECT client = ClientRect();
@@ -91,12 +110,22 @@ void CKVToolWnd::InvalidateReadout()
 
 void CKVToolWnd::DrawReadout(HDC dc)
 {
-    if (readout.empty()) return;
+    if (readout.empty() && note.empty()) return;
     RECT rc = ReadoutRect();
     if (rc.right <= rc.left) return;
     kit::UniqueFont font(::CreateFontW(kit::ScaleForDpi(17, kit::DpiForWindow(hwnd)), 0, 0, 0, FW_DONTCARE, FALSE,
         FALSE, FALSE, 0, OUT_TT_PRECIS, 0, PROOF_QUALITY, 0, L"Arial"));
     kit::SelectObjectGuard selectFont(dc, font.get());
+    if (!note.empty()) {
+        // A name too long for the place loses its middle, not its end: the extension still shows.
+        const int previousMode = ::SetBkMode(dc, TRANSPARENT);
+        const COLORREF previousColor = ::SetTextColor(dc, kNoteColor);
+        ::DrawTextW(dc, note.c_str(), static_cast<int>(note.size()), &rc,
+            DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+        ::SetTextColor(dc, previousColor);
+        ::SetBkMode(dc, previousMode);
+        return;
+    }
     // Where the strip is too narrow for the whole text the zoom alone is shown, and where even that
     // does not fit, nothing: a text cut off would show a wrong number.
     std::wstring text = readout;

@@ -16,6 +16,8 @@ public:
     static constexpr int kButtonCount = static_cast<int>(commands::kToolButtonCount);
     // The readout's text colour: the ink of the button pictures.
     static constexpr COLORREF kReadoutColor = RGB(59, 74, 94);
+    // A note's colour: a calm green, apart from the readout's ink.
+    static constexpr COLORREF kNoteColor = RGB(32, 120, 64);
 
     // The buttons' commands go to `target` (not owned).
     explicit CKVToolWnd(CommandTarget* target);
@@ -29,6 +31,11 @@ public:
     void SetReadout(SIZE imageSize, int zoomPercent);
     void ClearReadout();
     const std::wstring& ReadoutText() const { return readout; }
+    // A short note in the readout's place, for kNoteMs; then the readout again.
+    static constexpr UINT_PTR kNoteTimer = 0x4E54;
+    static constexpr UINT kNoteMs = 4000;
+    void ShowNote(std::wstring text);
+    const std::wstring& NoteText() const { return note; }
     // Where the readout is drawn, in client coordinates: right of the last button.
     RECT ReadoutRect() const;
     // "1920 x 1080  105 %".
@@ -46,8 +53,10 @@ private:
     void OnSize();
     void DrawReadout(HDC dc);
     void InvalidateReadout();
+    void OnNoteTimer();
 
     std::vector<std::unique_ptr<ToolButton>> buttons; // in slot order
     std::wstring readout;
+    std::wstring note; // shown instead of the readout while not empty
     int readoutZoom = 0; // the zoom part of the readout, for a strip too narrow for the whole text
 };

@@ -31,10 +31,11 @@ HWND Session::Start()
     return frame.CreateFrame([&] {
         frame.FavoriteWnd().List().FillFromDatabase();
         LoadHotkeys();
+        frame.ShowFirstLookTexts(); // the empty viewer names the hotkeys
         frame.LoadCaptureSettings(); // a region kept from an earlier run can be repeated at once
         RegisterHotkeys();
 
-        frame.CenterWindow();
+        frame.PlaceAsLastRun();
         // The application works without the file, but the user must know that nothing will be kept.
         // A file another program held is no failure of the file: the favorites follow once it is
         // free, and have, should it be free by now. Only the reason the file could not be opened is
@@ -65,7 +66,7 @@ int Session::Run(int showCommand)
     kit::g_module.AddMessageLoop(&loop);
     int result = 0;
     if (Start() != nullptr) {
-        frame.ShowWindow(showCommand);
+        frame.ShowWindow(frame.FirstShowCommand(showCommand));
         result = loop.Run();
     }
     kit::g_module.RemoveMessageLoop();
@@ -133,6 +134,7 @@ void Session::ReadHotkeysOnceFree()
     if (!hotkeysUnread || hotkeys != storedHotkeys) return;
     UnregisterAllHotkeys(frame.Handle(), hotkeys);
     LoadHotkeys();
+    frame.ShowFirstLookTexts();
     RegisterHotkeys();
 }
 

@@ -10,8 +10,8 @@ using controls::SetUpPictureButton;
 
 CFavoritePrevButton::CFavoritePrevButton(PageHandler onClick) : onClick(std::move(onClick))
 {
-    SetUpPictureButton(*this, L"Previous page", kPageButtonSize, {IDB_PREV_NORMAL, IDB_PREV_PUSHED, IDB_PREV_HOVER},
-        {0, 1, 2, 0});
+    SetUpPictureButton(*this, L"Previous page", kPageButtonSize,
+        {IDB_PREV_NORMAL, IDB_PREV_PUSHED, IDB_PREV_HOVER, IDB_PREV_DISABLED}, {0, 1, 2, 3});
 }
 
 LRESULT CFavoritePrevButton::OnClicked()
@@ -22,8 +22,8 @@ LRESULT CFavoritePrevButton::OnClicked()
 
 CFavoriteNextButton::CFavoriteNextButton(PageHandler onClick) : onClick(std::move(onClick))
 {
-    SetUpPictureButton(*this, L"Next page", kPageButtonSize, {IDB_NEXT_NORMAL, IDB_NEXT_PUSHED, IDB_NEXT_HOVER},
-        {0, 1, 2, 0});
+    SetUpPictureButton(*this, L"Next page", kPageButtonSize,
+        {IDB_NEXT_NORMAL, IDB_NEXT_PUSHED, IDB_NEXT_HOVER, IDB_NEXT_DISABLED}, {0, 1, 2, 3});
 }
 
 LRESULT CFavoriteNextButton::OnClicked()

@@ -8,6 +8,7 @@
 #include "favorites/FavoriteStrip.h"
 #include "favorites/InputBoxDialog.h"
 #include "kit/Dpi.h"
+#include "viewer/SmoothStretch.h"
 #include "viewer/ImageExport.h"
 
 #include <windowsx.h>
@@ -297,6 +298,27 @@ void CFavoriteList::ScrollToFirst(int first)
     SendMessage(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
     const int dx = first * ItemSpacing() + item.left;
     if (dx != 0) SendMessage(LVM_SCROLL, static_cast<WPARAM>(dx), 0);
+    if (viewChanged) viewChanged();
+}
+
+void CFavoriteList::SetEmptyText(std::wstring text)
+{
+    emptyText = std::move(text);
+    if (hwnd != nullptr && store.entries.empty()) Invalidate(true);
+}
+
+void CFavoriteList::DrawEmptyText(HDC dc)
+{
+    // Nothing is said while the favorites could not be listed yet: there may be some.
+    if (emptyText.empty() || listingPending) return;
+    RECT rc = ClientRect();
+    const int margin = kit::ScaleForDpi(12, dpi);
+    ::InflateRect(&rc, -margin, -margin);
+    const int previousMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF previousColor = ::SetTextColor(dc, kEmptyTextColor);
+    ::DrawTextW(dc, emptyText.c_str(), static_cast<int>(emptyText.size()), &rc, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+    ::SetTextColor(dc, previousColor);
+    ::SetBkMode(dc, previousMode);
 }
 
 namespace {
@@ -342,6 +364,12 @@ void CFavoriteList::Page(int direction)
     ScrollToFirst(strip::PagedFirst(ViewOf(count, ClientRect().right, ItemSpacing(), FirstInView()), direction));
 }
 
+bool CFavoriteList::CanPage(int direction) const
+{
+    const strip::View view = ViewOf(static_cast<int>(store.entries.size()), ClientRect().right, ItemSpacing(), FirstInView());
+    return strip::PagedFirst(view, direction) != view.first;
+}
+
 void CFavoriteList::ScrollByWheel(int delta)
 {
     const int notches = strip::WheelNotches(wheelPending, delta);
@@ -364,10 +392,10 @@ void CFavoriteList::FillFromDatabase()
     if (store.entries.empty()) {
         // Attached to the empty list as well: the items' spacing, by which the panel sizes the list,
         // comes from it.
-        SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
+        AttachPreviews();
         return;
     }
-    SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
+    AttachPreviews();
     SyncItems();
 }
 
@@ -381,6 +409,7 @@ void CFavoriteList::SyncItems()
     SendMessage(LVM_ARRANGE, LVA_DEFAULT);
     SendMessage(WM_SETREDRAW, TRUE);
     Invalidate(true);
+    if (viewChanged) viewChanged();
 }
 
 void CFavoriteList::OnGetDispInfo(NMLVDISPINFOW* info)
@@ -605,7 +634,7 @@ void CFavoriteList::ReloadStore()
     ListIds();
     // Attached before the items are made, so that every item, the first one into an empty list
     // included, gets the previews' size and spacing.
-    SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
+    AttachPreviews();
     SyncItems();
     Invalidate(true);
 }
@@ -635,7 +664,7 @@ db::Result CFavoriteList::AddFavorite(const Document& document, const std::wstri
     if (hoverIndex >= index) ++hoverIndex;
     // Attached before the items are made, so that the first one into an empty list gets the previews'
     // size and spacing too.
-    SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
+    AttachPreviews();
     SyncItems();
     return db::Result::Ok();
 }
@@ -644,7 +673,10 @@ LRESULT CFavoriteList::OnCustomDraw(NMLVCUSTOMDRAW* draw)
 {
     switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
-        return store.entries.empty() ? CDRF_DODEFAULT : CDRF_NOTIFYITEMDRAW;
+        return store.entries.empty() ? CDRF_NOTIFYPOSTPAINT : CDRF_NOTIFYITEMDRAW;
+    case CDDS_POSTPAINT:
+        if (store.entries.empty()) DrawEmptyText(draw->nmcd.hdc);
+        return CDRF_DODEFAULT;
     case CDDS_ITEMPREPAINT:
         DrawItem(draw->nmcd.hdc, static_cast<int>(draw->nmcd.dwItemSpec));
         return CDRF_SKIPDEFAULT;
@@ -700,6 +732,29 @@ void CFavoriteList::OnReadRetry()
     Invalidate(true);
 }
 
+int CFavoriteList::ShownPreviewSize() const
+{
+    const int shown = kit::ScaleForDpi(PreviewSize, dpi);
+    return shown > PreviewSize ? shown : PreviewSize;
+}
+
+void CFavoriteList::AttachPreviews()
+{
+    // The list view takes its items' geometry from the image list it holds: at a scale, one of the size
+    // the previews are shown at, which holds no pictures (the list draws every item itself).
+    const int shown = ShownPreviewSize();
+    if (shown == PreviewSize) {
+        SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(store.previews.get()));
+        return;
+    }
+    int geometrySize = 0;
+    if (geometryList) ::ImageList_GetIconSize(geometryList.get(), &geometrySize, &geometrySize);
+    if (geometrySize != shown) geometryList.reset(::ImageList_Create(shown, shown, ILC_COLOR32, 0, 1));
+    SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(geometryList.get()));
+    // A new image list gives the list view its own spacing again.
+    if (scaledSpacing.cx != 0) SendMessage(LVM_SETICONSPACING, 0, MAKELPARAM(scaledSpacing.cx, scaledSpacing.cy));
+}
+
 void CFavoriteList::SpaceItemsForDpi(UINT newDpi)
 {
     if (systemSpacing.cx == 0) {
@@ -708,14 +763,13 @@ void CFavoriteList::SpaceItemsForDpi(UINT newDpi)
     }
     if (newDpi == dpi) return;
     dpi = newDpi;
-    // The list view's own spacing already follows the DPI in its gaps and text lines, but it is made
-    // for the preview's width, which does not grow: the item becomes as wide as a preview's width of
-    // text at this DPI, so that "Image Size : 1920 * 1080" still fits, and keeps the list view's gap.
-    const int gap = systemSpacing.cx > PreviewSize ? systemSpacing.cx - PreviewSize : 0;
-    const int textWidth = kit::ScaleForDpi(PreviewSize, dpi);
-    const int width = (textWidth > PreviewSize ? textWidth : PreviewSize) + gap;
-    const int height = systemSpacing.cy;
-    SendMessage(LVM_SETICONSPACING, 0, MAKELPARAM(width, height));
+    // The list view's own spacing already follows the DPI in its gaps and text lines, made for the
+    // stored previews' 150 pixels; the previews are shown scaled with the rest, so the item grows by
+    // as much as they do.
+    const int grown = ShownPreviewSize() - PreviewSize;
+    scaledSpacing = SIZE{systemSpacing.cx + grown, systemSpacing.cy + grown};
+    AttachPreviews();
+    SendMessage(LVM_SETICONSPACING, 0, MAKELPARAM(scaledSpacing.cx, scaledSpacing.cy));
 }
 
 void CFavoriteList::DrawItem(HDC dc, int item)
@@ -730,9 +784,11 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&bounds));
     int cx = PreviewSize, cy = PreviewSize;
     ::ImageList_GetIconSize(store.previews.get(), &cx, &cy);
-    const int x = bounds.left + (bounds.right - bounds.left - cx) / 2;
+    // At a scale the stored preview is shown enlarged smoothly, as everything around it is.
+    const int shown = ShownPreviewSize();
+    const int x = bounds.left + (bounds.right - bounds.left - shown) / 2;
     const int y = bounds.top;
-    const RECT image{x, y, x + cx, y + cy};
+    const RECT image{x, y, x + shown, y + shown};
 
     if (item == focusIndex && ::GetFocus() == hwnd) {
         // Drawn before the preview, which covers the part of its top edge in front of the picture.
@@ -751,14 +807,31 @@ void CFavoriteList::DrawItem(HDC dc, int item)
             const RECT square{0, 0, cx, cy};
             ::FillRect(canvas.get(), &square, background.get());
         }
+        kit::MemoryCanvas scaled;
+        HDC picture = canvas.get();
+        if (shown != cx) {
+            kit::MemoryCanvas source;
+            source.CreateTopDown32(dc, cx, cy);
+            scaled.CreateTopDown32(dc, shown, shown);
+            if (source && scaled) {
+                ::BitBlt(source.get(), 0, 0, cx, cy, canvas.get(), 0, 0, SRCCOPY);
+                ::GdiFlush();
+                const viewer::PixelView target{scaled.pixels(), shown, shown, shown};
+                viewer::StretchSmooth(target, RECT{0, 0, shown, shown}, source.pixels(), cx, POINT{0, 0}, SIZE{cx, cy});
+                picture = scaled.get();
+            }
+        }
+        const int pictureSize = picture == canvas.get() ? cx : shown;
         if (item == hoverIndex) {
             kit::UniqueBrush tint(::CreateSolidBrush(kHoverTint));
             ::FillRect(dc, &image, tint.get());
             const BLENDFUNCTION blend{AC_SRC_OVER, 0, kHoverAlpha, 0};
             // Gdi32's own: AlphaBlend is msimg32's forward to it, one more DLL to load at start-up.
-            ::GdiAlphaBlend(dc, x, y, cx, cy, canvas.get(), 0, 0, cx, cy, blend);
+            ::GdiAlphaBlend(dc, x, y, shown, shown, picture, 0, 0, pictureSize, pictureSize, blend);
+        } else if (pictureSize == shown) {
+            ::BitBlt(dc, x, y, shown, shown, picture, 0, 0, SRCCOPY);
         } else {
-            ::BitBlt(dc, x, y, cx, cy, canvas.get(), 0, 0, SRCCOPY);
+            ::StretchBlt(dc, x, y, shown, shown, picture, 0, 0, pictureSize, pictureSize, SRCCOPY);
         }
     }
 
@@ -775,8 +848,8 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     const int labelHeight = label.bottom - label.top;
     // Names are drawn as stored: an "&" in one is a character, not the mark of a mnemonic.
     const UINT flags = DT_WORD_ELLIPSIS | DT_VCENTER | DT_CENTER | DT_NOPREFIX;
-    // The texts are a preview wide at 96 DPI and grow with the DPI, the preview does not.
-    const int textWidth = kit::ScaleForDpi(cx, dpi) > cx ? kit::ScaleForDpi(cx, dpi) : cx;
+    // The texts are as wide as the preview is shown.
+    const int textWidth = shown;
     const int textLeft = bounds.left + (bounds.right - bounds.left - textWidth) / 2;
     RECT nameRect{textLeft, label.top, textLeft + textWidth, label.top + labelHeight};
     ::DrawTextW(dc, entry.name.c_str(), -1, &nameRect, flags);

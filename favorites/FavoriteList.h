@@ -40,6 +40,7 @@ public:
     static constexpr BYTE kHoverAlpha = 210;
     static constexpr COLORREF kCurrentFrame = RGB(180, 122, 204);
     static constexpr int kCurrentFrameWidth = 4;
+    static constexpr COLORREF kEmptyTextColor = RGB(96, 104, 116);
     // Unread entries read together, around the first of them that is drawn: one transaction for
     // about a screenful.
     static constexpr int kReadAhead = 32;
@@ -97,6 +98,12 @@ public:
     // The favorite at the left edge of the view.
     int FirstInView() const;
     void SetSaveAsHandler(SaveAsHandler handler) { saveAs = std::move(handler); }
+    // Called whenever the row scrolls or its number of favorites changes.
+    void SetViewChangedHandler(std::function<void()> handler) { viewChanged = std::move(handler); }
+    // Whether paging to the left (-1) or right (+1) would move the row.
+    bool CanPage(int direction) const;
+    // Drawn in the empty list: how to add a favorite.
+    void SetEmptyText(std::wstring text);
     bool CanSaveAs() const { return static_cast<bool>(saveAs); }
     void ClearCurrentFavorite();
     // Makes the preview, stores the document's pixels as a favorite and puts it in its place in the
@@ -104,9 +111,11 @@ public:
     // The failure when it could not be stored; the list is then as it was.
     db::Result AddFavorite(const Document& document, const std::wstring& name, FavoriteId& id);
 
-    // Spaces the items for the DPI the panel is shown at: the previews keep their 150 x 150 pixels, the
-    // texts under them and the gaps between them grow with the DPI.
+    // Spaces the items for the DPI the panel is shown at: the stored 150 x 150 previews are shown
+    // enlarged smoothly by the DPI's scale, and the texts under them and the gaps between them grow too.
     void SpaceItemsForDpi(UINT dpi);
+    // The side of a preview as the list shows it at its DPI.
+    int ShownPreviewSize() const;
 
     // The custom drawing; the panel hands the list view's NM_CUSTOMDRAW here.
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
@@ -166,9 +175,15 @@ private:
     int focusIndex = -1; // the favorite the keys work on; drawn with a focus rectangle while the list has the focus
     int wheelPending = 0; // the part of a wheel notch not yet scrolled
     SaveAsHandler saveAs;
+    std::function<void()> viewChanged;
+    std::wstring emptyText;
+    void DrawEmptyText(HDC dc);
     FavoriteStore store;
     UINT dpi = 96;
     SIZE systemSpacing{}; // the list view's own item spacing, which the spacing at other DPIs starts from
+    SIZE scaledSpacing{}; // the spacing at the DPI shown, once it is not 96
+    kit::UniqueImageList geometryList; // the list view's image list at a scale: the shown previews' size, no pictures
+    void AttachPreviews();
     bool readRetryPending = false; // the retry timer runs: no reads until it has
     bool listingPending = false; // the file was held when the favorites were to be listed: none are yet
     // A bitmap no longer shown, kept for the next opening to decode into: filling one that was in use

@@ -51,6 +51,8 @@ LRESULT CFavoriteWnd::OnCreate()
     // spacing, which the spacing at other DPIs starts from (SpaceItemsForDpi, at the first size), comes
     // from it.
     list.SendMessage(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(list.Store().previews.get()));
+    list.SetViewChangedHandler([this] { ShowPageStates(); });
+    ShowPageStates();
     return 0;
 }
 
@@ -74,6 +76,14 @@ void CFavoriteWnd::OnSize(int width, int height)
         height - listTop - inset, false);
     list.SendMessage(WM_SETREDRAW, TRUE);
     list.Invalidate(true);
+    ShowPageStates();
+}
+
+void CFavoriteWnd::ShowPageStates()
+{
+    // A button that would not move the row is disabled: nothing to page to on its side.
+    if (prevButton.Handle() != nullptr) prevButton.EnableWindow(list.CanPage(-1));
+    if (nextButton.Handle() != nullptr) nextButton.EnableWindow(list.CanPage(+1));
 }
 
 bool CFavoriteWnd::ScrollUnderWheel(WPARAM wp, LPARAM lp)

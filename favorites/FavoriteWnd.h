@@ -30,6 +30,8 @@ private:
     LRESULT OnCreate();
     void OnSize(int width, int height);
     LRESULT OnEraseBackground(HDC dc);
+    // Each page button enabled where paging its way moves the row.
+    void ShowPageStates();
 
     CFavoritePrevButton prevButton;
     CFavoriteNextButton nextButton;

@@ -1,6 +1,7 @@
 #include "viewer/ImageViewerWnd.h"
 
 #include "kit/BandWorkers.h"
+#include "kit/Dpi.h"
 #include "kit/Module.h"
 #include "res/resource.h"
 #include "document/Document.h"
@@ -543,9 +544,68 @@ bool CImageViewerWnd::StretchPlainInMemory(const viewer::RenderPlan& plan, const
     return true;
 }
 
+void CImageViewerWnd::SetEmptyText(std::wstring text)
+{
+    if (text == emptyText) return;
+    emptyText = std::move(text);
+    if (hwnd != nullptr && image == nullptr) Invalidate(true);
+}
+
+void CImageViewerWnd::DrawEmptyText(HDC dc)
+{
+    const RECT client = ClientRect();
+    kit::UniqueBrush background(::CreateSolidBrush(kBackground));
+    ::FillRect(dc, &client, background.get());
+    if (emptyText.empty()) return;
+    const UINT dpi = kit::DpiForWindow(hwnd);
+    const size_t lineEnd = emptyText.find(L'\n');
+    const std::wstring heading = emptyText.substr(0, lineEnd);
+    const std::wstring body = lineEnd == std::wstring::npos ? std::wstring() : emptyText.substr(lineEnd + 1);
+    kit::UniqueFont headingFont(::CreateFontW(kit::ScaleForDpi(24, dpi), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 0,
+        OUT_TT_PRECIS, 0, PROOF_QUALITY, 0, L"Arial"));
+    kit::UniqueFont bodyFont(::CreateFontW(kit::ScaleForDpi(17, dpi), 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, 0,
+        OUT_TT_PRECIS, 0, PROOF_QUALITY, 0, L"Arial"));
+    // Measured first, so that the block stands in the middle; lines too long for a narrow viewer wrap.
+    const int margin = kit::ScaleForDpi(16, dpi);
+    const int gap = kit::ScaleForDpi(10, dpi);
+    const UINT flags = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+    RECT headingRect{margin, 0, client.right - margin, 0};
+    RECT bodyRect = headingRect;
+    {
+        kit::SelectObjectGuard selectFont(dc, headingFont.get());
+        ::DrawTextW(dc, heading.c_str(), -1, &headingRect, flags | DT_CALCRECT);
+    }
+    {
+        kit::SelectObjectGuard selectFont(dc, bodyFont.get());
+        ::DrawTextW(dc, body.c_str(), -1, &bodyRect, flags | DT_CALCRECT);
+    }
+    const int headingHeight = headingRect.bottom - headingRect.top;
+    const int bodyHeight = bodyRect.bottom - bodyRect.top;
+    int top = (client.bottom - headingHeight - gap - bodyHeight) / 2;
+    if (top < margin) top = margin;
+    const int previousMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF previousColor = ::SetTextColor(dc, kEmptyTextColor);
+    {
+        kit::SelectObjectGuard selectFont(dc, headingFont.get());
+        RECT rc{margin, top, client.right - margin, top + headingHeight};
+        ::DrawTextW(dc, heading.c_str(), -1, &rc, flags);
+    }
+    {
+        kit::SelectObjectGuard selectFont(dc, bodyFont.get());
+        RECT rc{margin, top + headingHeight + gap, client.right - margin, top + headingHeight + gap + bodyHeight};
+        ::DrawTextW(dc, body.c_str(), -1, &rc, flags);
+    }
+    ::SetTextColor(dc, previousColor);
+    ::SetBkMode(dc, previousMode);
+}
+
 void CImageViewerWnd::OnPaint()
 {
     kit::PaintDC paint(hwnd);
+    if (image == nullptr) {
+        DrawEmptyText(paint.get());
+        return;
+    }
     if (fastRenderPending) {
         fastRenderPending = false;
         if (RenderAndShow(true, paint.get())) return;

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Document;
@@ -40,6 +41,7 @@ public:
     KIT_WINDOW_CLASS(CImageViewerWnd)
 
     static constexpr COLORREF kBackground = RGB(245, 245, 245);
+    static constexpr COLORREF kEmptyTextColor = RGB(96, 104, 116);
     // Zoom steps render with the plain stretch; the smooth picture is begun once no step has come
     // for this long.
     static constexpr UINT_PTR kQualityTimer = 1;
@@ -70,6 +72,8 @@ public:
     void SetView(int zoomPercent, POINT scrollPos) { view = ViewState{scrollPos, zoomPercent}; }
     void ZoomIn();
     void ZoomOut();
+    // Shown centred while there is no image: the first line as a heading, the others under it.
+    void SetEmptyText(std::wstring text);
     // The keyboard's zoom: one step in or out, the whole image, or 100 percent, each keeping the image
     // point at the viewer's centre where it is.
     void ZoomInAtCentre();
@@ -118,6 +122,7 @@ public:
 
 private:
     void OnPaint();
+    void DrawEmptyText(HDC dc);
     void OnCreate();
     void OnSize(UINT sizeType);
     void OnLButtonDown(POINT pt, UINT keys);
@@ -224,6 +229,7 @@ private:
         POINT scrollPos{0, 0};
         int zoomPercent = 100;
     } view;
+    std::wstring emptyText;
     SIZE scaledSize{0, 0};
     POINT lastMousePos{0, 0}; // of the last press, move or release
     BOOL dragging = 0;        // between a press and its release

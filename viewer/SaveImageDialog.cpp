@@ -370,7 +370,7 @@ void ShowImageNotSavedNotice(HWND owner, const std::wstring& path, const std::ws
 
 } // namespace viewer
 
-bool SaveImageAs(HWND owner, HBITMAP bitmap, const SYSTEMTIME& captureTime, CDatabase& settings)
+bool SaveImageAs(HWND owner, HBITMAP bitmap, const SYSTEMTIME& captureTime, CDatabase& settings, std::wstring* savedPath)
 {
     const viewer::SaveStart start = viewer::ReadSaveStart(settings);
     viewer::SaveTarget target{std::wstring(), start.type};
@@ -379,10 +379,11 @@ bool SaveImageAs(HWND owner, HBITMAP bitmap, const SYSTEMTIME& captureTime, CDat
     viewer::WriteSaveStart(settings, target);
     const viewer::ImageFileResult result = viewer::WriteImageFile(bitmap, target.path, target.type);
     if (!result.ok()) viewer::ShowImageNotSavedNotice(owner, target.path, result.reason);
+    if (result.ok() && savedPath != nullptr) *savedPath = target.path;
     return result.ok();
 }
 
-bool SaveDocumentAs(HWND owner, const Document& document, CDatabase& settings)
+bool SaveDocumentAs(HWND owner, const Document& document, CDatabase& settings, std::wstring* savedPath)
 {
-    return SaveImageAs(owner, document.Bitmap(), document.MadeAt(), settings);
+    return SaveImageAs(owner, document.Bitmap(), document.MadeAt(), settings, savedPath);
 }

@@ -54,7 +54,8 @@ void SetItemDialogAllowed(bool allowed);
 // Asks where to save `bitmap` (the caller keeps it), offering a name made from `captureTime` (local
 // time) in the folder and type of the last save, which `settings` keeps (borrowed), and writes the
 // file. True once the file is written; false when the user cancelled or the write failed, which the
-// user has then been told with the reason.
-bool SaveImageAs(HWND owner, HBITMAP bitmap, const SYSTEMTIME& captureTime, CDatabase& settings);
+// user has then been told with the reason. `savedPath`, where given, gets the file's path once written.
+bool SaveImageAs(HWND owner, HBITMAP bitmap, const SYSTEMTIME& captureTime, CDatabase& settings,
+    std::wstring* savedPath = nullptr);
 // The same for the document's pixels, with a name made from the time it was made.
-bool SaveDocumentAs(HWND owner, const Document& document, CDatabase& settings);
+bool SaveDocumentAs(HWND owner, const Document& document, CDatabase& settings, std::wstring* savedPath = nullptr);
