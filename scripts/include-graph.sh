@@ -6,7 +6,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-folders=(kit db settings app capture viewer favorites hotkeys controls commands res)
+# The folders of the application's code, as the build lists them, and the resources.
+read -r -a folders <<< "$(sed -nE 's/^set\(KESTRAVA_FOLDERS (.*)\)$/\1/p' "$root/CMakeLists.txt") res"
 
 declare -A edges
 for folder in "${folders[@]}"; do

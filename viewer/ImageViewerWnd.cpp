@@ -548,7 +548,7 @@ void CImageViewerWnd::SetEmptyText(std::wstring text)
 {
     if (text == emptyText) return;
     emptyText = std::move(text);
-    if (hwnd != nullptr && image == nullptr) Invalidate(true);
+    if (hwnd != nullptr && document == nullptr) Invalidate(true);
 }
 
 void CImageViewerWnd::DrawEmptyText(HDC dc)
@@ -602,7 +602,7 @@ void CImageViewerWnd::DrawEmptyText(HDC dc)
 void CImageViewerWnd::OnPaint()
 {
     kit::PaintDC paint(hwnd);
-    if (image == nullptr) {
+    if (document == nullptr) {
         DrawEmptyText(paint.get());
         return;
     }
