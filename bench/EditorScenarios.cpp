@@ -7,7 +7,7 @@
 #include "editor/EditSession.h"
 #include "editor/EditorView.h"
 #include "editor/GdiTextMasks.h"
-#include "editor/ShapeRender.h"
+#include "markup/ShapeRender.h"
 
 #include <random>
 #include <stdexcept>

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "editor/Markup.h"
+#include "markup/Markup.h"
 #include "kit/Handles.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "document/Document.h"
-#include "editor/ShapeRender.h"
+#include "markup/ShapeRender.h"
 
 #include <memory>
 

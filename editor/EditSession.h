@@ -4,11 +4,11 @@
 // coordinates and redraws what each call reports as changed.
 #pragma once
 
-#include "editor/History.h"
-#include "editor/Markup.h"
-#include "editor/HitTest.h"
-#include "editor/ShapeRender.h"
-#include "editor/Shapes.h"
+#include "markup/History.h"
+#include "markup/Markup.h"
+#include "markup/HitTest.h"
+#include "markup/ShapeRender.h"
+#include "markup/Shapes.h"
 
 #include <cstddef>
 #include <functional>

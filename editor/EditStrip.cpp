@@ -1,7 +1,7 @@
 #include "editor/EditStrip.h"
 
-#include "editor/Raster.h"
-#include "editor/ShapeRender.h"
+#include "markup/Raster.h"
+#include "markup/ShapeRender.h"
 #include "kit/Dpi.h"
 #include "kit/Handles.h"
 #include "kit/LateBound.h"

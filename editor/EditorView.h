@@ -8,7 +8,7 @@
 #pragma once
 
 #include "editor/EditSession.h"
-#include "editor/ShapeRender.h"
+#include "markup/ShapeRender.h"
 #include "viewer/ViewerLayer.h"
 #include "viewer/ViewerTool.h"
 

@@ -3,7 +3,7 @@
 // so the editor's text follows the UI font. The fonts of the sizes in use are kept, and the last masks.
 #pragma once
 
-#include "editor/ShapeRender.h"
+#include "markup/ShapeRender.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // The editor's model: the history's sequences, step renumbering, hit testing and handles, arrowheads.
-#include "editor/History.h"
-#include "editor/HitTest.h"
-#include "editor/Shapes.h"
+#include "markup/History.h"
+#include "markup/HitTest.h"
+#include "markup/Shapes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The coverage rasterizer against shapes whose exact coverage is known.
-#include "editor/Raster.h"
-#include "editor/ShapeRender.h"
+#include "markup/Raster.h"
+#include "markup/ShapeRender.h"
 
 #include <gtest/gtest.h>
 

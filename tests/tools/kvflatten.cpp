@@ -6,7 +6,7 @@
 // "type TEXT" (the rest of the line; "\n" for Enter) and "escape"; points in image coordinates.
 #include "editor/EditSession.h"
 #include "editor/GdiTextMasks.h"
-#include "editor/ShapeRender.h"
+#include "markup/ShapeRender.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "editor/ShapeRender.h"
+#include "markup/ShapeRender.h"
 
-#include "editor/HitTest.h"
+#include "markup/HitTest.h"
 
 #include <algorithm>
 #include <cmath>

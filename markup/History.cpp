@@ -1,4 +1,4 @@
-#include "editor/History.h"
+#include "markup/History.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -3,8 +3,8 @@
 // from a TextMasks, which the GDI side provides (editor/TextMasks.h); without one text is left out.
 #pragma once
 
-#include "editor/Raster.h"
-#include "editor/Shapes.h"
+#include "markup/Raster.h"
+#include "markup/Shapes.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // belongs to the document, so that replacing the document replaces them.
 #pragma once
 
-#include "editor/History.h"
-#include "editor/Shapes.h"
+#include "markup/History.h"
+#include "markup/Shapes.h"
 
 namespace editor {
 

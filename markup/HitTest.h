@@ -3,7 +3,7 @@
 // editor gives a few client pixels' worth at the current zoom).
 #pragma once
 
-#include "editor/Shapes.h"
+#include "markup/Shapes.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "editor/HitTest.h"
+#include "markup/HitTest.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // renumbering it causes) is one step however many changes it made on the way. No depth limit.
 #pragma once
 
-#include "editor/Shapes.h"
+#include "markup/Shapes.h"
 
 #include <optional>
 #include <vector>

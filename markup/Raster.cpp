@@ -1,4 +1,4 @@
-#include "editor/Raster.h"
+#include "markup/Raster.h"
 
 #include <algorithm>
 #include <cmath>

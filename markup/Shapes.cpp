@@ -1,4 +1,4 @@
-#include "editor/Shapes.h"
+#include "markup/Shapes.h"
 
 #include <algorithm>
 #include <cmath>

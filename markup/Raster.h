@@ -5,7 +5,7 @@
 // bytes are the same on every system.
 #pragma once
 
-#include "editor/Shapes.h"
+#include "markup/Shapes.h"
 
 #include <cstdint>
 #include <vector>
