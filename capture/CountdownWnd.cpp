@@ -108,10 +108,13 @@ void CCountdownWnd::Finish(bool cancelled)
     if (events.finished) events.finished();
 }
 
-std::vector<DWORD> CCountdownWnd::ReadScreen(const RECT& area) const
+namespace {
+
+// The colours of a `width` x `height` picture that `draw` makes in a 32-bit context, without their
+// fourth byte; empty where the memory cannot be had.
+template <typename Draw>
+std::vector<DWORD> DrawnPixels(int width, int height, Draw draw)
 {
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
     std::vector<DWORD> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     kit::WindowDC screen(nullptr);
     kit::UniqueDC memory(::CreateCompatibleDC(screen.get()));
@@ -122,12 +125,23 @@ std::vector<DWORD> CCountdownWnd::ReadScreen(const RECT& area) const
     if (!memory || !section || bits == nullptr) return {};
     {
         kit::SelectObjectGuard select(memory.get(), section.get());
-        ::BitBlt(memory.get(), 0, 0, width, height, screen.get(), area.left, area.top, SRCCOPY);
+        draw(memory.get(), screen.get());
         ::GdiFlush();
     }
     const DWORD* source = static_cast<const DWORD*>(bits);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = source[i] & 0x00FFFFFF;
     return pixels;
+}
+
+} // namespace
+
+std::vector<DWORD> CCountdownWnd::ReadScreen(const RECT& area) const
+{
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    return DrawnPixels(width, height, [&](HDC memory, HDC screen) {
+        ::BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    });
 }
 
 void CCountdownWnd::HideAndWaitGone()
@@ -136,22 +150,8 @@ void CCountdownWnd::HideAndWaitGone()
     const int height = placed.bottom - placed.top;
     // The countdown's own picture, and the pixels of it that the screen shows now (a window above it,
     // such as a menu, may cover some).
-    std::vector<DWORD> own(static_cast<size_t>(width) * static_cast<size_t>(height));
-    {
-        kit::WindowDC screen(nullptr);
-        kit::UniqueDC memory(::CreateCompatibleDC(screen.get()));
-        BITMAPINFO format{};
-        format.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        kit::UniqueBitmap section(::CreateDIBSection(screen.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
-        if (memory && section && bits != nullptr) {
-            kit::SelectObjectGuard select(memory.get(), section.get());
-            Paint(memory.get(), SIZE{width, height}, secondsLeft, dpi);
-            ::GdiFlush();
-            const DWORD* source = static_cast<const DWORD*>(bits);
-            for (size_t i = 0; i < own.size(); ++i) own[i] = source[i] & 0x00FFFFFF;
-        }
-    }
+    const std::vector<DWORD> own =
+        DrawnPixels(width, height, [&](HDC memory, HDC) { Paint(memory, SIZE{width, height}, secondsLeft, dpi); });
     const std::vector<DWORD> shown = ReadScreen(placed);
     ShowWindow(SW_HIDE);
     if (shown.size() != own.size()) return;
