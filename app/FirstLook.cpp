@@ -15,12 +15,13 @@ std::wstring HotkeyText(const HotkeySetting& hotkey)
 
 std::wstring EmptyViewerText(const HotkeyList& hotkeys)
 {
-    // In the order of the three buttons, which is the order of the hotkey ids.
-    const wchar_t* const lines[kHotkeyCount] = {
+    // In the order of the three capture buttons, which is the order of their hotkey ids.
+    constexpr int kLineCount = 3;
+    const wchar_t* const lines[kLineCount] = {
         L"The first button captures the full screen", L"the second a window or control under the pointer",
         L"the third a region you drag"};
     std::wstring text = L"Nothing captured yet\n";
-    for (int id = 0; id < kHotkeyCount; ++id) {
+    for (int id = 0; id < kLineCount; ++id) {
         text += lines[id];
         for (const HotkeySetting& hotkey : hotkeys) {
             if (hotkey.hotkeyid != id) continue;
@@ -28,7 +29,7 @@ std::wstring EmptyViewerText(const HotkeyList& hotkeys)
             if (!keys.empty()) text += L" (" + keys + L", also from other programs)";
             break;
         }
-        text += id + 1 < kHotkeyCount ? L",\n" : L".\n";
+        text += id + 1 < kLineCount ? L",\n" : L".\n";
     }
     text += L"Hotkeys are set with the Settings button.";
     return text;

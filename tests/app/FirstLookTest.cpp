@@ -28,7 +28,9 @@ TEST(FirstLook, HotkeyTexts)
 
 TEST(FirstLook, EmptyViewerNamesTheButtonsAndTheHotkeysSet)
 {
-    const std::wstring none = frame::EmptyViewerText({DefaultHotkey(0), DefaultHotkey(1), DefaultHotkey(2)});
+    // The session's list, the fourth hotkey (repeat last region) included: it has no button line.
+    const std::wstring none =
+        frame::EmptyViewerText({DefaultHotkey(0), DefaultHotkey(1), DefaultHotkey(2), DefaultHotkey(3)});
     EXPECT_EQ(L"Nothing captured yet\n"
               L"The first button captures the full screen,\n"
               L"the second a window or control under the pointer,\n"
