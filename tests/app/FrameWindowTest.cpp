@@ -1,3 +1,4 @@
+#include "app/FrameGeometry.h"
 #include "app/Session.h"
 #include "res/resource.h"
 
@@ -72,7 +73,7 @@ TEST_F(FrameWindow, AnswersHitTestsInWindowCoordinates)
 
 TEST_F(FrameWindow, LaysOutItsChildrenOnEverySize)
 {
-    const SIZE sizes[] = {{640, 480}, {800, 600}, {1234, 777}};
+    const SIZE sizes[] = {{frame::kMinTrackWidth, 480}, {800, 600}, {1234, 777}};
     for (const SIZE& size : sizes) {
         ::SetWindowPos(frame.Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
         const int w = size.cx, h = size.cy;
@@ -90,7 +91,9 @@ TEST_F(FrameWindow, LimitsTheSizeAndMaximizesToTheWorkArea)
 {
     MINMAXINFO info{};
     frame.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(640, info.ptMinTrackSize.x);
+    // As wide as the tool strip's buttons need, which is more than 640 pixels.
+    EXPECT_EQ(frame::kMinTrackWidth, info.ptMinTrackSize.x);
+    EXPECT_EQ(10 + 49 * (static_cast<int>(commands::kToolButtonCount) - 1) + 48 + 10 + 2 * 4, info.ptMinTrackSize.x);
     EXPECT_EQ(480, info.ptMinTrackSize.y);
 
     RECT work{};

@@ -237,6 +237,9 @@ int InkedPixels(HWND window, const RECT& rc)
 TEST_F(ToolWindow, ShowsTheImagesSizeAndZoomAtItsRightEnd)
 {
     EXPECT_EQ(L"1920 x 1080  105 %", CKVToolWnd::FormatReadout(SIZE{1920, 1080}, 105));
+    // Wide enough for the whole readout beside the buttons.
+    ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 1100, 600, SWP_NOMOVE | SWP_NOZORDER);
+    test::PumpMessages(50);
     CKVToolWnd& tool = frame.ToolWnd();
     const RECT readout = tool.ReadoutRect();
     const int lastButtonRight = 10 + 49 * (CKVToolWnd::kButtonCount - 1) + 48;
