@@ -24,7 +24,7 @@ TEST_F(FrameDpi, TakesTheSuggestedRectangleAndLaysOutAndDrawsAtTheNewDpi)
     } cases[] = {{144, 2}, {192, 4}, {120, 1}, {96, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dpi);
-        const RECT suggested{60, 40, 60 + kit::ScaleForDpi(660, c.dpi), 40 + kit::ScaleForDpi(500, c.dpi)};
+        const RECT suggested{60, 40, 60 + kit::ScaleForDpi(800, c.dpi), 40 + kit::ScaleForDpi(500, c.dpi)};
         frame.SendMessage(WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&suggested));
         test::PumpMessages(100);
 

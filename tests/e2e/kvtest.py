@@ -1348,3 +1348,8 @@ def choose_in_tray_menu(item, timeout=10):
         span, index, count = (separator + 3, bottom - 2), TRAY_MENU_BELOW.index(item), len(TRAY_MENU_BELOW)
     y = span[0] + (span[1] - span[0]) * (2 * index + 1) // (2 * count)
     press(left + 40, y)
+
+
+# The frame's smallest width at 96 DPI: as wide as the tool strip's fifteen buttons (48 pixels, one apart,
+# 10 from the strip's ends, the strip 4 from the frame's sides).
+FRAME_MIN_WIDTH = 2 * 4 + 2 * 10 + 49 * 14 + 48

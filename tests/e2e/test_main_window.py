@@ -122,8 +122,10 @@ class MainWindowTest(AppSteps):
         app = self.start()
         first = frame_rect()
         # Moved by its title band and made smaller from its bottom-right corner, as a user would.
-        kvtest.drag(first[0] + 300, first[1] + 12, first[0] + 200, first[1] + 42)
-        kvtest.wait_until(lambda: frame_rect()[:2] == (first[0] - 100, first[1] + 30), 10, "the frame moved")
+        # Left by up to 100 pixels, staying on the screen.
+        shift = min(100, first[0])
+        kvtest.drag(first[0] + 300, first[1] + 12, first[0] + 300 - shift, first[1] + 42)
+        kvtest.wait_until(lambda: frame_rect()[:2] == (first[0] - shift, first[1] + 30), 10, "the frame moved")
         moved = frame_rect()
         kvtest.drag(moved[2] - 1, moved[3] - 1, moved[2] - 201, moved[3] - 151)
         kvtest.wait_until(lambda: frame_rect() != moved, 10, "the frame resized")
@@ -156,7 +158,7 @@ class MainWindowTest(AppSteps):
         area = work_area()
         rect = frame_rect()
         # The size it was left with, though not below the smallest the frame takes at this DPI.
-        size = (max(1000, kvtest.px(640)), max(700, kvtest.px(480)))
+        size = (max(1000, kvtest.px(kvtest.FRAME_MIN_WIDTH)), max(700, kvtest.px(480)))
         self.assertEqual(size, (rect[2] - rect[0], rect[3] - rect[1]))
         self.assertTrue(area[0] <= rect[0] and rect[2] <= area[2] and area[1] <= rect[1] and rect[3] <= area[3],
                         f"{rect} inside the work area {area}")

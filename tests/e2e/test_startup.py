@@ -45,7 +45,7 @@ class StartupTest(kvtest.TestCase):
         self.assertEqual("CKVFrameWnd", app.frame.cls)
         self.assertEqual("Kestrava", app.frame.title)
         # Borderless, at least the minimum size, centred on the work area.
-        self.assertGreaterEqual(app.frame.width, 640)
+        self.assertGreaterEqual(app.frame.width, kvtest.FRAME_MIN_WIDTH)
         self.assertGreaterEqual(app.frame.height, 480)
         children = probe("children", "CKVFrameWnd").splitlines()
         classes = [line.split()[1] for line in children]
