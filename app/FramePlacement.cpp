@@ -7,8 +7,6 @@
 #include "app/Session.h"
 #include "settings/Settings.h"
 
-#include <algorithm>
-
 namespace {
 
 BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data)
@@ -25,9 +23,6 @@ BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data)
     }
     return TRUE;
 }
-
-// What a first start leaves beside the buttons for the readout, at 96 DPI.
-constexpr int kFirstReadoutRoom = 240;
 
 // The placement's rectangles are in workspace coordinates: relative to the primary monitor's work area.
 POINT WorkspaceOrigin()
@@ -56,17 +51,6 @@ void CKVFrameWnd::PlaceAsLastRun()
 {
     const auto saved = frame::ParsePlacement(settings::ReadSetting(session.Database(), frame::kPlacementSetting));
     if (!saved) {
-        // A first start: wide enough for the readout beside the tool strip's buttons (the size and zoom,
-        // the note after a save), where the monitor has the room.
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof(monitor);
-        ::GetMonitorInfoW(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
-        const RECT window = WindowRect();
-        const int wanted = std::min(kit::ScaleForDpi(frame::kMinTrackWidth + kFirstReadoutRoom, Dpi()),
-            static_cast<int>(monitor.rcWork.right - monitor.rcWork.left));
-        if (window.right - window.left < wanted)
-            ::SetWindowPos(hwnd, nullptr, 0, 0, wanted, window.bottom - window.top,
-                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         CenterWindow();
         startPlacement = CurrentPlacement();
         return;

@@ -102,6 +102,12 @@ class MainWindowTest(AppSteps):
         self.click_tool(CAPTURE_FULL_SCREEN)
         self.assert_captured(pattern)
         self.assertEqual(0, self.note_pixels())
+        # At its smallest (the tool strip's width, at 200 %) the frame has no room beside the buttons for
+        # the readout: the user makes it larger first.
+        first = frame_rect()
+        if first[2] - first[0] <= kvtest.px(kvtest.FRAME_MIN_WIDTH):
+            kvtest.press(*centre(kvtest.maximize_button()))
+            kvtest.wait_until(lambda: kvtest.frame().maximized, 10, "the frame maximized")
         kvtest.key("ctrl+s")
         dialog = kvtest.wait_until(lambda: (lambda found: 1152 in found and found)(kvtest.controls()), 15,
                                    "the Save dialog")
@@ -127,10 +133,16 @@ class MainWindowTest(AppSteps):
         kvtest.drag(first[0] + 300, first[1] + 12, first[0] + 300 - shift, first[1] + 42)
         kvtest.wait_until(lambda: frame_rect()[:2] == (first[0] - shift, first[1] + 30), 10, "the frame moved")
         moved = frame_rect()
-        kvtest.drag(moved[2] - 1, moved[3] - 1, moved[2] - 201, moved[3] - 151)
+        # Smaller where it can be; at its smallest (the tool strip's width at 200 %) a little larger.
+        smallest = first[2] - first[0] <= kvtest.px(kvtest.FRAME_MIN_WIDTH)
+        grow = (120, 10) if smallest else (-200, -150)
+        kvtest.drag(moved[2] - 1, moved[3] - 1, moved[2] - 1 + grow[0], moved[3] - 1 + grow[1])
         kvtest.wait_until(lambda: frame_rect() != moved, 10, "the frame resized")
         left = frame_rect()
-        self.assertLess(left[2] - left[0], first[2] - first[0])
+        if smallest:
+            self.assertGreater(left[2] - left[0], first[2] - first[0])
+        else:
+            self.assertLess(left[2] - left[0], first[2] - first[0])
         self.close(app)
 
         app = self.start()
