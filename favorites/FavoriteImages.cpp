@@ -11,7 +11,26 @@ using Exception = CDatabase::CSQLite3Exception;
 
 } // namespace
 
-db::Result SaveFavorite(FavoriteTable& table, HBITMAP image, HBITMAP preview, const std::wstring& name, FavoriteId& id)
+db::Result SaveFavoriteMarkup(FavoriteTable&, FavoriteId, const StoredMarkup&, HBITMAP, bool& saved)
+{
+    saved = false; // placeholder
+    return db::Result::Ok();
+}
+
+db::Result LoadFavoriteMarkup(FavoriteTable&, FavoriteId, StoredMarkup&, bool& found)
+{
+    found = false; // placeholder
+    return db::Result::Ok();
+}
+
+db::Result ReplaceFavoriteImage(FavoriteTable&, FavoriteId, HBITMAP, HBITMAP, const StoredMarkup&, bool& applied)
+{
+    applied = false; // placeholder
+    return db::Result::Ok();
+}
+
+db::Result SaveFavorite(FavoriteTable& table, HBITMAP image, HBITMAP preview, const std::wstring& name, FavoriteId& id,
+    const StoredMarkup*)
 {
     id = -1;
     if (image == nullptr) return db::Result{SQLITE_MISUSE, L""};

@@ -20,6 +20,7 @@ struct FavoriteEntry {
     bool unread = false; // imageSize and the preview are still to be read from the row
     bool listedOnly = false; // only the id, time and order are known yet: the name is read with the rest
     int image = -1; // the square of the image list that holds its preview; -1 while it has none
+    int redactions = 0; // redactions among its stored shapes not yet burnt into its image
 };
 
 // The entries are in listing order (ListsBefore). Each entry keeps the square of the image list that

@@ -60,8 +60,23 @@ void RegisterFavoriteSchema(CDatabase& database)
     database.AddSchemaStep(kDropOrderIndexStep);
 }
 
+int FavoriteTable::SelectMarkup(FavoriteId, StoredMarkup&) { return SQLITE_DONE; } // placeholder
+
+db::Result FavoriteTable::SaveMarkup(FavoriteId, const StoredMarkup&, const void*, int, bool& saved)
+{
+    saved = false; // placeholder
+    return db::Result::Ok();
+}
+
+db::Result FavoriteTable::ReplaceImage(FavoriteId, const void*, int, const void*, int, const StoredMarkup&, bool& applied)
+{
+    applied = false; // placeholder
+    return db::Result::Ok();
+}
+
 FavoriteId FavoriteTable::InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image,
-                                    int imageLength, const void* preview, int previewLength, int imagecx, int imagecy)
+                                    int imageLength, const void* preview, int previewLength, int imagecx, int imagecy,
+                                    const StoredMarkup*)
 {
     Statement statement = PrepareWrite(Sqlite(), kInsertFavorite);
     const std::wstring storedName = WithLoneSurrogatesReplaced(name);

@@ -21,6 +21,21 @@ constexpr db::SchemaStep kFavoriteTableStep{1, db::SchemaStep::When::Open,
 constexpr db::SchemaStep kDropOrderIndexStep{3, db::SchemaStep::When::OpenWhenWritable,
     "DROP INDEX IF EXISTS idx_favorite_order;"};
 
+// Kestrava's own table beside the favorites: the editor's shapes of the favorites stored with them,
+// one row per such favorite, keyed by its id. Made by the first favorite stored with shapes: a file
+// whose user never stored one holds the favorites' table alone.
+constexpr db::SchemaStep kMarkupTableStep{5, db::SchemaStep::When::FirstUse,
+    "CREATE TABLE IF NOT EXISTS tbl_markup(favorite INTEGER PRIMARY KEY, format INTEGER, shapes BLOB, "
+    "redactions INTEGER);"};
+
+// A favorite's row of tbl_markup: the shapes blob (markup/ShapesBlob.h), the layout it says it has,
+// and how many redactions among the shapes are not yet burnt into the stored image.
+struct StoredMarkup {
+    uint32_t format = 0;
+    std::vector<unsigned char> shapes;
+    int redactions = 0;
+};
+
 // Registers the favorites' steps with the database, before it is opened.
 void RegisterFavoriteSchema(CDatabase& database);
 
@@ -36,6 +51,8 @@ struct FavoriteRow {
     // returns. Null with length 0 when the value is NULL or empty.
     const unsigned char* previewBytes = nullptr;
     int previewLength = 0;
+    // Redactions among its stored shapes not yet burnt into its image (tbl_markup.redactions).
+    int redactions = 0;
 };
 
 class FavoriteTable {
@@ -53,9 +70,24 @@ public:
 
     CDatabase& Database() const { return database; }
 
-    // The new row id. Raises on failure.
+    // The new row id. With `markup`, its shapes are stored too, in the same transaction (making their
+    // table first where the file has none). Raises on failure; nothing is stored then.
     FavoriteId InsertFavorite(const std::wstring& name, const std::wstring& time, const void* image, int imageLength,
-                           const void* preview, int previewLength, int imagecx, int imagecy);
+                           const void* preview, int previewLength, int imagecx, int imagecy,
+                           const StoredMarkup* markup = nullptr);
+    // The favorite's stored shapes: SQLITE_ROW with `markup` set, SQLITE_DONE where it has none (or the
+    // file has no table of them). Raises on failure.
+    int SelectMarkup(FavoriteId id, StoredMarkup& markup);
+    // Replaces the favorite's shapes (none where `markup.shapes` is empty) and its preview, in one
+    // transaction; the image is not touched. `saved` false when there was no such row. On failure
+    // nothing is changed.
+    db::Result SaveMarkup(FavoriteId id, const StoredMarkup& markup, const void* preview, int previewLength, bool& saved);
+    // Replaces the favorite's image, its preview and its shapes in one transaction with SQLite's secure
+    // deletion on, so that the pages that held the old image are overwritten in the file, then hands
+    // the freed pages back (GiveBackFreePages). `applied` false when there was no such row. On failure
+    // nothing is changed.
+    db::Result ReplaceImage(FavoriteId id, const void* image, int imageLength, const void* preview, int previewLength,
+        const StoredMarkup& markup, bool& applied);
     // Every favorite's id, time and place in the listing order, in one pass over the table, in the
     // order of the ids (not sorted: see ListsBefore). Only the front of each row is read, never the
     // image, the preview or the sizes behind it. Never waits for another process's lock: false as soon
@@ -81,7 +113,7 @@ public:
     // (and the handler not called) when there is no such row or the value is empty. Raises on failure.
     bool ReadFavoriteImage(FavoriteId id, const ImageHandler& handler);
 
-    // Removes the favorite's row in one transaction, then hands the freed pages back to the file system
+    // Removes the favorite's row and its shapes in one transaction, then hands the freed pages back to the file system
     // (GiveBackFreePages). A row already gone is no failure. On failure nothing is removed.
     db::Result DeleteFavorite(FavoriteId id);
     // Gives the favorite a new name, then hands back the pages its old row took (GiveBackFreePages).

@@ -58,6 +58,14 @@ constexpr int kMinWidth = 1;
 constexpr int kMaxWidth = 40;
 constexpr int kMinTextSize = 8;
 constexpr int kMaxTextSize = 200;
+// Pixelation's blocks are never finer than this many image pixels: finer ones leave text readable.
+constexpr int kMinBlockSize = 8;
+constexpr int kMaxBlockSize = 256;
+
+enum class RedactKind : uint8_t {
+    Solid,    // an opaque box of the style's colour
+    Pixelate, // blocks of the covered pixels' jittered means with noise (markup/Redaction.h)
+};
 
 struct Style {
     uint32_t color = 0xE02020; // 0xRRGGBB
@@ -65,10 +73,12 @@ struct Style {
     bool fill = false;         // rectangles and ellipses filled; a background box behind text
     int textSize = 24;         // text and step numbers: the font's cell height in image pixels
     bool doubleHead = false;   // arrows: a head at both ends
+    RedactKind redact = RedactKind::Solid; // redactions: what covers the box
+    int blockSize = 0; // pixelation: the block's side in image pixels; 0 for the box's own default
     bool operator==(const Style& o) const
     {
         return color == o.color && width == o.width && fill == o.fill && textSize == o.textSize &&
-            doubleHead == o.doubleHead;
+            doubleHead == o.doubleHead && redact == o.redact && blockSize == o.blockSize;
     }
     bool operator!=(const Style& o) const { return !(*this == o); }
 };
@@ -82,10 +92,13 @@ struct Shape {
     Style style;
     std::wstring text; // Text: lines separated by '\n'
     int number = 0;    // StepNumber: 1, 2, 3... in the order placed
+    // Redact, pixelated: the seed of its randomness, drawn from the system's cryptographic source when
+    // the redaction is made and kept with it, so that it looks the same each time it is drawn.
+    uint64_t seed = 0;
     bool operator==(const Shape& o) const
     {
         return id == o.id && kind == o.kind && points == o.points && style == o.style && text == o.text &&
-            number == o.number;
+            number == o.number && seed == o.seed;
     }
     bool operator!=(const Shape& o) const { return !(*this == o); }
 };
