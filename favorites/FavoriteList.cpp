@@ -669,6 +669,25 @@ db::Result CFavoriteList::AddFavorite(const Document& document, const std::wstri
     return db::Result::Ok();
 }
 
+db::Result CFavoriteList::AddFavorite(const Document& original, const Document&, const StoredMarkup&,
+    const std::wstring& name, FavoriteId& id)
+{
+    return AddFavorite(original, name, id); // placeholder: the shapes are not stored yet
+}
+
+db::Result CFavoriteList::SaveFavoriteMarkup(FavoriteId, const Document&, const StoredMarkup&, bool& saved)
+{
+    saved = false; // placeholder
+    return db::Result::Ok();
+}
+
+db::Result CFavoriteList::ReplaceFavoriteImage(FavoriteId, const Document&, const Document&, const StoredMarkup&,
+    bool& applied)
+{
+    applied = false; // placeholder
+    return db::Result::Ok();
+}
+
 LRESULT CFavoriteList::OnCustomDraw(NMLVCUSTOMDRAW* draw)
 {
     switch (draw->nmcd.dwDrawStage) {

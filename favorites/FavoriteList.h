@@ -110,6 +110,18 @@ public:
     // list (the whole list is read again only when the new row cannot be); `id` is the new favorite's.
     // The failure when it could not be stored; the list is then as it was.
     db::Result AddFavorite(const Document& document, const std::wstring& name, FavoriteId& id);
+    // The same for an edited document: `original`'s pixels are stored as the image, with `markup` (its
+    // shapes) in the same transaction, and the preview is made of `shown`, the flattened output.
+    db::Result AddFavorite(const Document& original, const Document& shown, const StoredMarkup& markup,
+        const std::wstring& name, FavoriteId& id);
+    // Stores favorite `id`'s changed shapes with a preview made of `shown`, and shows the new preview
+    // and its redactions' mark in the list. `saved` false when its row is gone (the item goes too).
+    db::Result SaveFavoriteMarkup(FavoriteId id, const Document& shown, const StoredMarkup& markup, bool& saved);
+    // Stores `image` as favorite `id`'s image for good, its preview made of `shown` and `markup` its
+    // shapes, overwriting the old image's pages in the file (the redactions applied), and shows the
+    // new preview and mark. `applied` false when its row is gone (the item goes too).
+    db::Result ReplaceFavoriteImage(FavoriteId id, const Document& image, const Document& shown,
+        const StoredMarkup& markup, bool& applied);
 
     // Spaces the items for the DPI the panel is shown at: the stored 150 x 150 previews are shown
     // enlarged smoothly by the DPI's scale, and the texts under them and the gaps between them grow too.
