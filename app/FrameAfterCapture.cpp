@@ -11,7 +11,7 @@
 void CKVFrameWnd::RunAfterCaptureActions()
 {
     if (!document || !document->HasPixels()) return;
-    const settings::AfterCapture after = settings::ReadAfterCapture(session.Database());
+    const settings::AfterCapture after = session.AfterCapture().Read();
     if (after.copy) ShowClipboardCopyNotice(hwnd, CopyBitmapToClipboard(hwnd, document->Bitmap()));
     if (!after.save) return;
     const viewer::ImageFileType type = viewer::ImageTypeOfSetting(after.format);

@@ -25,7 +25,7 @@ void CKVFrameWnd::ShowEnvironmentDialog()
     // Owned by the frame, whatever window is active: it stays above the frame, goes with it when the
     // frame is minimised and never stands alone on the desktop. The hotkeys are registered again for
     // the frame, the window that receives WM_HOTKEY.
-    CEnvironmentDialog dialog(hwnd, session.Hotkeys(), &session.Database());
+    CEnvironmentDialog dialog(hwnd, session.Hotkeys(), &session.AfterCapture());
     dialog.captureOptions = CaptureOptions();
     if (dialog.DoModal(hwnd) != IDOK) return;
     SetCaptureOptions(dialog.captureOptions);

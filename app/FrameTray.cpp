@@ -19,7 +19,7 @@ constexpr UINT kExitItem = 0x101;
 bool CKVFrameWnd::OnClose()
 {
     // Without the icon a hidden frame could not be had back: it closes as it always does.
-    if (!trayIcon.Shown() || !settings::ReadAfterCapture(session.Database()).closeToTray) return false;
+    if (!trayIcon.Shown() || !session.AfterCapture().Read().closeToTray) return false;
     ShowWindow(SW_HIDE);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "document/Document.h"
 #include "favorites/FavoriteTable.h"
 #include "hotkeys/HotkeySetting.h"
+#include "settings/AfterCapture.h"
 
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ public:
     CDatabase& Database() { return database; }
     FavoriteTable& Favorites() { return favorites; }
     HotkeyList& Hotkeys() { return hotkeys; }
+    // What happens to each new capture: the choice in force for this session.
+    settings::AfterCaptureChoice& AfterCapture() { return afterCapture; }
     CKVFrameWnd& Frame() { return frame; }
     // The current document, null before the first: the frame, its view, replaces it (the one place is
     // CKVFrameWnd::ReplaceDocument) and shows it.
@@ -55,6 +58,7 @@ public:
 private:
     CDatabase database;
     FavoriteTable favorites{database};
+    settings::AfterCaptureChoice afterCapture{database};
     HotkeyList hotkeys;
     std::unique_ptr<Document> document; // outlives the frame, which lets go of it as it goes
     // What tbl_hotkey holds as far as this process knows: what was read or written last. Saving skips

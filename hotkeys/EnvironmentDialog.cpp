@@ -143,14 +143,14 @@ LRESULT CEnvironmentDialog::OnInitDialog()
     }
     delayList.SendMessage(CB_SETCURSEL, static_cast<WPARAM>(capture::DelayChoiceIndex(captureOptions.delaySeconds)));
     SetCheck(pointerBox, captureOptions.includePointer ? 1 : 0);
-    ShowAfterCapture(settings != nullptr ? settings::ReadAfterCapture(*settings) : settings::AfterCapture{});
+    ShowAfterCapture(settings != nullptr ? settings->Read() : settings::AfterCapture{});
     CenterWindow(::GetParent(hwnd));
     return TRUE;
 }
 
 void CEnvironmentDialog::OnOK()
 {
-    if (settings != nullptr) afterCaptureStored = settings::WriteAfterCapture(*settings, ChosenAfterCapture());
+    if (settings != nullptr) afterCaptureStored = settings->Write(ChosenAfterCapture());
     UnregisterAllHotkeys(hotkeyWindow, hotkeys);
     // Rows are written to positions 0..3; after loading, position i holds the record of hotkeyid i.
     for (int row = 0; row < kHotkeyCount && row < static_cast<int>(hotkeys.size()); ++row) {

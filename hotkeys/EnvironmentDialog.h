@@ -29,7 +29,7 @@ public:
 
     // Edits `hotkeys`, which are registered for `hotkeyWindow`, the window that receives WM_HOTKEY;
     // `settings` (borrowed) keeps the after-capture choice, none for a dialog of the hotkeys alone.
-    CEnvironmentDialog(HWND hotkeyWindow, HotkeyList& hotkeys, CDatabase* settings = nullptr)
+    CEnvironmentDialog(HWND hotkeyWindow, HotkeyList& hotkeys, settings::AfterCaptureChoice* settings = nullptr)
         : hotkeyWindow(hotkeyWindow), hotkeys(hotkeys), settings(settings)
     {
     }
@@ -55,7 +55,7 @@ private:
 
     HWND hotkeyWindow; // not owned
     HotkeyList& hotkeys; // not owned: the session's
-    CDatabase* settings; // not owned; may be null
+    settings::AfterCaptureChoice* settings; // not owned; may be null
     db::Result afterCaptureStored = db::Result::Ok();
     kit::Window enableBox[kHotkeyCount];
     kit::Window ctrlBox[kHotkeyCount];

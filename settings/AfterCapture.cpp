@@ -3,7 +3,6 @@
 #include "settings/Settings.h"
 
 #include <cwchar>
-#include <optional>
 
 namespace settings {
 
@@ -15,8 +14,6 @@ constexpr const char* kFolder = "after.folder";
 constexpr const char* kPattern = "after.pattern";
 constexpr const char* kFormat = "after.format";
 constexpr const char* kCloseToTray = "tray.close";
-
-std::optional<AfterCapture> g_chosen; // set by this run
 
 const wchar_t* Flag(bool on) { return on ? L"1" : L"0"; }
 
@@ -51,19 +48,17 @@ bool AfterCapture::operator==(const AfterCapture& other) const
            format == other.format && closeToTray == other.closeToTray;
 }
 
-AfterCapture ReadAfterCapture(CDatabase& database) { return g_chosen ? *g_chosen : ReadStored(database); }
+AfterCapture AfterCaptureChoice::Read() const { return chosen ? *chosen : ReadStored(database); }
 
-db::Result WriteAfterCapture(CDatabase& database, const AfterCapture& chosen)
+db::Result AfterCaptureChoice::Write(const AfterCapture& choice)
 {
-    g_chosen = chosen;
+    chosen = choice;
     const AfterCapture stored = ReadStored(database);
-    if (stored == chosen) return db::Result::Ok();
+    if (stored == choice) return db::Result::Ok();
     // All of them in one transaction: the file never holds half a choice.
-    return WriteSettings(database, {{kCopy, Flag(chosen.copy)}, {kSave, Flag(chosen.save)}, {kFolder, chosen.folder},
-        {kPattern, chosen.pattern}, {kFormat, chosen.format}, {kCloseToTray, Flag(chosen.closeToTray)}});
+    return WriteSettings(database, {{kCopy, Flag(choice.copy)}, {kSave, Flag(choice.save)}, {kFolder, choice.folder},
+        {kPattern, choice.pattern}, {kFormat, choice.format}, {kCloseToTray, Flag(choice.closeToTray)}});
 }
-
-void ForgetAfterCapture() { g_chosen.reset(); }
 
 std::wstring NameFromPattern(const std::wstring& pattern, const SYSTEMTIME& time)
 {

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace settings {
@@ -26,15 +27,23 @@ struct AfterCapture {
     bool operator!=(const AfterCapture& other) const { return !(*this == other); }
 };
 
-// The choice in force: what this run set last, else what the file holds, else the defaults. A format
-// that is none of the three reads as PNG, an empty pattern as the default.
-AfterCapture ReadAfterCapture(CDatabase& database);
-// Makes `chosen` the choice in force and stores it where it differs from what the file holds, so that a
-// choice left as it was writes nothing (and makes no table). The failure when the file took nothing; the
-// choice holds for this run then.
-db::Result WriteAfterCapture(CDatabase& database, const AfterCapture& chosen);
-// Test seam: forgets what this run set, so that the next read is the file's.
-void ForgetAfterCapture();
+// The choice in force for a session: what it set last, else what the file holds, else the defaults.
+class AfterCaptureChoice {
+public:
+    // The choice kept in `database` (borrowed; it outlives this).
+    explicit AfterCaptureChoice(CDatabase& database) : database(database) {}
+
+    // A format that is none of the three reads as PNG, an empty pattern as the default.
+    AfterCapture Read() const;
+    // Makes `chosen` the choice in force and stores it where it differs from what the file holds, so
+    // that a choice left as it was writes nothing (and makes no table). The failure when the file took
+    // nothing; the choice holds for this session then.
+    db::Result Write(const AfterCapture& chosen);
+
+private:
+    CDatabase& database;
+    std::optional<AfterCapture> chosen; // set by this session
+};
 
 // A file name from `pattern` for a capture made at `time`: %Y (four digits), %m, %d, %H, %M and %S (two
 // digits) and %% for a percent sign; any other % stays as it is. Characters no file name may hold

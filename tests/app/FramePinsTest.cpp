@@ -41,10 +41,9 @@ TEST_F(FramePins, APinShowsACopyAtActualSizeCentredAndAllGoWithTheFrame)
 
 TEST_F(FramePins, ClosingHidesTheFrameOnlyWithTheOptionAndTheIcon)
 {
-    settings::ForgetAfterCapture();
-    settings::AfterCapture chosen = settings::ReadAfterCapture(session.Database());
+    settings::AfterCapture chosen = session.AfterCapture().Read();
     chosen.closeToTray = true;
-    settings::WriteAfterCapture(session.Database(), chosen);
+    session.AfterCapture().Write(chosen);
     test::PumpMessages(); // the icon is added once the frame is up
     ASSERT_TRUE(frame.Tray().Shown()) << "Wine's own tray window takes the icon where there is no other";
     frame.SendMessage(WM_CLOSE);
@@ -54,8 +53,7 @@ TEST_F(FramePins, ClosingHidesTheFrameOnlyWithTheOptionAndTheIcon)
     EXPECT_TRUE(::IsWindowVisible(frame.Handle()));
 
     chosen.closeToTray = false;
-    settings::WriteAfterCapture(session.Database(), chosen);
+    session.AfterCapture().Write(chosen);
     frame.SendMessage(WM_CLOSE);
     EXPECT_FALSE(::IsWindow(frame.Handle())) << "off: closing ends the frame";
-    settings::ForgetAfterCapture();
 }

@@ -47,13 +47,13 @@ TEST(AfterCapture, ThePatternGivesTheNameOfTheCapturesTime)
 TEST(AfterCapture, DefaultsUntilChosenAndAnUnchangedChoiceWritesNothing)
 {
     test::TempWorkDir dir;
-    settings::ForgetAfterCapture();
     CDatabase database;
     RegisterFavoriteSchema(database);
     RegisterHotkeySchema(database);
     settings::RegisterSchema(database);
     ASSERT_TRUE(database.Open());
-    const settings::AfterCapture defaults = settings::ReadAfterCapture(database);
+    settings::AfterCaptureChoice choice(database);
+    const settings::AfterCapture defaults = choice.Read();
     EXPECT_FALSE(defaults.copy);
     EXPECT_FALSE(defaults.save);
     EXPECT_FALSE(defaults.closeToTray);
@@ -61,7 +61,7 @@ TEST(AfterCapture, DefaultsUntilChosenAndAnUnchangedChoiceWritesNothing)
     EXPECT_EQ(settings::kDefaultNamePattern, defaults.pattern);
 
     const std::string tables = "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name";
-    ASSERT_TRUE(settings::WriteAfterCapture(database, defaults));
+    ASSERT_TRUE(choice.Write(defaults));
     EXPECT_EQ((std::vector<std::string>{"tbl_favorite", "tbl_hotkey"}), test::RawDb().Column(tables))
         << "the choice as it was makes no table";
 
@@ -70,13 +70,12 @@ TEST(AfterCapture, DefaultsUntilChosenAndAnUnchangedChoiceWritesNothing)
     chosen.folder = L"C:\\captures";
     chosen.format = L"jpeg";
     chosen.closeToTray = true;
-    ASSERT_TRUE(settings::WriteAfterCapture(database, chosen));
-    settings::ForgetAfterCapture();
-    EXPECT_EQ(chosen, settings::ReadAfterCapture(database)) << "as the file holds it";
+    ASSERT_TRUE(choice.Write(chosen));
+    EXPECT_EQ(chosen, settings::AfterCaptureChoice(database).Read()) << "as the file holds it, for the next session";
 
     // Values no build writes read as the defaults.
     ASSERT_TRUE(settings::WriteSettings(database, {{"after.format", L"gif"}, {"after.pattern", L""}}));
-    const settings::AfterCapture odd = settings::ReadAfterCapture(database);
+    const settings::AfterCapture odd = settings::AfterCaptureChoice(database).Read();
     EXPECT_EQ(L"png", odd.format);
     EXPECT_EQ(settings::kDefaultNamePattern, odd.pattern);
 
@@ -85,8 +84,7 @@ TEST(AfterCapture, DefaultsUntilChosenAndAnUnchangedChoiceWritesNothing)
     raw.Exec("BEGIN EXCLUSIVE;");
     settings::AfterCapture later = chosen;
     later.copy = true;
-    EXPECT_FALSE(settings::WriteAfterCapture(database, later));
-    EXPECT_EQ(later, settings::ReadAfterCapture(database));
+    EXPECT_FALSE(choice.Write(later));
+    EXPECT_EQ(later, choice.Read());
     raw.Exec("ROLLBACK;");
-    settings::ForgetAfterCapture();
 }
