@@ -1353,3 +1353,16 @@ def choose_in_tray_menu(item, timeout=10):
 # The frame's smallest width at 96 DPI: as wide as the tool strip's fifteen buttons (48 pixels, one apart,
 # 10 from the strip's ends, the strip 4 from the frame's sides).
 FRAME_MIN_WIDTH = 2 * 4 + 2 * 10 + 49 * 14 + 48
+
+
+def show_pattern(test, *args, points=((1500, 900),)):
+    """Starts kvpattern.exe (with `args`) for the test, which ends it at its end, and waits until its window is
+    up and the screen shows the pattern at `points`. The process."""
+    proc = subprocess.Popen(wine_command(os.path.join(BUILD_DIR, "kvpattern.exe"), *args),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    test.addCleanup(proc.wait, 10)
+    test.addCleanup(lambda: proc.poll() is None and proc.kill())
+    wait_until(lambda: top_window("KvPattern"), 20, "the pattern window")
+    wait_until(lambda: (lambda shot: all(shot.pixel(x, y) == kvpattern_pixel(x, y) for x, y in points))(screenshot()),
+               10, "the pattern on the screen")
+    return proc

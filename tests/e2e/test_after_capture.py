@@ -9,7 +9,7 @@ import subprocess
 
 import kvtest
 from kvtest import AFTER_BROWSE, AFTER_COPY, AFTER_FOLDER, AFTER_FORMAT, AFTER_PATTERN, AFTER_SAVE, capture_region, centre, \
-    kvpattern_pixel as pattern, press, screenshot, top_window, wait_until
+    kvpattern_pixel as pattern, press, wait_until
 
 REGION = (700, 420, 940, 570)
 
@@ -21,12 +21,7 @@ def wine_path(path):
 class AfterCaptureEndToEnd(kvtest.AppSteps):
     def setUp(self):
         super().setUp()
-        self.pattern = subprocess.Popen(kvtest.wine_command(os.path.join(kvtest.BUILD_DIR, "kvpattern.exe")),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.pattern.wait, 10)
-        self.addCleanup(self.pattern.kill)
-        wait_until(lambda: top_window("KvPattern"), 20, "the pattern window")
-        wait_until(lambda: screenshot().pixel(1500, 900) == pattern(1500, 900), 10, "the pattern on the screen")
+        self.pattern = kvtest.show_pattern(self)
         self.folder = os.path.join(self.work, "captures")
         os.mkdir(self.folder)
         self.db = os.path.join(self.work, "imagedata.db")

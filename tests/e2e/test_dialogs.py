@@ -63,14 +63,8 @@ class Dialogs(AppSteps):
         self.save_settings_picture(dialog)
         self.ok()
 
-        pattern = subprocess.Popen(kvtest.wine_command(os.path.join(kvtest.BUILD_DIR, "kvpattern.exe")),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(pattern.wait, 10)
-        self.addCleanup(pattern.kill)
+        pattern = kvtest.show_pattern(self, points=((300, 200),))
         other = kvtest.find_win_window(cls="KvPattern", timeout=20)
-        # Painted: its first pixels show the pattern.
-        wait_until(lambda: kvtest.pixel_on_screen(300, 200) == kvtest.kvpattern_pixel(300, 200), 10,
-                   "the other program's window painted")
         self.assertFalse(self.has_image())
         kvtest.activate(other.xid)
         kvtest.key("Print")

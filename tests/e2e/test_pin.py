@@ -3,10 +3,9 @@ taken, kept above a window that is raised, moved, zoomed about the pointer, fade
 once, all closed with the frame. Run at 96 DPI and on a scaled display, where 100 % is still one image
 pixel per screen pixel."""
 import os
-import subprocess
 
 import kvtest
-from kvtest import PIN_TO_SCREEN, capture_region, kvpattern_pixel as pattern, pins, screenshot, top_window, \
+from kvtest import PIN_TO_SCREEN, capture_region, kvpattern_pixel as pattern, pins, screenshot, \
     wait_until, x_opacity, xdotool
 
 REGION = (700, 420, 940, 570)
@@ -15,12 +14,7 @@ REGION = (700, 420, 940, 570)
 class PinEndToEnd(kvtest.AppSteps):
     def setUp(self):
         super().setUp()
-        self.pattern = subprocess.Popen(kvtest.wine_command(os.path.join(kvtest.BUILD_DIR, "kvpattern.exe")),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.pattern.wait, 10)
-        self.addCleanup(self.pattern.kill)
-        wait_until(lambda: top_window("KvPattern"), 20, "the pattern window")
-        wait_until(lambda: screenshot().pixel(1500, 900) == pattern(1500, 900), 10, "the pattern on the screen")
+        self.pattern = kvtest.show_pattern(self)
         self.app = self.start()
 
     def pin_region(self):

@@ -39,11 +39,7 @@ class TrayEndToEnd(kvtest.AppSteps):
                                         (2, 0, 0, 0, 0, 0, -1)])
         tray = XTray()
         self.addCleanup(tray.close)
-        pattern = subprocess.Popen(kvtest.wine_command(os.path.join(kvtest.BUILD_DIR, "kvpattern.exe")),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(pattern.wait, 10)
-        self.addCleanup(pattern.kill)
-        wait_until(lambda: top_window("KvPattern"), 20, "the pattern window")
+        kvtest.show_pattern(self)
         app = self.start()
         shown = self.open_settings()
         self.assertEqual(0, shown[CLOSE_TO_TRAY]["checked"], "off unless the user turns it on")
