@@ -1150,24 +1150,22 @@ def picture_file(number):
     return os.path.join(folder, f"{number}.bmp" if scale == 100 else os.path.join(str(scale), f"{number}.bmp"))
 
 
-def use_dpi_prefix(dpi):
-    """Points every Wine program this test starts at a copy of the test prefix whose LogPixels is
-    `dpi`, made once per build tree, with a server of its own that is stopped when the test ends."""
+def use_prefix_copy(name, key, value, kind, data, remake=False):
+    """Points every Wine program this test starts at a copy of the test prefix, `name` beside it, made once
+    per build tree (again where `remake`) with the registry value `key`\\`value` set to `data` of `kind`,
+    with a server of its own that is stopped when the test ends. The function that stops it."""
     base = os.environ.get("WINEPREFIX", "")
     if not base:
         raise HarnessError("WINEPREFIX is not set: run inside scripts/with-test-env.sh")
-    target = os.path.join(os.path.dirname(base), f"prefix-dpi{dpi}")
-    ready = os.path.join(target, ".kestrava-dpi-ready")
+    target = os.path.join(os.path.dirname(base), name)
+    ready = os.path.join(target, f".kestrava-{name}-ready")
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     env = dict(os.environ, WINEPREFIX=target)
-    # A copy made before the test prefix had Wine's tray window turned off is made again.
-    no_tray_window = ".kestrava-no-tray-window"
-    stale = os.path.exists(os.path.join(base, no_tray_window)) and not os.path.exists(os.path.join(target, no_tray_window))
-    if not os.path.exists(ready) or stale:
+    if not os.path.exists(ready) or remake:
         shutil.rmtree(target, ignore_errors=True)
         subprocess.run(["cp", "-a", base, target], check=True)
-        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
-                        "/d", str(dpi), "/f"], env=env, check=True, timeout=120, **quiet)
+        subprocess.run(["wine", "reg", "add", key, "/v", value, "/t", kind, "/d", data, "/f"], env=env, check=True,
+                       timeout=120, **quiet)
         subprocess.run(["wineserver", "-w"], env=env, timeout=120, **quiet)
         open(ready, "w").close()
     os.environ["WINEPREFIX"] = target
@@ -1178,6 +1176,18 @@ def use_dpi_prefix(dpi):
     def stop():
         subprocess.run(["wineserver", "-k"], env=env, timeout=30, **quiet)
     return stop
+
+
+def use_dpi_prefix(dpi):
+    """Points every Wine program this test starts at a copy of the test prefix whose LogPixels is `dpi`
+    (use_prefix_copy)."""
+    base = os.environ.get("WINEPREFIX", "")
+    target = os.path.join(os.path.dirname(base), f"prefix-dpi{dpi}")
+    # A copy made before the test prefix had Wine's tray window turned off is made again.
+    no_tray_window = ".kestrava-no-tray-window"
+    stale = os.path.exists(os.path.join(base, no_tray_window)) and not os.path.exists(os.path.join(target, no_tray_window))
+    return use_prefix_copy(f"prefix-dpi{dpi}", r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", str(dpi),
+                           remake=stale)
 
 
 def main():
@@ -1276,28 +1286,8 @@ class XTray:
 def use_prefix_with_tray_window():
     """Points every Wine program this test starts at a copy of the test prefix in which Wine shows the
     notification icons in its own window where there is no X system tray (the test prefix keeps that
-    window off, see scripts/common.sh), with a server of its own that is stopped when the test ends."""
-    base = os.environ.get("WINEPREFIX", "")
-    if not base:
-        raise HarnessError("WINEPREFIX is not set: run inside scripts/with-test-env.sh")
-    target = os.path.join(os.path.dirname(base), "prefix-tray-window")
-    ready = os.path.join(target, ".kestrava-tray-window-ready")
-    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(os.environ, WINEPREFIX=target)
-    if not os.path.exists(ready):
-        shutil.rmtree(target, ignore_errors=True)
-        subprocess.run(["cp", "-a", base, target], check=True)
-        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "ShowSystray", "/t",
-                        "REG_SZ", "/d", "y", "/f"], env=env, check=True, timeout=120, **quiet)
-        subprocess.run(["wineserver", "-w"], env=env, timeout=120, **quiet)
-        open(ready, "w").close()
-    os.environ["WINEPREFIX"] = target
-    subprocess.run(["wineserver", "-p10"], env=env, timeout=60, **quiet)
-    subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=120, **quiet)
-
-    def stop():
-        subprocess.run(["wineserver", "-k"], env=env, timeout=30, **quiet)
-    return stop
+    window off, see scripts/common.sh; use_prefix_copy)."""
+    return use_prefix_copy("prefix-tray-window", r"HKCU\Software\Wine\X11 Driver", "ShowSystray", "REG_SZ", "y")
 
 
 def tray_icon_point(timeout=15):
