@@ -147,6 +147,10 @@ bool InRange(int64_t v, int64_t low, int64_t high) { return v >= low && v <= hig
 
 bool IsCoordinate(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; }
 
+// A coordinate as written: a shape dragged (many times, at a small zoom) farther off the image than the
+// reader takes is kept at the edge of that range, so that the favorite's marks always read back.
+double Kept(double v) { return std::isfinite(v) ? std::clamp(v, -kMaxCoordinate, kMaxCoordinate) : 0.0; }
+
 // The points a kind must have: exactly `low` where low == high.
 void PointCountFor(ShapeKind kind, uint32_t& low, uint32_t& high)
 {
@@ -290,8 +294,8 @@ std::vector<uint8_t> WriteShapes(const EditState& state)
         out.U64(shape.seed);
         out.U32(static_cast<uint32_t>(shape.points.size()));
         for (const Point& p : shape.points) {
-            out.F64(p.x);
-            out.F64(p.y);
+            out.F64(Kept(p.x));
+            out.F64(Kept(p.y));
         }
         const std::vector<uint16_t> units = Utf16Of(shape.text);
         out.U32(static_cast<uint32_t>(units.size()));

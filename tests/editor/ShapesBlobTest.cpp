@@ -208,8 +208,6 @@ TEST(ShapesBlob, ValuesOutOfRangeAreDamaged)
             return s;
         };
     };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
     const StateCase cases[] = {
         {"id 0", one([](Shape& s) { s.id = 0; })},
         {"the largest id, which leaves no next one", one([](Shape& s) { s.id = 0xFFFFFFFFu; })},
@@ -239,10 +237,6 @@ TEST(ShapesBlob, ValuesOutOfRangeAreDamaged)
         {"a stroke with no point", one([](Shape& s) { s.points.clear(); }, ShapeKind::Pen)},
         {"a stroke of absurd length",
             one([](Shape& s) { s.points.assign(100001, Point{1, 1}); }, ShapeKind::Pen)},
-        {"NaN", one([nan](Shape& s) { s.points[1].x = nan; })},
-        {"infinity", one([inf](Shape& s) { s.points[0].y = inf; })},
-        {"minus infinity", one([inf](Shape& s) { s.points[1].y = -inf; })},
-        {"a coordinate too far", one([](Shape& s) { s.points[0].x = 1e6 + 1; })},
         {"an empty crop",
             [] {
                 EditState s;
@@ -265,6 +259,31 @@ TEST(ShapesBlob, ValuesOutOfRangeAreDamaged)
         EXPECT_EQ(Read(blob, read), ShapesRead::Damaged);
         EXPECT_EQ(read, Sentinel());
     }
+
+    // A coordinate no writer keeps, put in the bytes of a rectangle's points (from byte 47 on: the
+    // header, the crop's flag, the count and the shape's fixed part before them).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<uint8_t> good = WriteShapes(one([](Shape&) {})());
+    for (const double bad : {nan, inf, -inf, 1e6 + 1}) {
+        for (size_t at : {size_t(47), size_t(55), size_t(63), size_t(71)}) {
+            std::vector<uint8_t> blob = good;
+            uint64_t bits = 0;
+            std::memcpy(&bits, &bad, sizeof bits);
+            for (int i = 0; i < 8; ++i) blob[at + i] = static_cast<uint8_t>(bits >> (8 * i));
+            EditState read = Sentinel();
+            EXPECT_EQ(Read(blob, read), ShapesRead::Damaged) << bad << " at " << at;
+            EXPECT_EQ(read, Sentinel());
+        }
+    }
+
+    // The writer keeps a shape dragged farther off the image than that at the edge of the range, so
+    // that it reads back.
+    EditState far = one([](Shape& s) { s.points[0].x = -3e6; s.points[1].y = 1e9; })();
+    EditState read;
+    ASSERT_EQ(Read(WriteShapes(far), read), ShapesRead::Read);
+    EXPECT_EQ(-1e6, read.shapes[0].points[0].x);
+    EXPECT_EQ(1e6, read.shapes[0].points[1].y);
 }
 
 void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
