@@ -15,6 +15,7 @@ FILE_NAME = 1152
 EDIT = "Edit (E)"
 SOLID = "Cover with a solid box"
 PIXELATE = "Pixelate with random blocks"
+BLOCKS = "Choose the block size"
 PAINT = "Open in Paint"
 RED = (0xE0, 0x20, 0x20)
 # Blocks of 3/4 of its height, 225 px give or take a third: several to a row, and almost always two rows.
@@ -150,6 +151,20 @@ class Redaction(AppSteps):
         self.assertNotEqual(exports[0][0], exports[1][0], "two pixelations of the same box differ")
         self.assertNotEqual(exports[0][1], exports[1][1], "and are cut in other places")
         self.assertGreater(band_edges, 0, "the box holds two rows of blocks")
+
+        # The coarsest blocks for the redaction just made (still selected), from the strip's menu; undone,
+        # the pixelation is the one before, pixel for pixel.
+        self.click_tool(BLOCKS)
+        kvtest.wait_until(lambda: kvtest.visible_windows(kvtest.MENU_CLASS), 10, "the menu of block sizes")
+        kvtest.key("Up", "Return")
+        kvtest.wait_until(lambda: not kvtest.visible_windows(kvtest.MENU_CLASS), 10, "the menu closed")
+        kvtest.park_mouse()
+        coarse = self.save_png("pixelated-coarse")
+        row = (left,) + self.block_cuts(coarse, box)[0] + (right,)
+        self.assertGreaterEqual(min(b - a for a, b in zip(row[1:-2], row[2:-1])), 256 - 256 // 3, row)
+        kvtest.key("ctrl+z")
+        again = self.save_png("pixelated-undone")
+        self.assertEqual(again.crop(left, top, right - left, bottom - top), exports[1][0], "undone exactly")
 
         # Solid, over the capture elsewhere: the file, the clipboard and Paint.
         kvtest.key("ctrl+z")
