@@ -28,6 +28,12 @@ constexpr int kGap = 8;
 const wchar_t* const kToolTexts[kToolCount] = {L"Select (V)", L"Arrow (A)", L"Line (L)", L"Rectangle (R)", L"Ellipse (O)",
     L"Pen (P)", L"Highlighter (H)", L"Text (T)", L"Step number (N)", L"Redact (X)", L"Crop (C)"};
 const wchar_t* const kColourTexts[8] = {L"Red", L"Orange", L"Yellow", L"Green", L"Blue", L"Purple", L"Black", L"White"};
+// The block sizes a pixelation may be given beyond its box's own (0): coarser steps only, the finest
+// still well above the smallest block.
+constexpr int kBlockSteps[] = {0, 16, 24, 32, 48, 64, 96, 128, 192, 256};
+
+
+std::wstring BlockText(int size) { return size <= 0 ? std::wstring(L"Auto") : std::to_wstring(size) + L" px"; }
 
 } // namespace
 
@@ -90,6 +96,9 @@ CEditStrip::CEditStrip(EditSession& session, Host host) : session(session), host
     items.push_back({Item::DoubleHead, 0, L"Double head"});
     items.push_back({Item::Smaller, 0, L"Smaller text"});
     items.push_back({Item::Larger, 0, L"Larger text"});
+    items.push_back({Item::SolidRedact, 0, L"Cover with a solid box"});
+    items.push_back({Item::Pixelate, 0, L"Pixelate with random blocks"});
+    items.push_back({Item::Block, 0, L"Choose the block size"});
     for (COLORREF& c : customColours) c = RGB(255, 255, 255);
 }
 
@@ -142,11 +151,14 @@ std::vector<RECT> CEditStrip::Place(int clientWidth, unsigned dpi) const
     const int step = kit::ScaleForDpi(2, dpi);
     const int margin = kit::ScaleForDpi(6, dpi);
     const int rowHeight = kit::ScaleForDpi(kButton + 8, dpi);
-    const auto widthOf = [size](Item::Kind kind) { return kind == Item::Width ? size * 3 / 2 : kind == Item::Colour ? size * 3 / 4 : size; };
+    const auto widthOf = [size](Item::Kind kind) {
+        return kind == Item::Width ? size * 3 / 2 : kind == Item::Block ? size * 5 / 2 : kind == Item::Colour ? size * 3 / 4 : size;
+    };
     const auto startsGroup = [this](size_t i) {
         const Item::Kind kind = items[i].kind;
         return i > 0 && items[i - 1].kind != kind &&
-            (kind == Item::ToolItem || kind == Item::Colour || kind == Item::Thinner || kind == Item::Fill || kind == Item::Smaller);
+            (kind == Item::ToolItem || kind == Item::Colour || kind == Item::Thinner || kind == Item::Fill || kind == Item::Smaller ||
+                kind == Item::SolidRedact);
     };
     std::vector<RECT> places(items.size());
     int x = margin, row = 0;
@@ -213,7 +225,19 @@ bool CEditStrip::IsEnabled(int index) const
     const Item& item = items[static_cast<size_t>(index)];
     if (item.kind == Item::Undo) return host.canUndoRedo && host.canUndoRedo(false);
     if (item.kind == Item::Redo) return host.canUndoRedo && host.canUndoRedo(true);
+    if (item.kind == Item::SolidRedact || item.kind == Item::Pixelate || item.kind == Item::Block) {
+        if (!RedactionOptionsShown()) return false;
+        const editor::Style& style = session.CurrentStyle();
+        return item.kind != Item::Block || style.redact == RedactKind::Pixelate;
+    }
     return item.kind != Item::Width;
+}
+
+bool CEditStrip::RedactionOptionsShown() const
+{
+    // While the tool makes a redaction or one is selected.
+    const Shape* selected = FindShape(session.State(), session.Selected());
+    return session.CurrentTool() == Tool::Redact || (selected != nullptr && selected->kind == ShapeKind::Redact);
 }
 
 void CEditStrip::Click(int index)
@@ -235,6 +259,9 @@ void CEditStrip::Click(int index)
     case Item::Redo:
         if (host.undoRedo) host.undoRedo(item.kind == Item::Redo);
         break;
+    case Item::SolidRedact: session.SetRedactKind(RedactKind::Solid); break;
+    case Item::Pixelate: session.SetRedactKind(RedactKind::Pixelate); break;
+    case Item::Block: PickBlockSize(index); break;
     }
     if (host.changed) host.changed();
     ShowState();
@@ -255,6 +282,23 @@ void CEditStrip::PickCustomColour()
     if (!choose(&dialog)) return;
     const COLORREF c = dialog.rgbResult;
     session.SetColor((uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c));
+}
+
+void CEditStrip::PickBlockSize(int index)
+{
+    // A menu of the sizes under the button, the current one checked: the box's own or coarser.
+    const HMENU menu = ::CreatePopupMenu();
+    if (menu == nullptr) return;
+    const int current = session.CurrentStyle().blockSize;
+    for (int step : kBlockSteps) {
+        const std::wstring text = step == 0 ? std::wstring(L"Auto: three quarters of the box's height") : L"At least " + BlockText(step);
+        ::AppendMenuW(menu, MF_STRING | (step == current ? MF_CHECKED : 0), static_cast<UINT_PTR>(1 + step), text.c_str());
+    }
+    RECT place{};
+    ::GetWindowRect(buttons[static_cast<size_t>(index)]->Handle(), &place);
+    const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY, place.left, place.bottom, 0, hwnd, nullptr);
+    ::DestroyMenu(menu);
+    if (chosen > 0) session.SetBlockSize(chosen - 1);
 }
 
 void CEditStrip::DrawPicture(const Item& item, uint32_t* pixels, int size, bool enabled)
@@ -357,6 +401,24 @@ void CEditStrip::DrawPicture(const Item& item, uint32_t* pixels, int size, bool 
         s.text = L"A";
         draw(ShapeKind::Text, {{item.kind == Item::Smaller ? 6.0 : 4.0, item.kind == Item::Smaller ? 5.0 : 1.0}, {20, 20}});
         break;
+    case Item::SolidRedact: draw(ShapeKind::Redact, {{4, 7}, {20, 17}}); break;
+    case Item::Pixelate: {
+        // Blocks of greys, as a pixelation looks.
+        const int cells = 3;
+        const double from = 4, side = 16.0 / cells;
+        static const uint32_t greys[] = {0x5B6A7E, 0xA9B3C0, 0x3B4A5E, 0x8A97A8, 0xC9D0D8, 0x6F7D90};
+        for (int row = 0; row < cells; ++row) {
+            for (int column = 0; column < cells; ++column) {
+                const Point a = place.Apply(Point{from + column * side, from + row * side});
+                const Point b = place.Apply(Point{from + (column + 1) * side, from + (row + 1) * side});
+                const uint32_t grey = enabled ? greys[(row * 5 + column * 2) % 6] : 0xD5D9DE - 0x080808 * ((row + column) % 2);
+                FillPixels(canvas, PixelRect{int(std::lround(a.x)), int(std::lround(a.y)), int(std::lround(b.x)), int(std::lround(b.y))}, grey);
+            }
+        }
+        break;
+    }
+    case Item::Block:
+        break;
     case Item::Undo:
     case Item::Redo: {
         // A half circle over the top and a head at its end, pointing down: back (left) or again (right).
@@ -386,7 +448,9 @@ void CEditStrip::PaintButton(int index, HDC dc, const RECT& rc, bool hover, bool
     const editor::Style& style = session.CurrentStyle();
     const bool checked = (item.kind == Item::ToolItem && static_cast<int>(session.CurrentTool()) == item.value) ||
         (item.kind == Item::Colour && style.color == kPalette[item.value]) || (item.kind == Item::Fill && style.fill) ||
-        (item.kind == Item::DoubleHead && style.doubleHead);
+        (item.kind == Item::DoubleHead && style.doubleHead) ||
+        (item.kind == Item::SolidRedact && style.redact == RedactKind::Solid && IsEnabled(index)) ||
+        (item.kind == Item::Pixelate && style.redact == RedactKind::Pixelate && IsEnabled(index));
     const bool enabled = IsEnabled(index) || item.kind == Item::Width;
     const int width = rc.right - rc.left, height = rc.bottom - rc.top;
     if (width <= 0 || height <= 0) return;
@@ -403,10 +467,23 @@ void CEditStrip::PaintButton(int index, HDC dc, const RECT& rc, bool hover, bool
     }
     ::GdiFlush();
     const int size = std::min(width, height);
-    if (item.kind == Item::Width) {
-        const std::wstring text = std::to_wstring(style.width) + L" px";
+    if (item.kind == Item::Width || item.kind == Item::Block) {
+        const bool blocks = item.kind == Item::Block;
+        // The block size chosen, "Auto" for the box's own; a small arrow says a click shows the choices.
+        const std::wstring text = blocks ? BlockText(style.blockSize) : std::to_wstring(style.width) + L" px";
+        if (blocks) {
+            const int arrow = kit::ScaleForDpi(4, Dpi());
+            const int cx = width - kit::ScaleForDpi(9, Dpi()), cy = height / 2 + arrow / 2;
+            const COLORREF ink = enabled ? RGB(59, 74, 94) : RGB(188, 193, 200);
+            for (int row = 0; row < arrow; ++row) {
+                RECT line{cx - (arrow - row), cy - arrow + row, cx + (arrow - row), cy - arrow + row + 1};
+                kit::UniqueBrush inkBrush(::CreateSolidBrush(ink));
+                ::FillRect(canvas.get(), &line, inkBrush.get());
+            }
+            all.right -= kit::ScaleForDpi(12, Dpi());
+        }
         ::SetBkMode(canvas.get(), TRANSPARENT);
-        ::SetTextColor(canvas.get(), RGB(59, 74, 94));
+        ::SetTextColor(canvas.get(), !blocks || enabled ? RGB(59, 74, 94) : RGB(170, 176, 184));
         NONCLIENTMETRICSW metrics{};
         metrics.cbSize = sizeof(metrics);
         ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
