@@ -95,6 +95,17 @@ Statement PrepareOnMarkup(sqlite3* connection, const char* sql)
     }
 }
 
+// Steps a statement of PrepareOnMarkup once. A table changed by another connection since the
+// statement was prepared makes SQLite prepare it again at the step, which fails the same way: as
+// SQLITE_DONE, no row. Raises on any other failure.
+int StepOnMarkup(sqlite3_stmt* statement)
+{
+    const int stepped = sqlite3_step(statement);
+    if (stepped == SQLITE_ERROR) return SQLITE_DONE;
+    if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) throw Exception(stepped);
+    return stepped;
+}
+
 // A count as the row holds it: an integer, negative ones and every other type as none.
 int StoredCount(sqlite3_stmt* s, int column)
 {
@@ -113,7 +124,7 @@ void StoreMarkup(CDatabase& database, FavoriteId id, const StoredMarkup& markup)
         Statement remove = PrepareOnMarkup(connection, kDeleteMarkup);
         if (!remove) return;
         sqlite3_bind_int64(remove.get(), 1, id);
-        StepWriteOnce(std::move(remove));
+        StepOnMarkup(remove.get());
         return;
     }
     database.RunFirstUseStep(kMarkupTableStep);
@@ -193,9 +204,7 @@ int FavoriteTable::SelectMarkup(FavoriteId id, StoredMarkup& markup)
     sqlite3_stmt* s = statement.get();
     sqlite3_bind_int64(s, 1, id);
     sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(kMaxStoredShapes));
-    const int stepped = sqlite3_step(s);
-    if (stepped == SQLITE_DONE) return SQLITE_DONE;
-    if (stepped != SQLITE_ROW) throw Exception(stepped);
+    if (StepOnMarkup(s) == SQLITE_DONE) return SQLITE_DONE;
     markup = StoredMarkup{};
     // A format that is no integer of the blob's range is none at all (0), which no layout has.
     if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) {
@@ -269,6 +278,8 @@ FavoriteId FavoriteTable::InsertFavorite(const std::wstring& name, const std::ws
     // (left by a build that knew no such table and deleted the favorite it belonged to, after which
     // SQLite gives its id again) goes with it: the new favorite never takes another one's shapes.
     WriteTransaction transaction(Sqlite());
+    const bool withShapes = markup != nullptr && !markup->shapes.empty();
+    if (withShapes) database.RunFirstUseStep(kMarkupTableStep);
     Statement statement = PrepareWrite(Sqlite(), kInsertFavorite);
     const std::wstring storedName = WithLoneSurrogatesReplaced(name);
     BindText(statement.get(), 1, storedName);
@@ -279,7 +290,7 @@ FavoriteId FavoriteTable::InsertFavorite(const std::wstring& name, const std::ws
     sqlite3_bind_int(statement.get(), 6, imagecy);
     StepWriteOnce(std::move(statement));
     const FavoriteId id = sqlite3_last_insert_rowid(Sqlite());
-    StoreMarkup(database, id, markup != nullptr ? *markup : StoredMarkup{});
+    StoreMarkup(database, id, withShapes ? *markup : StoredMarkup{});
     transaction.Commit();
     return id;
 }
