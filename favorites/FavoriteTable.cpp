@@ -127,6 +127,8 @@ void StoreMarkup(CDatabase& database, FavoriteId id, const StoredMarkup& markup)
         StepOnMarkup(remove.get());
         return;
     }
+    // What SelectMarkup would not read back is not stored: the save fails and says so instead.
+    if (markup.shapes.size() > kMaxStoredShapes) throw Exception(SQLITE_TOOBIG);
     database.RunFirstUseStep(kMarkupTableStep);
     Statement statement = PrepareRead(connection, kReplaceMarkup);
     sqlite3_bind_int64(statement.get(), 1, id);

@@ -206,6 +206,19 @@ TEST_F(FavoriteMarkup, SavingShapesReplacesThemAndThePreviewAndLeavesTheImageOnI
     ASSERT_TRUE(Save(id, Markup(15000, 4, 2), preview));
     EXPECT_EQ(movedTo, FoundAt(FileBytes("imagedata.db"), image.secret));
 
+    // Shapes beyond what a read hands back are refused, and the favorite keeps what it had.
+    {
+        StoredMarkup huge = Markup(10, 1, 1);
+        huge.shapes.resize(kMaxStoredShapes + 1);
+        bool saved = true;
+        const db::Result result = db.SaveMarkup(id, huge, preview.data(), static_cast<int>(preview.size()), saved);
+        EXPECT_EQ(SQLITE_TOOBIG, result.code);
+        EXPECT_FALSE(saved);
+        StoredMarkup read;
+        ASSERT_EQ(SQLITE_ROW, Select(id, read));
+        EXPECT_EQ(Markup(15000, 4, 2).shapes, read.shapes);
+    }
+
     // A favorite another program deleted: nothing is saved, and no table or row made for it.
     EXPECT_FALSE(Save(id + 100, Markup(100, 1, 1), preview));
     StoredMarkup none;
@@ -253,8 +266,8 @@ TEST_F(FavoriteMarkup, RowsOfTheShapesTableWithValuesOutOfRangeAreReadAsNone)
         {"4294967295, x'0102', 3", 4294967295u, 2, 3},
         {"1, NULL, 3", 1, 0, 3},
         {"1, x'', 3", 1, 0, 3},
-        {"1, zeroblob(16777217), 3", 1, 0, 3},
-        {"1, zeroblob(16777216), 3", 1, 16777216, 3},
+        {"1, zeroblob(33554433), 3", 1, 0, 3},
+        {"1, zeroblob(33554432), 3", 1, 33554432, 3},
         {"1, 'text', 3", 1, 4, 3},
         {"1, x'01', -4", 1, 1, 0},
         {"1, x'01', 'many'", 1, 1, 0},
