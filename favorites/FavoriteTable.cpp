@@ -151,15 +151,16 @@ bool FavoriteExists(sqlite3* connection, FavoriteId id)
 // Writes the favorite's preview, inside the caller's transaction. A preview of the length of the one
 // stored (the usual case: the same preview size at the same depth) is written over it in place, so
 // that nothing else of the row is read or written: the image in front of it stays on its pages, byte
-// for byte. Any other is stored by an UPDATE, which writes the row anew.
-void WritePreview(sqlite3* connection, FavoriteId id, const void* preview, int previewLength)
+// for byte. Any other is stored by an UPDATE, which writes the row anew: true then, the pages of the
+// old row being free.
+bool WritePreview(sqlite3* connection, FavoriteId id, const void* preview, int previewLength)
 {
     sqlite3_blob* opened = nullptr;
     if (previewLength > 0 && sqlite3_blob_open(connection, "main", "tbl_favorite", "previewimage", id, 1, &opened) == SQLITE_OK) {
         const int stored = sqlite3_blob_bytes(opened);
         const int written = stored == previewLength ? sqlite3_blob_write(opened, preview, previewLength, 0) : SQLITE_MISMATCH;
         const int closed = sqlite3_blob_close(opened);
-        if (written == SQLITE_OK && closed == SQLITE_OK) return;
+        if (written == SQLITE_OK && closed == SQLITE_OK) return false;
         if (written != SQLITE_MISMATCH) throw Exception(written != SQLITE_OK ? written : closed);
     } else if (opened != nullptr) {
         sqlite3_blob_close(opened);
@@ -168,6 +169,7 @@ void WritePreview(sqlite3* connection, FavoriteId id, const void* preview, int p
     sqlite3_bind_blob(statement.get(), 1, preview, previewLength, SQLITE_STATIC);
     sqlite3_bind_int64(statement.get(), 2, id);
     StepWriteOnce(std::move(statement));
+    return true;
 }
 
 // Turns SQLite's secure deletion on for the connection while it lives, then puts back what it was.
@@ -224,16 +226,19 @@ db::Result FavoriteTable::SaveMarkup(FavoriteId id, const StoredMarkup& markup, 
     bool& saved)
 {
     saved = false;
+    bool rowWrittenAnew = false;
     try {
         WriteTransaction transaction(Sqlite());
         if (!FavoriteExists(Sqlite(), id)) return db::Result::Ok();
-        WritePreview(Sqlite(), id, preview, previewLength);
+        rowWrittenAnew = WritePreview(Sqlite(), id, preview, previewLength);
         StoreMarkup(database, id, markup);
         transaction.Commit();
     } catch (const Exception& e) {
         return database.Record(e);
     }
     saved = true;
+    // As after a rename: the old row's pages, image and all, go back to the file system.
+    if (rowWrittenAnew) GiveBackFreePages();
     return db::Result::Ok();
 }
 

@@ -199,6 +199,8 @@ TEST_F(FavoriteMarkup, SavingShapesReplacesThemAndThePreviewAndLeavesTheImageOnI
         });
         EXPECT_EQ(image.blob, db.SelectFavoriteImage(id));
     }
+    // The row written anew gave the pages of the old one, a copy of the image, back to the file system.
+    EXPECT_EQ((std::vector<std::string>{"0"}), RawDb().Column("PRAGMA freelist_count"));
     // The same-length previews were written over the old one: the image's pages were not touched.
     // (Only the save of another length wrote the row anew; the image then moved with it.)
     const Bytes preview(90040, 0x65);
