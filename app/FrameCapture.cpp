@@ -223,19 +223,3 @@ kit::UniqueBitmap CKVFrameWnd::TakeDocumentPixels()
 {
     return document ? document->TakePixels() : kit::UniqueBitmap();
 }
-
-kit::UniqueBitmap CKVFrameWnd::OpenFavoriteImage(kit::UniqueBitmap image, FavoriteId id)
-{
-    kit::UniqueBitmap unused = TakeDocumentPixels();
-    std::unique_ptr<Document> next;
-    if (IsDocumentPixels(image.get())) {
-        // The replaced document's pixels are what the next opening decodes into.
-        next = Document::Adopt(std::move(image));
-    } else {
-        next = image ? Document::CopyOf(image.get(), std::move(unused)) : std::make_unique<Document>();
-        unused = std::move(image);
-    }
-    next->SetFavorite(id);
-    ReplaceDocument(std::move(next));
-    return unused;
-}

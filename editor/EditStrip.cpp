@@ -90,6 +90,7 @@ CEditStrip::CEditStrip(EditSession& session, Host host) : session(session), host
     items.push_back({Item::DoubleHead, 0, L"Double head"});
     items.push_back({Item::Smaller, 0, L"Smaller text"});
     items.push_back({Item::Larger, 0, L"Larger text"});
+    items.push_back({Item::Apply, 0, L"Apply redactions to the stored original"});
     for (COLORREF& c : customColours) c = RGB(255, 255, 255);
 }
 
@@ -146,7 +147,8 @@ std::vector<RECT> CEditStrip::Place(int clientWidth, unsigned dpi) const
     const auto startsGroup = [this](size_t i) {
         const Item::Kind kind = items[i].kind;
         return i > 0 && items[i - 1].kind != kind &&
-            (kind == Item::ToolItem || kind == Item::Colour || kind == Item::Thinner || kind == Item::Fill || kind == Item::Smaller);
+            (kind == Item::ToolItem || kind == Item::Colour || kind == Item::Thinner || kind == Item::Fill || kind == Item::Smaller ||
+             kind == Item::Apply);
     };
     std::vector<RECT> places(items.size());
     int x = margin, row = 0;
@@ -213,6 +215,7 @@ bool CEditStrip::IsEnabled(int index) const
     const Item& item = items[static_cast<size_t>(index)];
     if (item.kind == Item::Undo) return host.canUndoRedo && host.canUndoRedo(false);
     if (item.kind == Item::Redo) return host.canUndoRedo && host.canUndoRedo(true);
+    if (item.kind == Item::Apply) return host.canApplyRedactions && host.canApplyRedactions();
     return item.kind != Item::Width;
 }
 
@@ -234,6 +237,10 @@ void CEditStrip::Click(int index)
     case Item::Undo:
     case Item::Redo:
         if (host.undoRedo) host.undoRedo(item.kind == Item::Redo);
+        break;
+    case Item::Apply:
+        // The document may be replaced by then: nothing of this item is used after it.
+        if (host.applyRedactions) host.applyRedactions();
         break;
     }
     if (host.changed) host.changed();
@@ -356,6 +363,16 @@ void CEditStrip::DrawPicture(const Item& item, uint32_t* pixels, int size, bool 
         s.style.textSize = item.kind == Item::Smaller ? 10 : 16;
         s.text = L"A";
         draw(ShapeKind::Text, {{item.kind == Item::Smaller ? 6.0 : 4.0, item.kind == Item::Smaller ? 5.0 : 1.0}, {20, 20}});
+        break;
+    case Item::Apply:
+        // A solid box pressed down into the picture's surface.
+        s.style.fill = true;
+        s.style.width = 1;
+        draw(ShapeKind::Rectangle, {{6, 4}, {18, 13}});
+        s.style.fill = false;
+        s.style.width = 2;
+        draw(ShapeKind::Line, {{3, 20}, {21, 20}});
+        draw(ShapeKind::Line, {{12, 14}, {12, 18}});
         break;
     case Item::Undo:
     case Item::Redo: {

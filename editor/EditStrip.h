@@ -40,6 +40,9 @@ public:
         std::function<void(bool redo)> undoRedo;
         std::function<void()> changed;
         std::function<bool(bool redo)> canUndoRedo;
+        // Burning the redactions into the stored original of the favorite edited, and whether it can be.
+        std::function<void()> applyRedactions;
+        std::function<bool()> canApplyRedactions;
     };
     CEditStrip(EditSession& session, Host host);
     ~CEditStrip() override;
@@ -58,7 +61,7 @@ public:
 
 private:
     struct Item {
-        enum Kind { ToolItem, Colour, Custom, Thinner, Width, Thicker, Fill, DoubleHead, Smaller, Larger, Undo, Redo } kind;
+        enum Kind { ToolItem, Colour, Custom, Thinner, Width, Thicker, Fill, DoubleHead, Smaller, Larger, Undo, Redo, Apply } kind;
         int value; // the tool or the palette's colour
         std::wstring text;
     };
