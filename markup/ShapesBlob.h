@@ -30,5 +30,8 @@ uint32_t ShapesFormatOf(const uint8_t* bytes, size_t length);
 
 // The redactions among `state`'s shapes.
 int CountRedactions(const EditState& state);
+// The id a new shape of `state` gets: one above the largest it holds (1 where it holds none), so that
+// shapes read from a blob keep their ids and a new one never takes an old one's.
+ShapeId NextFreeId(const EditState& state);
 
 } // namespace editor
