@@ -11,26 +11,48 @@ using Exception = CDatabase::CSQLite3Exception;
 
 } // namespace
 
-db::Result SaveFavoriteMarkup(FavoriteTable&, FavoriteId, const StoredMarkup&, HBITMAP, bool& saved)
+db::Result SaveFavoriteMarkup(FavoriteTable& table, FavoriteId id, const StoredMarkup& markup, HBITMAP preview, bool& saved)
 {
-    saved = false; // placeholder
+    saved = false;
+    if (preview == nullptr) return db::Result{SQLITE_MISUSE, L""};
+    CDatabase& database = table.Database();
+    if (!database.FinishOpenWhenFree()) return database.Record(Exception(SQLITE_BUSY));
+    kit::WindowDC screen(nullptr);
+    const std::vector<uint8_t> previewBlob = EncodeBitmapBlob(screen.get(), preview);
+    if (previewBlob.empty()) return db::Result{SQLITE_NOMEM, L""};
+    return table.SaveMarkup(id, markup, previewBlob.data(), static_cast<int>(previewBlob.size()), saved);
+}
+
+db::Result LoadFavoriteMarkup(FavoriteTable& table, FavoriteId id, StoredMarkup& markup, bool& found)
+{
+    found = false;
+    try {
+        StoredMarkup read;
+        found = table.SelectMarkup(id, read) == SQLITE_ROW;
+        if (found) markup = std::move(read);
+    } catch (const Exception& e) {
+        return table.Database().Record(e);
+    }
     return db::Result::Ok();
 }
 
-db::Result LoadFavoriteMarkup(FavoriteTable&, FavoriteId, StoredMarkup&, bool& found)
+db::Result ReplaceFavoriteImage(FavoriteTable& table, FavoriteId id, HBITMAP image, HBITMAP preview,
+    const StoredMarkup& markup, bool& applied)
 {
-    found = false; // placeholder
-    return db::Result::Ok();
-}
-
-db::Result ReplaceFavoriteImage(FavoriteTable&, FavoriteId, HBITMAP, HBITMAP, const StoredMarkup&, bool& applied)
-{
-    applied = false; // placeholder
-    return db::Result::Ok();
+    applied = false;
+    if (image == nullptr || preview == nullptr) return db::Result{SQLITE_MISUSE, L""};
+    CDatabase& database = table.Database();
+    if (!database.FinishOpenWhenFree()) return database.Record(Exception(SQLITE_BUSY));
+    kit::WindowDC screen(nullptr);
+    const std::vector<uint8_t> imageBlob = EncodeBitmapBlob(screen.get(), image);
+    const std::vector<uint8_t> previewBlob = EncodeBitmapBlob(screen.get(), preview);
+    if (imageBlob.empty() || previewBlob.empty()) return db::Result{SQLITE_NOMEM, L""};
+    return table.ReplaceImage(id, imageBlob.data(), static_cast<int>(imageBlob.size()), previewBlob.data(),
+        static_cast<int>(previewBlob.size()), markup, applied);
 }
 
 db::Result SaveFavorite(FavoriteTable& table, HBITMAP image, HBITMAP preview, const std::wstring& name, FavoriteId& id,
-    const StoredMarkup*)
+    const StoredMarkup* markup)
 {
     id = -1;
     if (image == nullptr) return db::Result{SQLITE_MISUSE, L""};
@@ -54,7 +76,8 @@ db::Result SaveFavorite(FavoriteTable& table, HBITMAP image, HBITMAP preview, co
     }
     try {
         id = table.InsertFavorite(name, time, imageBlob.data(), static_cast<int>(imageBlob.size()), previewBlob.data(),
-            static_cast<int>(previewBlob.size()), description.bmWidth, description.bmHeight);
+            static_cast<int>(previewBlob.size()), description.bmWidth, description.bmHeight,
+            markup != nullptr && !markup->shapes.empty() ? markup : nullptr);
     } catch (const Exception& e) {
         return database.Record(e);
     }

@@ -117,12 +117,12 @@ void CFavoriteList::ShowNameTip(int item)
         int cx = PreviewSize, cy = PreviewSize;
         ::ImageList_GetIconSize(store.previews.get(), &cx, &cy);
         const int width = kit::ScaleForDpi(cx, dpi) > cx ? kit::ScaleForDpi(cx, dpi) : cx;
-        const std::wstring& stored = store.entries[static_cast<size_t>(item)].name;
+        const FavoriteEntry& entry = store.entries[static_cast<size_t>(item)];
         const kit::WindowDC dc(hwnd);
         const kit::SelectObjectGuard font(dc.get(), reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
         RECT needed{0, 0, 0, 0};
-        ::DrawTextW(dc.get(), stored.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        if (needed.right > width) name = stored;
+        ::DrawTextW(dc.get(), entry.name.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        name = FavoriteTipText(entry.name, needed.right > width, entry.redactions);
     }
     if (name.empty()) {
         if (nameTip != nullptr) ::SendMessageW(nameTip, TTM_ACTIVATE, FALSE, 0);
@@ -156,6 +156,12 @@ void CFavoriteList::ShowNameTip(int item)
     ::ScreenToClient(hwnd, &client);
     move.lParam = MAKELPARAM(client.x, client.y);
     ::SendMessageW(nameTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+}
+
+std::wstring FavoriteTipText(const std::wstring& name, bool nameCut, int redactions)
+{
+    if (redactions > 0) return name + L"\n" + kRedactionsNotAppliedTip;
+    return nameCut ? name : std::wstring();
 }
 
 void CFavoriteList::OnMouseLeave()
@@ -657,10 +663,29 @@ db::Result CFavoriteList::AddFavorite(const Document& document, const std::wstri
     // entry behind.
     id = -1;
     if (const db::Result saved = SaveFavorite(table, document.Bitmap(), preview.get(), name, id); !saved) return saved;
+    PutAddedInPlace(id);
+    return db::Result::Ok();
+}
+
+db::Result CFavoriteList::AddFavorite(const Document& original, const Document& shown, const StoredMarkup& markup,
+    const std::wstring& name, FavoriteId& id)
+{
+    // The preview is what the user made, so that the panel (and any other program reading the file)
+    // never shows what a redaction covers; the image is the original, its shapes kept beside it.
+    kit::UniqueBitmap preview(MakePreview(shown.Bitmap()));
+    id = -1;
+    if (const db::Result saved = SaveFavorite(table, original.Bitmap(), preview.get(), name, id, &markup); !saved)
+        return saved;
+    PutAddedInPlace(id);
+    return db::Result::Ok();
+}
+
+void CFavoriteList::PutAddedInPlace(FavoriteId id)
+{
     if (listingPending) {
         // Nothing was listed yet, the file having been held: the listing now brings the new one too.
         ReloadStore();
-        return db::Result::Ok();
+        return;
     }
     // Only the new row is read and put in its place: the others are in the store already, in order.
     // Where it cannot be, the whole list is read again.
@@ -668,7 +693,7 @@ db::Result CFavoriteList::AddFavorite(const Document& document, const std::wstri
     store.LoadFavorite(table, id, index);
     if (index < 0) {
         ReloadStore();
-        return db::Result::Ok();
+        return;
     }
     // The current and the hovered favorite keep their frame and tint where their items moved to.
     if (currentIndex >= index) ++currentIndex;
@@ -677,25 +702,45 @@ db::Result CFavoriteList::AddFavorite(const Document& document, const std::wstri
     // size and spacing too.
     AttachPreviews();
     SyncItems();
+}
+
+void CFavoriteList::ShowStored(FavoriteId id, bool stored, HBITMAP preview, int redactions, const SIZE* imageSize)
+{
+    const int index = IndexOf(id);
+    if (index < 0) return;
+    if (!stored) {
+        // Another program deleted the row: the favorite is gone, and so goes its item.
+        RemoveItem(index);
+        return;
+    }
+    FavoriteEntry& entry = store.entries[static_cast<size_t>(index)];
+    entry.redactions = redactions;
+    // An entry not read yet gets all of it from the row when it is first drawn, the new preview included.
+    if (entry.unread) return;
+    store.SetRead(static_cast<size_t>(index), imageSize != nullptr ? *imageSize : entry.imageSize, preview);
+    RedrawItem(index);
+    // The tooltip over it says whether redactions are left to apply.
+    if (index == hoverIndex) ShowNameTip(hoverIndex);
+}
+
+db::Result CFavoriteList::SaveFavoriteMarkup(FavoriteId id, const Document& shown, const StoredMarkup& markup, bool& saved)
+{
+    kit::UniqueBitmap preview(MakePreview(shown.Bitmap()));
+    saved = false;
+    if (const db::Result result = ::SaveFavoriteMarkup(table, id, markup, preview.get(), saved); !result) return result;
+    ShowStored(id, saved, preview.get(), markup.shapes.empty() ? 0 : markup.redactions, nullptr);
     return db::Result::Ok();
 }
 
-db::Result CFavoriteList::AddFavorite(const Document& original, const Document&, const StoredMarkup&,
-    const std::wstring& name, FavoriteId& id)
+db::Result CFavoriteList::ReplaceFavoriteImage(FavoriteId id, const Document& image, const Document& shown,
+    const StoredMarkup& markup, bool& applied)
 {
-    return AddFavorite(original, name, id); // placeholder: the shapes are not stored yet
-}
-
-db::Result CFavoriteList::SaveFavoriteMarkup(FavoriteId, const Document&, const StoredMarkup&, bool& saved)
-{
-    saved = false; // placeholder
-    return db::Result::Ok();
-}
-
-db::Result CFavoriteList::ReplaceFavoriteImage(FavoriteId, const Document&, const Document&, const StoredMarkup&,
-    bool& applied)
-{
-    applied = false; // placeholder
+    kit::UniqueBitmap preview(MakePreview(shown.Bitmap()));
+    applied = false;
+    if (const db::Result result = ::ReplaceFavoriteImage(table, id, image.Bitmap(), preview.get(), markup, applied); !result)
+        return result;
+    const SIZE size = image.Size();
+    ShowStored(id, applied, preview.get(), markup.shapes.empty() ? 0 : markup.redactions, &size);
     return db::Result::Ok();
 }
 
@@ -865,6 +910,8 @@ void CFavoriteList::DrawItem(HDC dc, int item)
         }
     }
 
+    if (entry.redactions > 0 && !entry.unread) DrawRedactionMark(dc, image);
+
     if (item == currentIndex) {
         kit::UniquePen pen(::CreatePen(PS_INSIDEFRAME, kit::ScaleForDpi(kCurrentFrameWidth, dpi), kCurrentFrame));
         kit::SelectObjectGuard selectPen(dc, pen.get());
@@ -893,4 +940,25 @@ void CFavoriteList::DrawItem(HDC dc, int item)
     RECT sizeRect{label.left < textLeft ? label.left : textLeft, label.bottom + textGap,
         label.right > textLeft + textWidth ? label.right : textLeft + textWidth, label.bottom + textGap + labelHeight};
     ::DrawTextW(dc, size, -1, &sizeRect, flags);
+}
+
+void CFavoriteList::DrawRedactionMark(HDC dc, const RECT& image) const
+{
+    // A badge in the preview's top right corner, inside the current favorite's frame: a white edge
+    // that shows on any picture, around the mark's colour and a black bar across it, as a redaction
+    // looks. Whole pixels at every scale.
+    const int side = kit::ScaleForDpi(kRedactionMarkSide, dpi);
+    const int inset = kit::ScaleForDpi(kCurrentFrameWidth + 3, dpi);
+    const int edge = kit::ScaleForDpi(1, dpi) > 1 ? kit::ScaleForDpi(1, dpi) : 1;
+    const RECT badge{image.right - inset - side, image.top + inset, image.right - inset, image.top + inset + side};
+    kit::UniqueBrush white(::CreateSolidBrush(RGB(255, 255, 255)));
+    ::FillRect(dc, &badge, white.get());
+    const RECT inner{badge.left + edge, badge.top + edge, badge.right - edge, badge.bottom - edge};
+    kit::UniqueBrush fill(::CreateSolidBrush(kRedactionMarkFill));
+    ::FillRect(dc, &inner, fill.get());
+    const int barHeight = (inner.bottom - inner.top) / 3;
+    const int barInset = (inner.right - inner.left) / 6;
+    const int barTop = inner.top + (inner.bottom - inner.top - barHeight) / 2;
+    const RECT bar{inner.left + barInset, barTop, inner.right - barInset, barTop + barHeight};
+    ::FillRect(dc, &bar, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
 }

@@ -14,6 +14,14 @@
 #include <functional>
 #include <string>
 
+// The second line of a favorite's tooltip while its stored shapes hold redactions not yet burnt
+// into its image.
+constexpr const wchar_t* kRedactionsNotAppliedTip = L"Redactions not yet applied to the stored original";
+
+// The text of a favorite's tooltip: its name with the line above where it has redactions not yet
+// applied, the name alone where the label cuts it short, none otherwise.
+std::wstring FavoriteTipText(const std::wstring& name, bool nameCut, int redactions);
+
 // What the list reports up, to whoever shows the current document.
 struct FavoriteListEvents {
     // "Open this favorite": makes `image` (null for a favorite without one) the current document, as
@@ -47,6 +55,10 @@ public:
     static constexpr COLORREF kCurrentFrame = RGB(180, 122, 204);
     static constexpr int kCurrentFrameWidth = 4;
     static constexpr COLORREF kEmptyTextColor = RGB(96, 104, 116);
+    // The mark on the preview of a favorite with redactions not yet applied (DrawRedactionMark): a
+    // square of this side at 96 DPI, of this colour inside its white edge.
+    static constexpr int kRedactionMarkSide = 20;
+    static constexpr COLORREF kRedactionMarkFill = RGB(232, 110, 20);
     // Unread entries read together, around the first of them that is drawn: one transaction for
     // about a screenful.
     static constexpr int kReadAhead = 32;
@@ -149,8 +161,8 @@ public:
 private:
     void OnMouseMove(LPARAM lp);
     void OnMouseLeave();
-    // The whole name of favorite `item` in a tooltip over it, where its label cuts the name short;
-    // none for -1 or a name that fits.
+    // The whole name of favorite `item` in a tooltip over it, where its label cuts the name short or
+    // it has redactions not yet applied (FavoriteTipText); none for -1 or a name that fits otherwise.
     void ShowNameTip(int item);
     // True when the key was one of the list's own.
     bool OnKeyDown(WPARAM key);
@@ -184,6 +196,13 @@ private:
     // another program holds the file the store stays empty until the retry timer finds it free.
     void ReloadStore();
     void SyncItems();
+    // Puts favorite `id`, just stored, in its place in the list.
+    void PutAddedInPlace(FavoriteId id);
+    // Shows what was just stored of favorite `id` (its preview, count of redactions not yet applied and,
+    // when given, the image's size), or takes its item out where `stored` is false: its row was gone.
+    void ShowStored(FavoriteId id, bool stored, HBITMAP preview, int redactions, const SIZE* imageSize);
+    // The mark of a favorite with redactions not yet applied, in the corner of its preview at `image`.
+    void DrawRedactionMark(HDC dc, const RECT& image) const;
 
     FavoriteListEvents events;
     FavoriteTable& table; // not owned

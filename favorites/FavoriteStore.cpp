@@ -190,7 +190,9 @@ namespace {
 
 FavoriteEntry EntryOf(const FavoriteRow& row)
 {
-    return FavoriteEntry{row.id, row.time, row.name, SIZE{row.imagecx, row.imagecy}, row.order};
+    FavoriteEntry entry{row.id, row.time, row.name, SIZE{row.imagecx, row.imagecy}, row.order};
+    entry.redactions = row.redactions;
+    return entry;
 }
 
 using Exception = CDatabase::CSQLite3Exception;
@@ -228,6 +230,7 @@ db::Result FavoriteStore::ReadEntry(FavoriteTable& table, size_t index, EntryRea
             entry.time = row.time;
             entry.order = row.order;
             entry.listedOnly = false;
+            entry.redactions = row.redactions;
             SetRead(index, SIZE{row.imagecx, row.imagecy},
                 decoder.Decode(row.previewBytes, static_cast<size_t>(row.previewLength)));
         });
@@ -277,6 +280,7 @@ db::Result FavoriteStore::ReadEnds(FavoriteTable& table, size_t first, size_t co
                 entry.order = row->order;
                 entry.listedOnly = false;
             }
+            entry.redactions = row->redactions;
             SetRead(indices[k], SIZE{row->imagecx, row->imagecy},
                 decoder.Decode(row->previewBytes, static_cast<size_t>(row->previewLength)));
         });

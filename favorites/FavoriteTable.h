@@ -36,6 +36,10 @@ struct StoredMarkup {
     int redactions = 0;
 };
 
+// The largest shapes blob SelectMarkup hands over; a row claiming more (which no build writes: 200
+// shapes take about 15 KB) comes back without its shapes, as a damaged one, and is never read.
+constexpr size_t kMaxStoredShapes = size_t{16} << 20;
+
 // Registers the favorites' steps with the database, before it is opened.
 void RegisterFavoriteSchema(CDatabase& database);
 
@@ -76,7 +80,9 @@ public:
                            const void* preview, int previewLength, int imagecx, int imagecy,
                            const StoredMarkup* markup = nullptr);
     // The favorite's stored shapes: SQLITE_ROW with `markup` set, SQLITE_DONE where it has none (or the
-    // file has no table of them). Raises on failure.
+    // file has no table of them). A row's values out of their range are read as none: a format that is
+    // no integer as 0, NULL or oversized shapes (kMaxStoredShapes) as empty ones, a count that is no
+    // integer or negative as 0; the blob's reader then finds the shapes damaged. Raises on failure.
     int SelectMarkup(FavoriteId id, StoredMarkup& markup);
     // Replaces the favorite's shapes (none where `markup.shapes` is empty) and its preview, in one
     // transaction; the image is not touched. `saved` false when there was no such row. On failure
