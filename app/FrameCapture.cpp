@@ -212,6 +212,8 @@ void CKVFrameWnd::ReplaceDocument(std::unique_ptr<Document> next)
     editSession.Attach(document ? &document->Markup() : nullptr);
     if (document) editSession.SetImageSize(document->Size().cx, document->Size().cy);
     outputDocument.reset();
+    editorView.SetImage(document ? document->Pixels() : nullptr, document ? document->Size().cx : 0,
+        document ? document->Size().cy : 0, document ? document->Size().cx : 0);
     editorView.Invalidate();
     editStrip.ShowState();
     replaced.reset();
@@ -221,5 +223,7 @@ void CKVFrameWnd::ReplaceDocument(std::unique_ptr<Document> next)
 
 kit::UniqueBitmap CKVFrameWnd::TakeDocumentPixels()
 {
+    // The editor's layer reads them no longer: they are about to be written over, or freed.
+    editorView.SetImage(nullptr, 0, 0, 0);
     return document ? document->TakePixels() : kit::UniqueBitmap();
 }

@@ -17,6 +17,7 @@
 #include "editor/EditStrip.h"
 #include "editor/EditorView.h"
 #include "editor/GdiTextMasks.h"
+#include "editor/SystemRandom.h"
 #include "viewer/ImageViewerWnd.h"
 
 #include <functional>
@@ -223,7 +224,7 @@ private:
     // The editor: declared before the viewer, which draws its layer and hands it the mouse, so that
     // it outlives the viewer.
     editor::GdiTextMasks textMasks;
-    editor::EditSession editSession{&textMasks};
+    editor::EditSession editSession{&textMasks, editor::SystemSeed};
     editor::EditorView editorView;
     editor::CEditStrip editStrip;
     bool editMode = false;

@@ -1,5 +1,7 @@
 #include "editor/EditSession.h"
 
+#include "markup/Redaction.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,7 +36,14 @@ ShapeKind KindOf(Tool tool)
     return ShapeKind::Line;
 }
 
-EditSession::EditSession(TextMasks* text) : text(text) {}
+EditSession::EditSession(TextMasks* text, SeedSource seeds) : text(text), seeds(std::move(seeds)) {}
+
+uint64_t EditSession::NextSeed()
+{
+    if (seeds) return seeds();
+    RedactionRandom sequence(fixedSeeds++);
+    return sequence.Next();
+}
 
 void EditSession::Attach(Markup* next)
 {
@@ -147,6 +156,17 @@ void EditSession::SetTextSize(int size)
 void EditSession::SetDoubleHead(bool doubleHead)
 {
     ApplyStyle([doubleHead](Style& s) { s.doubleHead = doubleHead; });
+}
+
+void EditSession::SetRedactKind(RedactKind kind)
+{
+    ApplyStyle([kind](Style& s) { s.redact = kind; });
+}
+
+void EditSession::SetBlockSize(int size)
+{
+    const int block = size <= 0 ? 0 : std::clamp(size, kMinBlockSize, kMaxBlockSize);
+    ApplyStyle([block](Style& s) { s.blockSize = block; });
 }
 
 void EditSession::Select(ShapeId id)
@@ -321,6 +341,11 @@ void EditSession::Press(Point p, double tolerance, bool shift, bool doubleClick)
         break;
     case ShapeKind::Pen:
     case ShapeKind::Highlighter: shape.points = {p}; break;
+    case ShapeKind::Redact:
+        // A fresh seed for each redaction made, whatever its kind now: it may be pixelated later.
+        shape.seed = NextSeed();
+        shape.points = {at, at};
+        break;
     default: shape.points = {at, at}; break;
     }
     markup->state.shapes.push_back(shape);

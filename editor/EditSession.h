@@ -11,6 +11,7 @@
 #include "markup/Shapes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,8 +31,12 @@ constexpr uint32_t kPalette[8] = {0xE02020, 0xF08C00, 0xF5D800, 0x20A040, 0x1E6F
 
 class EditSession {
 public:
-    // `text` (not owned, may be null) measures text boxes.
-    explicit EditSession(TextMasks* text = nullptr);
+    // Where a new redaction's seed comes from.
+    using SeedSource = std::function<uint64_t()>;
+    // `text` (not owned, may be null) measures text boxes. `seeds` gives each new redaction its seed:
+    // the application's are the system's cryptographic source (editor/SystemRandom.h); without one
+    // (tests, the replays) they are a fixed sequence.
+    explicit EditSession(TextMasks* text = nullptr, SeedSource seeds = nullptr);
 
     const EditState& State() const { return markup->state; }
     const History& Changes() const { return markup->history; }
@@ -51,6 +56,9 @@ public:
     void SetFill(bool fill);
     void SetTextSize(int size);
     void SetDoubleHead(bool doubleHead);
+    void SetRedactKind(RedactKind kind);
+    // 0 for the box's own block size; else kMinBlockSize..kMaxBlockSize.
+    void SetBlockSize(int size);
 
     ShapeId Selected() const { return selected; }
     void Select(ShapeId id);
@@ -104,8 +112,11 @@ private:
     void StartText(Point at);
     void EditText(ShapeId id);
     void Remeasure(Shape& shape);
+    uint64_t NextSeed();
 
     TextMasks* text; // not owned
+    SeedSource seeds;
+    uint64_t fixedSeeds = 0; // the next of the fixed sequence, without `seeds`
     Markup own;
     Markup* markup = &own; // not owned, unless it is `own`
     EditState before; // the state at the start of the operation in progress

@@ -28,6 +28,31 @@ constexpr int kGap = 8;
 const wchar_t* const kToolTexts[kToolCount] = {L"Select (V)", L"Arrow (A)", L"Line (L)", L"Rectangle (R)", L"Ellipse (O)",
     L"Pen (P)", L"Highlighter (H)", L"Text (T)", L"Step number (N)", L"Redact (X)", L"Crop (C)"};
 const wchar_t* const kColourTexts[8] = {L"Red", L"Orange", L"Yellow", L"Green", L"Blue", L"Purple", L"Black", L"White"};
+// The block sizes a pixelation may be given beyond its box's own (0): coarser steps only, the finest
+// still well above the smallest block.
+constexpr int kBlockSteps[] = {0, 16, 24, 32, 48, 64, 96, 128, 192, 256};
+
+int CoarserBlock(int size)
+{
+    for (int step : kBlockSteps) {
+        if (step > size) return step;
+    }
+    return size;
+}
+
+int FinerBlock(int size)
+{
+    int finer = 0;
+    for (int step : kBlockSteps) {
+        if (step < size) finer = step;
+    }
+    return finer;
+}
+
+bool IsRedactionItem(int kind)
+{
+    return kind >= 12 && kind <= 16; // SolidRedact and the four after it
+}
 
 } // namespace
 
@@ -90,6 +115,11 @@ CEditStrip::CEditStrip(EditSession& session, Host host) : session(session), host
     items.push_back({Item::DoubleHead, 0, L"Double head"});
     items.push_back({Item::Smaller, 0, L"Smaller text"});
     items.push_back({Item::Larger, 0, L"Larger text"});
+    items.push_back({Item::SolidRedact, 0, L"Cover with a solid box"});
+    items.push_back({Item::Pixelate, 0, L"Pixelate with random blocks"});
+    items.push_back({Item::Finer, 0, L"Finer blocks"});
+    items.push_back({Item::Block, 0, L"Block size"});
+    items.push_back({Item::Coarser, 0, L"Coarser blocks"});
     items.push_back({Item::Apply, 0, L"Apply redactions to the stored original"});
     for (COLORREF& c : customColours) c = RGB(255, 255, 255);
 }
@@ -143,12 +173,14 @@ std::vector<RECT> CEditStrip::Place(int clientWidth, unsigned dpi) const
     const int step = kit::ScaleForDpi(2, dpi);
     const int margin = kit::ScaleForDpi(6, dpi);
     const int rowHeight = kit::ScaleForDpi(kButton + 8, dpi);
-    const auto widthOf = [size](Item::Kind kind) { return kind == Item::Width ? size * 3 / 2 : kind == Item::Colour ? size * 3 / 4 : size; };
+    const auto widthOf = [size](Item::Kind kind) {
+        return kind == Item::Width ? size * 3 / 2 : kind == Item::Block ? size * 2 : kind == Item::Colour ? size * 3 / 4 : size;
+    };
     const auto startsGroup = [this](size_t i) {
         const Item::Kind kind = items[i].kind;
         return i > 0 && items[i - 1].kind != kind &&
             (kind == Item::ToolItem || kind == Item::Colour || kind == Item::Thinner || kind == Item::Fill || kind == Item::Smaller ||
-             kind == Item::Apply);
+                kind == Item::SolidRedact || kind == Item::Apply);
     };
     std::vector<RECT> places(items.size());
     int x = margin, row = 0;
@@ -204,7 +236,7 @@ void CEditStrip::OnPaint()
 void CEditStrip::ShowState()
 {
     for (size_t i = 0; i < buttons.size(); ++i) {
-        const bool enabled = IsEnabled(static_cast<int>(i)) || items[i].kind == Item::Width;
+        const bool enabled = IsEnabled(static_cast<int>(i)) || items[i].kind == Item::Width || items[i].kind == Item::Block;
         if ((buttons[i]->IsWindowEnabled() != FALSE) != enabled) buttons[i]->EnableWindow(enabled);
         buttons[i]->Invalidate(false);
     }
@@ -216,7 +248,24 @@ bool CEditStrip::IsEnabled(int index) const
     if (item.kind == Item::Undo) return host.canUndoRedo && host.canUndoRedo(false);
     if (item.kind == Item::Redo) return host.canUndoRedo && host.canUndoRedo(true);
     if (item.kind == Item::Apply) return host.canApplyRedactions && host.canApplyRedactions();
+    if (IsRedactionItem(item.kind)) {
+        if (!RedactionOptionsShown()) return false;
+        const editor::Style& style = session.CurrentStyle();
+        switch (item.kind) {
+        case Item::Finer: return style.redact == RedactKind::Pixelate && style.blockSize > 0;
+        case Item::Coarser: return style.redact == RedactKind::Pixelate && CoarserBlock(style.blockSize) != style.blockSize;
+        case Item::Block: return false;
+        default: return true;
+        }
+    }
     return item.kind != Item::Width;
+}
+
+bool CEditStrip::RedactionOptionsShown() const
+{
+    // While the tool makes a redaction or one is selected.
+    const Shape* selected = FindShape(session.State(), session.Selected());
+    return session.CurrentTool() == Tool::Redact || (selected != nullptr && selected->kind == ShapeKind::Redact);
 }
 
 void CEditStrip::Click(int index)
@@ -238,6 +287,11 @@ void CEditStrip::Click(int index)
     case Item::Redo:
         if (host.undoRedo) host.undoRedo(item.kind == Item::Redo);
         break;
+    case Item::SolidRedact: session.SetRedactKind(RedactKind::Solid); break;
+    case Item::Pixelate: session.SetRedactKind(RedactKind::Pixelate); break;
+    case Item::Finer: session.SetBlockSize(FinerBlock(style.blockSize)); break;
+    case Item::Block: break;
+    case Item::Coarser: session.SetBlockSize(CoarserBlock(style.blockSize)); break;
     case Item::Apply:
         // The document may be replaced by then: nothing of this item is used after it.
         if (host.applyRedactions) host.applyRedactions();
@@ -364,6 +418,24 @@ void CEditStrip::DrawPicture(const Item& item, uint32_t* pixels, int size, bool 
         s.text = L"A";
         draw(ShapeKind::Text, {{item.kind == Item::Smaller ? 6.0 : 4.0, item.kind == Item::Smaller ? 5.0 : 1.0}, {20, 20}});
         break;
+    case Item::SolidRedact: draw(ShapeKind::Redact, {{4, 7}, {20, 17}}); break;
+    case Item::Pixelate:
+    case Item::Finer:
+    case Item::Coarser: {
+        // Blocks of greys, as a pixelation looks: fine ones for finer, large ones for coarser.
+        const int cells = item.kind == Item::Finer ? 4 : item.kind == Item::Coarser ? 2 : 3;
+        const double from = 4, side = 16.0 / cells;
+        static const uint32_t greys[] = {0x5B6A7E, 0xA9B3C0, 0x3B4A5E, 0x8A97A8, 0xC9D0D8, 0x6F7D90};
+        for (int row = 0; row < cells; ++row) {
+            for (int column = 0; column < cells; ++column) {
+                const Point a = place.Apply(Point{from + column * side, from + row * side});
+                const Point b = place.Apply(Point{from + (column + 1) * side, from + (row + 1) * side});
+                const uint32_t grey = enabled ? greys[(row * 5 + column * 2) % 6] : 0xD5D9DE - 0x080808 * ((row + column) % 2);
+                FillPixels(canvas, PixelRect{int(std::lround(a.x)), int(std::lround(a.y)), int(std::lround(b.x)), int(std::lround(b.y))}, grey);
+            }
+        }
+        break;
+    }
     case Item::Apply:
         // A solid box pressed down into the picture's surface.
         s.style.fill = true;
@@ -373,6 +445,8 @@ void CEditStrip::DrawPicture(const Item& item, uint32_t* pixels, int size, bool 
         s.style.width = 2;
         draw(ShapeKind::Line, {{3, 20}, {21, 20}});
         draw(ShapeKind::Line, {{12, 14}, {12, 18}});
+        break;
+    case Item::Block:
         break;
     case Item::Undo:
     case Item::Redo: {
@@ -403,7 +477,9 @@ void CEditStrip::PaintButton(int index, HDC dc, const RECT& rc, bool hover, bool
     const editor::Style& style = session.CurrentStyle();
     const bool checked = (item.kind == Item::ToolItem && static_cast<int>(session.CurrentTool()) == item.value) ||
         (item.kind == Item::Colour && style.color == kPalette[item.value]) || (item.kind == Item::Fill && style.fill) ||
-        (item.kind == Item::DoubleHead && style.doubleHead);
+        (item.kind == Item::DoubleHead && style.doubleHead) ||
+        (item.kind == Item::SolidRedact && style.redact == RedactKind::Solid && IsEnabled(index)) ||
+        (item.kind == Item::Pixelate && style.redact == RedactKind::Pixelate && IsEnabled(index));
     const bool enabled = IsEnabled(index) || item.kind == Item::Width;
     const int width = rc.right - rc.left, height = rc.bottom - rc.top;
     if (width <= 0 || height <= 0) return;
@@ -420,10 +496,14 @@ void CEditStrip::PaintButton(int index, HDC dc, const RECT& rc, bool hover, bool
     }
     ::GdiFlush();
     const int size = std::min(width, height);
-    if (item.kind == Item::Width) {
-        const std::wstring text = std::to_wstring(style.width) + L" px";
+    if (item.kind == Item::Width || item.kind == Item::Block) {
+        const bool blocks = item.kind == Item::Block;
+        // The block size chosen; "Auto" for the box's own (three quarters of its height).
+        const std::wstring text = blocks && style.blockSize <= 0 ? std::wstring(L"Auto")
+                                                                 : std::to_wstring(blocks ? style.blockSize : style.width) + L" px";
+        const bool shown = !blocks || (RedactionOptionsShown() && style.redact == RedactKind::Pixelate);
         ::SetBkMode(canvas.get(), TRANSPARENT);
-        ::SetTextColor(canvas.get(), RGB(59, 74, 94));
+        ::SetTextColor(canvas.get(), shown ? RGB(59, 74, 94) : RGB(170, 176, 184));
         NONCLIENTMETRICSW metrics{};
         metrics.cbSize = sizeof(metrics);
         ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);

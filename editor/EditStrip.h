@@ -1,6 +1,6 @@
 // The editing tools' strip, shown over the viewer in edit mode: the tools (each with its one-letter
 // key in its tooltip), the palette and a custom colour, the stroke width, fill, the arrow's second head,
-// the text size, and undo and redo. Each button is a small window whose text is its tooltip's, so
+// the text size, the redaction's kind and block size, and undo and redo. Each button is a small window whose text is its tooltip's, so
 // that it can be found by its command; the pictures are drawn by the editor's own rasterizer.
 #pragma once
 
@@ -58,10 +58,14 @@ public:
     void PaintButton(int index, HDC dc, const RECT& rc, bool hover, bool pressed);
     void Click(int index);
     bool IsEnabled(int index) const;
+    bool RedactionOptionsShown() const;
 
 private:
     struct Item {
-        enum Kind { ToolItem, Colour, Custom, Thinner, Width, Thicker, Fill, DoubleHead, Smaller, Larger, Undo, Redo, Apply } kind;
+        enum Kind {
+            ToolItem, Colour, Custom, Thinner, Width, Thicker, Fill, DoubleHead, Smaller, Larger, Undo, Redo,
+            SolidRedact, Pixelate, Finer, Block, Coarser, Apply
+        } kind;
         int value; // the tool or the palette's colour
         std::wstring text;
     };

@@ -1,5 +1,7 @@
 #include "editor/EditorView.h"
 
+#include "markup/Redaction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -52,7 +54,65 @@ void EditorView::Attach(viewer::ToolHost* next)
 void EditorView::Invalidate()
 {
     overlayValid = false;
+    redactedValid = false;
     if (host != nullptr) host->LayersChanged();
+}
+
+void EditorView::SetImage(const uint32_t* pixels, int width, int height, int stride)
+{
+    image = pixels;
+    imageWidth = pixels != nullptr ? width : 0;
+    imageHeight = pixels != nullptr ? height : 0;
+    imageStride = stride;
+    redactedValid = false;
+    overlayValid = false;
+}
+
+bool EditorView::UpdateRedacted(Bounds& area)
+{
+    std::vector<Shape> current;
+    for (const Shape& shape : session.State().shapes) {
+        if (shape.kind == ShapeKind::Redact) current.push_back(shape);
+    }
+    if (redactedValid && current == burnt) return false;
+    const auto box = [this](const Shape& shape) {
+        const PixelRect p = RedactPixels(shape);
+        return PixelRect{std::max(0, p.left), std::max(0, p.top), std::min(imageWidth, p.right), std::min(imageHeight, p.bottom)};
+    };
+    const size_t size = static_cast<size_t>(imageWidth) * static_cast<size_t>(imageHeight);
+    const auto restore = [this](const PixelRect& r) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const uint32_t* from = image + static_cast<size_t>(y) * static_cast<size_t>(imageStride);
+            std::copy(from + r.left, from + r.right, redacted.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * imageWidth + r.left));
+        }
+    };
+    if (image == nullptr) {
+        redacted.clear();
+    } else if (!redactedValid || redacted.size() != size) {
+        redacted.resize(size);
+        restore(PixelRect{0, 0, imageWidth, imageHeight});
+    } else {
+        // Only the boxes of the redactions burnt before differ from the image.
+        for (const Shape& shape : burnt) {
+            const PixelRect r = box(shape);
+            if (!r.IsEmpty()) restore(r);
+        }
+    }
+    bool any = false;
+    const auto add = [&](const Shape& shape) {
+        const Bounds b = ShapeBounds(shape);
+        area = any ? Bounds{std::min(area.left, b.left), std::min(area.top, b.top), std::max(area.right, b.right), std::max(area.bottom, b.bottom)} : b;
+        any = true;
+    };
+    // A redaction reads those below it: one that changed may change every one above it.
+    for (const Shape& shape : burnt) add(shape);
+    for (const Shape& shape : current) add(shape);
+    if (image != nullptr) {
+        for (const Shape& shape : current) BurnRedaction(redacted.data(), imageWidth, imageHeight, imageWidth, shape);
+    }
+    burnt = std::move(current);
+    redactedValid = true;
+    return any;
 }
 
 Placement EditorView::PlacementOf(const viewer::ViewTransform& view)
@@ -87,7 +147,15 @@ void EditorView::Refresh()
 {
     Bounds area;
     bool everything = false;
-    if (!session.TakeChanged(area, everything)) return;
+    bool changed = session.TakeChanged(area, everything);
+    Bounds redactions;
+    if (UpdateRedacted(redactions)) {
+        area = changed ? Bounds{std::min(area.left, redactions.left), std::min(area.top, redactions.top),
+                             std::max(area.right, redactions.right), std::max(area.bottom, redactions.bottom)}
+                       : redactions;
+        changed = true;
+    }
+    if (!changed) return;
     if (host == nullptr) {
         overlayValid = false;
         return;
@@ -117,12 +185,15 @@ void EditorView::Rebuild(const Placement& place, int width, int height)
 
 void EditorView::RedrawOverlay(const PixelRect& area)
 {
+    Bounds ignored;
+    UpdateRedacted(ignored); // the area shown again covers what changed
+    const RedactedImage source{redacted.empty() ? nullptr : redacted.data(), imageWidth, imageHeight, imageWidth};
     for (int y = area.top; y < area.bottom; ++y) {
         uint32_t* line = &overlay[static_cast<size_t>(y) * static_cast<size_t>(overlayWidth)];
         std::fill(line + area.left, line + area.right, 0u);
     }
     const Canvas canvas{overlay.data(), overlayWidth, overlayHeight, overlayWidth};
-    for (const Shape& shape : session.State().shapes) DrawShape(canvas, area, shape, overlayPlace, coverage, &text);
+    for (const Shape& shape : session.State().shapes) DrawShape(canvas, area, shape, overlayPlace, coverage, &text, &source);
 }
 
 RECT EditorView::Reach(const viewer::ViewTransform& view) const

@@ -5,6 +5,10 @@
 // there is no shape) for the view's zoom and pan: a change redraws the overlay only where the shapes it
 // touched lie, and shows only that part of the window again, so that a drag or an undo costs about the
 // area it changes, whatever the number of shapes. A new zoom or pan draws the overlay anew.
+//
+// Redactions show what the outputs hold: the picture with the redactions burnt in is kept in image
+// pixels, made again only when a redaction changes, and each redaction shows its box of it through the
+// view's placement, nearest pixel, so that a zoom or a pan never pixelates anew.
 #pragma once
 
 #include "editor/EditSession.h"
@@ -27,8 +31,11 @@ public:
     void Attach(viewer::ToolHost* host);
     // Shows what the session reports as changed: the overlay is redrawn there and the area shown again.
     void Refresh();
-    // The next present draws the overlay anew (a new document, a new DPI).
+    // The next present draws the overlay anew (a new document, a new DPI, pixels changed).
     void Invalidate();
+    // The document's pixels the redactions read (not owned; null for none), 32-bit, top-down; kept
+    // until the next call, so they must stay until then.
+    void SetImage(const uint32_t* pixels, int width, int height, int stride);
     // How near a stroke or a handle counts, in client pixels at 96 DPI; scaled by the DPI given.
     void SetDpi(unsigned dpi) { this->dpi = dpi; }
 
@@ -57,6 +64,9 @@ private:
     void DrawDecorations(const Canvas& canvas, const PixelRect& clip, const Placement& place);
     PixelRect ClientArea(const Bounds& image, const Placement& place) const;
     void ShowCursor(Point at);
+    // Burns the redactions into `redacted` again where they changed; true with the image area that
+    // changed where they did.
+    bool UpdateRedacted(Bounds& area);
 
     EditSession& session;
     TextMasks& text;
@@ -70,6 +80,14 @@ private:
     Placement overlayPlace;
     bool overlayValid = false;
     Coverage coverage;
+
+    const uint32_t* image = nullptr; // not owned
+    int imageWidth = 0;
+    int imageHeight = 0;
+    int imageStride = 0;
+    std::vector<uint32_t> redacted; // the image with `burnt` burnt in, imageWidth pixels a row
+    std::vector<Shape> burnt;        // the redactions in `redacted`, in z-order
+    bool redactedValid = false;
 
     // A drag that pans (middle button, or Space held at the press) rather than edits.
     bool panning = false;

@@ -1,6 +1,7 @@
 #include "markup/ShapeRender.h"
 
 #include "markup/HitTest.h"
+#include "markup/Redaction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,45 @@ std::vector<Point> Placed(const std::vector<Point>& points, const Placement& pla
     return placed;
 }
 
+// Whole pixels of the image, unblended: no pixel at its border keeps part of what it covers. Each
+// canvas pixel shows the image pixel under its centre, kept within the box.
+void DrawRedaction(const Canvas& canvas, const PixelRect& bounds, const Shape& shape, const Placement& place,
+    const RedactedImage* redacted)
+{
+    PixelRect pixels = RedactPixels(shape);
+    if (redacted != nullptr && redacted->pixels != nullptr) pixels = Intersect(pixels, PixelRect{0, 0, redacted->width, redacted->height});
+    if (pixels.IsEmpty()) return;
+    const Point a = place.Apply(Point{double(pixels.left), double(pixels.top)});
+    const Point c = place.Apply(Point{double(pixels.right), double(pixels.bottom)});
+    const PixelRect target = Intersect(PixelRect{static_cast<int>(std::floor(std::min(a.x, c.x))), static_cast<int>(std::floor(std::min(a.y, c.y))),
+        static_cast<int>(std::ceil(std::max(a.x, c.x))), static_cast<int>(std::ceil(std::max(a.y, c.y)))}, bounds);
+    if (target.IsEmpty()) return;
+    if (redacted == nullptr || redacted->pixels == nullptr) {
+        FillPixels(canvas, target, shape.style.color);
+        return;
+    }
+    const auto source = [](int at, double offset, double scale, int low, int high) {
+        const int v = static_cast<int>(std::floor((at + 0.5 - offset) / scale));
+        return std::clamp(v, low, high - 1);
+    };
+    std::vector<int> columns(static_cast<size_t>(target.Width()));
+    for (int x = target.left; x < target.right; ++x)
+        columns[static_cast<size_t>(x - target.left)] = source(x, place.offsetX, place.scaleX, pixels.left, pixels.right);
+    // At the image's own scale each row is one run of the source's row.
+    const bool straight = columns.back() - columns.front() == target.Width() - 1;
+    for (int y = target.top; y < target.bottom; ++y) {
+        const int row = source(y, place.offsetY, place.scaleY, pixels.top, pixels.bottom);
+        const uint32_t* from = redacted->pixels + static_cast<size_t>(row) * static_cast<size_t>(redacted->stride);
+        uint32_t* to = canvas.pixels + static_cast<size_t>(y) * static_cast<size_t>(canvas.stride) + target.left;
+        if (straight) {
+            const uint32_t* run = from + columns.front();
+            for (int x = 0; x < target.Width(); ++x) to[x] = run[x] | 0xFF000000u;
+        } else {
+            for (int x = 0; x < target.Width(); ++x) to[x] = from[columns[static_cast<size_t>(x)]] | 0xFF000000u;
+        }
+    }
+}
+
 } // namespace
 
 double TextPadding(int textSize) { return std::max(2.0, std::round(textSize / 6.0)); }
@@ -103,7 +143,7 @@ PixelRect ShapePixels(const Shape& shape, const Placement& place)
 }
 
 void DrawShape(const Canvas& canvas, const PixelRect& clip, const Shape& shape, const Placement& place,
-    Coverage& coverage, TextMasks* text)
+    Coverage& coverage, TextMasks* text, const RedactedImage* redacted)
 {
     const PixelRect bounds = canvas.pixels == nullptr
         ? PixelRect{}
@@ -190,16 +230,7 @@ void DrawShape(const Canvas& canvas, const PixelRect& clip, const Shape& shape, 
             static_cast<int>(std::lround(points[0].y - mask.height / 2.0)), Paint{StepNumberColor(shape.style.color), 255});
         return;
     }
-    case ShapeKind::Redact: {
-        // Whole pixels of the image, unblended: no pixel at its border keeps part of what it covers.
-        const PixelRect pixels = RedactPixels(shape);
-        const Point a = place.Apply(Point{double(pixels.left), double(pixels.top)});
-        const Point c = place.Apply(Point{double(pixels.right), double(pixels.bottom)});
-        const PixelRect target{static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
-            static_cast<int>(std::ceil(c.x)), static_cast<int>(std::ceil(c.y))};
-        FillPixels(canvas, Intersect(target, bounds), shape.style.color);
-        return;
-    }
+    case ShapeKind::Redact: DrawRedaction(canvas, bounds, shape, place, redacted); return;
     }
     coverage.Fill(canvas, paint);
 }
@@ -220,8 +251,23 @@ Flattened Flatten(const uint32_t* pixels, int width, int height, int stride, con
     out.width = visible.Width();
     out.height = visible.Height();
     out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+    // The redactions are burnt into the whole image first, each reading what those below it left (the
+    // crop changes none of them); the output starts from that image, and each redaction, drawn in its
+    // place in the z-order, shows it again over the shapes below.
+    std::vector<uint32_t> burnt;
+    RedactedImage redacted{pixels, width, height, stride};
+    const bool anyRedaction = std::any_of(state.shapes.begin(), state.shapes.end(),
+        [](const Shape& shape) { return shape.kind == ShapeKind::Redact; });
+    if (anyRedaction) {
+        burnt.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y)
+            std::copy(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride), pixels + static_cast<size_t>(y) * static_cast<size_t>(stride) + width,
+                burnt.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(width)));
+        BurnRedactions(burnt.data(), width, height, width, state);
+        redacted = RedactedImage{burnt.data(), width, height, width};
+    }
     for (int y = 0; y < out.height; ++y) {
-        const uint32_t* from = pixels + static_cast<size_t>(y + visible.top) * static_cast<size_t>(stride) + visible.left;
+        const uint32_t* from = redacted.pixels + static_cast<size_t>(y + visible.top) * static_cast<size_t>(redacted.stride) + visible.left;
         uint32_t* to = &out.pixels[static_cast<size_t>(y) * static_cast<size_t>(out.width)];
         for (int x = 0; x < out.width; ++x) to[x] = from[x] | 0xFF000000u;
     }
@@ -230,7 +276,7 @@ Flattened Flatten(const uint32_t* pixels, int width, int height, int stride, con
     const Placement place{1, 1, -double(visible.left), -double(visible.top)};
     const PixelRect clip{0, 0, out.width, out.height};
     Coverage coverage;
-    for (const Shape& shape : state.shapes) DrawShape(canvas, clip, shape, place, coverage, text);
+    for (const Shape& shape : state.shapes) DrawShape(canvas, clip, shape, place, coverage, text, &redacted);
     return out;
 }
 

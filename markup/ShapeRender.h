@@ -42,14 +42,26 @@ uint32_t StepNumberColor(uint32_t color);
 // The highlighter's alpha.
 constexpr uint8_t kHighlighterAlpha = 110;
 
-// Draws `shape` onto `canvas` within `clip` (canvas pixels).
+// What redactions show: the image with every redaction burnt in (markup/Redaction.h BurnRedactions),
+// in image pixels, top-down, `stride` pixels a row.
+struct RedactedImage {
+    const uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
+// Draws `shape` onto `canvas` within `clip` (canvas pixels). A redaction shows its box of `redacted`
+// through the placement, nearest pixel, opaque, so that it covers the shapes below it as it covers the
+// image; without `redacted` (a button's picture) it is a box of its colour.
 void DrawShape(const Canvas& canvas, const PixelRect& clip, const Shape& shape, const Placement& place,
-    Coverage& coverage, TextMasks* text);
+    Coverage& coverage, TextMasks* text, const RedactedImage* redacted = nullptr);
 // The canvas pixels `shape` may touch through `place` (not clipped).
 PixelRect ShapePixels(const Shape& shape, const Placement& place);
 
 // The flattened image: `pixels` (width x height, top-down, 32-bit) with every shape drawn in at the
-// image's own size, cut to the crop. The alpha byte of every pixel is 255.
+// image's own size, cut to the crop. The alpha byte of every pixel is 255. Under each redaction not
+// covered by a shape above it, it holds exactly what BurnRedactions draws into the whole image.
 struct Flattened {
     int width = 0;
     int height = 0;

@@ -1,0 +1,13 @@
+// The system's cryptographic random source, for the seeds of redactions: what a pixelation draws must
+// not be foreseeable from anything the image or the program holds.
+#pragma once
+
+#include <cstdint>
+
+namespace editor {
+
+// 64 bits from the system's preferred generator (BCryptGenRandom), else from RtlGenRandom; where
+// neither answers, from the clocks and counters mixed, which is no secret but never the same twice.
+uint64_t SystemSeed();
+
+} // namespace editor
