@@ -19,9 +19,11 @@ CREATE_FAVORITES = ("CREATE TABLE tbl_favorite(id INTEGER PRIMARY KEY, name TEXT
 CREATE_HOTKEYS = ("CREATE TABLE tbl_hotkey(id INTEGER PRIMARY KEY, hotkeyid INTEGER, enablehotkey INTEGER, "
                   "ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER )")
 CREATE_MARKUP = "CREATE TABLE tbl_markup(favorite INTEGER PRIMARY KEY, format INTEGER, shapes BLOB, redactions INTEGER)"
-# In image pixels: a box outline, and a solid redaction.
+# In image pixels: a box outline, and a solid redaction, as dragged from corner to corner. A drag from
+# the pixel (x0, y0) to (x1, y1) redacts the pixels x0 + 1 .. x1 by y0 + 1 .. y1.
 BOX = (300, 100, 700, 400)
 REDACTION = (800, 150, 1400, 550)
+REDACTED = (801, 151)
 
 
 def random_pattern(seed=26):
@@ -157,15 +159,17 @@ class FavoriteShapes(kvtest.AppSteps):
         self.enter_edit_mode()
         shown = kvtest.wait_until(lambda: (lambda s: s if find_red_box(s, 200, 100) else None)(self.viewer_image()),
                                   10, "the stored redaction shown on the reopened favorite")
-        self.assertEqual(REDACTION[:2], find_red_box(shown, 200, 100), "the redaction where it was drawn, at 100 %")
-        self.assertTrue(is_red(shown, BOX[0], 250), "the box's left edge shown")
+        self.assertEqual(REDACTED, find_red_box(shown, 200, 100), "the redaction where it was drawn, at 100 %")
+        # Sampled away from the handles a selected box shows at its corners and the middles of its edges.
+        self.assertTrue(is_red(shown, BOX[0], 200), "the box's left edge shown")
         kvtest.screenshot(os.path.join(self.work, "reopened.png"))
         kvtest.key("v")
         kvtest.drag(*self.at(BOX[0], 250), *self.at(BOX[0] + 100, 300), steps=8)
         kvtest.park_mouse()
-        moved = kvtest.wait_until(lambda: (lambda s: s if is_red(s, BOX[0] + 100, 300) else None)(self.viewer_image()),
+        kvtest.screenshot(os.path.join(self.work, "moved.png"))
+        moved = kvtest.wait_until(lambda: (lambda s: s if is_red(s, BOX[0] + 100, 250) else None)(self.viewer_image()),
                                   10, "the box moved by the mouse")
-        self.assertFalse(is_red(moved, BOX[0], 250), "the box's old edge gone")
+        self.assertFalse(is_red(moved, BOX[0], 200), "the box's old edge gone")
         save = kvtest.wait_until(lambda: kvtest.find_child(text=SAVE_CHANGES), 10, "the favorite button saying it saves")
         self.assertTrue(save.enabled, "the changed shapes may be saved")
         shapes_before = self.sql("SELECT hex(sha3(shapes)) FROM tbl_markup;")
@@ -246,14 +250,13 @@ class FavoriteShapes(kvtest.AppSteps):
                 kvtest.park_mouse()
                 # The original image, without the marks.
                 shown = self.viewer_image()
-                viewer = self.viewer()
-                self.assertEqual(pattern.crop(0, 0, viewer.width, viewer.height), shown, "the original shown")
+                self.assertEqual(pattern.crop(0, 0, *self.viewer().size), shown, "the original shown")
                 self.assertFalse(kvtest.favorite_enabled())
                 # Drawing over shapes of a newer version never offers to save over them.
                 self.enter_edit_mode()
                 self.drag_shape("r", BOX)
                 kvtest.park_mouse()
-                kvtest.wait_until(lambda: is_red(self.viewer_image(), BOX[0], 250), 10, "a new box drawn")
+                kvtest.wait_until(lambda: is_red(self.viewer_image(), BOX[0], 200), 10, "a new box drawn")
                 self.assertEqual(saves_drawing, kvtest.find_child(text=SAVE_CHANGES) is not None, name)
                 self.assertEqual(before, self.file_bytes(), "nothing written to the file")
                 app.kill()
