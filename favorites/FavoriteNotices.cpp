@@ -98,10 +98,11 @@ void ShowFavoriteMarksNotDrawnNotice(HWND owner, bool newer)
 
 bool ConfirmApplyRedactions(HWND owner, int redactions, bool unsavedToo)
 {
-    const std::wstring what = redactions == 1 ? L"The redacted area is" : std::to_wstring(redactions) + L" redacted areas are";
+    const std::wstring what = redactions == 1
+        ? std::wstring(L"The redacted area is burnt into the stored image for good. What it covers")
+        : std::to_wstring(redactions) + L" redacted areas are burnt into the stored image for good. What they cover";
     std::wstring text = L"Apply the redactions to the stored original of this favorite?\n\n" + what +
-        L" burnt into the stored image for good. What they cover cannot be recovered afterwards, by Kestrava or "
-        L"by anyone who gets the database file.";
+        L" cannot be recovered afterwards, by Kestrava or by anyone who gets the database file.";
     if (unsavedToo) text += L"\n\nThe changes you made to the marks are saved with them.";
     // No is the default: nothing is lost by an Enter pressed a moment too early.
     return ShowMessage(owner, text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;

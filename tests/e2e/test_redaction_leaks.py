@@ -1,6 +1,6 @@
 """What a redaction leaves of the original, with the real kestrava.exe and real X input on a pattern of
-random pixels: under a solid redaction every covered pixel of the favorite's stored preview is the fill
-colour; Apply from the favorite's menu burns the redaction into the stored original, after which a run of
+random pixels: under a solid redaction every covered pixel of the favorite's stored preview, and of the
+copy its menu makes, is the fill colour; Apply from the favorite's menu burns the redaction into the stored original, after which a run of
 the original's pixels that lay only under the box is nowhere in imagedata.db nor in a journal beside it;
 Apply in edit mode on the open favorite saves its unsaved shapes with it."""
 
@@ -114,6 +114,18 @@ class RedactionLeaks(kvtest.AppSteps):
         kvtest.wait_until(lambda: self.sql("SELECT redactions FROM tbl_markup;") == "1", 15, "the favorite stored")
         return app
 
+    def favorite_menu(self, letter, shot=None):
+        """The first favorite's context menu, by a right click, and its command with the underlined letter."""
+        lst = kvtest.child("CFavoriteList")
+        item = (lst[0] + 193 // 2, lst[1] + 75)
+        kvtest.mouse_move(*item)
+        kvtest.click(*item, button=3)
+        kvtest.wait_until(lambda: kvtest.visible_windows("#32768"), 10, "the context menu")
+        if shot:
+            kvtest.screenshot(os.path.join(self.work, shot))
+        kvtest.key(letter)
+        kvtest.wait_until(lambda: not kvtest.visible_windows("#32768"), 10, "the menu closed")
+
     def answer_apply(self, unsaved_too):
         texts = kvtest.wait_until(lambda: (lambda t: t if any("cannot be recovered" in s for s in t) else None)(
             kvtest.dialog_texts()), 10, "the question before applying")
@@ -156,15 +168,20 @@ class RedactionLeaks(kvtest.AppSteps):
         self.assertIn(run, self.file_bytes()["imagedata.db"], "the original's pixels are in the file before")
         before_hash = self.sql("SELECT hex(sha3(image)) FROM tbl_favorite;")
 
-        # Apply from the favorite's menu, the favorite not open.
+        # The favorite's own Copy hands on the flattened image: the box is the fill alone there too.
+        kvtest.own_clipboard_with_text(self)
         app = self.start()
-        lst = kvtest.child("CFavoriteList")
-        item = (lst[0] + 193 // 2, lst[1] + 75)
-        kvtest.mouse_move(*item)
-        kvtest.click(*item, button=3)
-        kvtest.wait_until(lambda: kvtest.visible_windows("#32768"), 10, "the context menu")
-        kvtest.screenshot(os.path.join(self.work, "menu-apply.png"))
-        kvtest.key("e")
+        self.favorite_menu("c")
+        copied = kvtest.wait_until(lambda: kvtest.clipboard_image(self.work), 15, "the favorite's copy on the clipboard",
+                                   interval=0.3)
+        self.assertEqual(pattern.size, copied.size)
+        left, top, right, bottom = REDACTION
+        covered = [(x, y) for y in range(top, bottom) for x in range(left, right) if copied.pixel(x, y) != RED]
+        self.assertEqual([], covered[:5], "every covered pixel of the copy is the fill colour")
+        self.assertEqual(pattern.pixel(left - 1, top), copied.pixel(left - 1, top), "the rest is the original")
+
+        # Apply from the favorite's menu, the favorite not open.
+        self.favorite_menu("e", shot="menu-apply.png")
         self.answer_apply(unsaved_too=False)
         self.assert_burnt(before_hash)
         self.close(app)
