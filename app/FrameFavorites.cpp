@@ -212,10 +212,12 @@ void CKVFrameWnd::ApplyRedactions(FavoriteId id)
     std::unique_ptr<Document> burnt;
     editor::EditState state;
     bool unsavedToo = false;
-    if (document != nullptr && document->Favorite() == id && document->HasPixels()) {
+    // An open favorite whose stored shapes could not be taken is read from the file again, which
+    // tells the user why nothing can be applied.
+    if (document != nullptr && document->Favorite() == id && document->HasPixels() &&
+        !document->Markup().storedUnknown) {
         OutputDocument(); // commits a text being typed
         const editor::Markup& markup = document->Markup();
-        if (markup.storedUnknown) return; // the file's shapes are not these: they are left alone
         state = markup.state;
         unsavedToo = markup.ChangedFromStored();
         burnt = CopyPixels(*document);
