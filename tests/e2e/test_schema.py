@@ -42,7 +42,7 @@ class Schema(kvtest.TestCase):
                          sqlite_tool(db, "SELECT type, name, tbl_name FROM sqlite_master ORDER BY name;"))
         self.assertEqual(CREATE_FAVORITES + "\n" + CREATE_HOTKEYS,
                          sqlite_tool(db, "SELECT sql FROM sqlite_master ORDER BY name;"))
-        self.assertEqual("4", sqlite_tool(db, "PRAGMA user_version;"), "the version of this build's steps")
+        self.assertEqual("5", sqlite_tool(db, "PRAGMA user_version;"), "the version of this build's steps")
         self.assertEqual("ok", sqlite_tool(db, "PRAGMA integrity_check;"))
 
     def test_the_index_of_earlier_builds_is_dropped_and_the_rows_stay(self):
