@@ -83,9 +83,15 @@ void ShowFavoriteMarksUnreadNotice(HWND owner, bool newer, const std::wstring& r
                           L"database was changed: the newer version still finds them.");
         return;
     }
+    if (!reason.empty()) {
+        // The file could not be read now: the marks may be whole, and are left as they are.
+        ShowNotice(owner, L"The marks on this favorite could not be read.\n\nThe favorite is shown with its original "
+                          L"image, without the marks. Nothing in the database was changed.\n\n" + reason);
+        return;
+    }
     ShowNotice(owner, L"The marks on this favorite could not be read: they are damaged.\n\nThe favorite is shown with "
                       L"its original image, without the marks. Nothing in the database is changed until you save "
-                      L"the favorite's marks again." + (reason.empty() ? std::wstring() : L"\n\n" + reason));
+                      L"the favorite's marks again.");
 }
 
 void ShowFavoriteMarksNotDrawnNotice(HWND owner, bool newer)

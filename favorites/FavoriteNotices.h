@@ -29,7 +29,8 @@ void ShowDatabaseUnavailableNotice(HWND owner, const std::wstring& reason);
 void ShowDiskFullNotice(HWND owner, const std::wstring& reason);
 
 // A favorite opened without its marks: they were made by a newer version (`newer`), which this one cannot
-// read, or they are damaged (with the reason where a read failed). Nothing in the file was changed.
+// read, they are damaged, or (with the database's `reason`) the file could not be read now. Nothing in
+// the file was changed.
 void ShowFavoriteMarksUnreadNotice(HWND owner, bool newer, const std::wstring& reason);
 // Copy or Save as of a favorite whose marks cannot be read: nothing is handed on, as the marks may
 // hide parts of the image.
