@@ -17,6 +17,7 @@ flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 targets=(
   "BlobFuzz:blob:favorites/BlobLayout.cpp"
   "HotkeyRowsFuzz:hotkeyrows:hotkeys/HotkeyRows.cpp"
+  "ShapesBlobFuzz:shapesblob:markup/ShapesBlob.cpp"
 )
 
 mkdir -p "$out/artifacts"
