@@ -710,6 +710,105 @@ std::vector<Row> RunFavoritePaging(const Options& options)
     return {page};
 }
 
+// The shapes blob of 200 shapes of every kind, spread over a 1920 x 1080 image; `shift` moves them all.
+// Where this build's blob writer gives nothing yet, bytes of the size such a blob takes (about 76 per
+// shape) stand for it: the storage's cost is that of the bytes.
+StoredMarkup MarkupOf200Shapes(int shift)
+{
+    editor::EditState state;
+    const editor::ShapeKind kinds[] = {editor::ShapeKind::Arrow, editor::ShapeKind::Rectangle, editor::ShapeKind::Pen,
+        editor::ShapeKind::Text, editor::ShapeKind::Ellipse, editor::ShapeKind::Redact, editor::ShapeKind::StepNumber};
+    for (int i = 0; i < 200; ++i) {
+        editor::Shape shape;
+        shape.id = static_cast<editor::ShapeId>(i + 1);
+        shape.kind = kinds[i % 7];
+        const double x = 40 + (i * 97) % 1800 + shift, y = 30 + (i * 53) % 1000;
+        const int points = shape.kind == editor::ShapeKind::Pen ? 12 : 2;
+        for (int k = 0; k < points; ++k) shape.points.push_back(editor::Point{x + 7 * k, y + (k % 3) * 5});
+        if (shape.kind == editor::ShapeKind::Text) shape.text = L"Note " + std::to_wstring(i);
+        if (shape.kind == editor::ShapeKind::StepNumber) shape.number = i / 7 + 1;
+        if (shape.kind == editor::ShapeKind::Redact) shape.seed = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1);
+        state.shapes.push_back(std::move(shape));
+    }
+    StoredMarkup markup;
+    markup.format = editor::kShapesFormat;
+    markup.shapes = editor::WriteShapes(state);
+    markup.redactions = editor::CountRedactions(state);
+    if (markup.shapes.empty()) {
+        markup.shapes.resize(200 * 76);
+        uint32_t bits = 2166136261u + static_cast<uint32_t>(shift);
+        for (unsigned char& byte : markup.shapes) {
+            bits = bits * 1103515245u + 12345u;
+            byte = static_cast<unsigned char>(bits >> 16);
+        }
+    }
+    return markup;
+}
+
+// Saving a favorite's changed shapes until the panel shows the new preview, as the favorite command
+// does on an opened favorite whose shapes differ from the stored ones.
+std::vector<Row> RunFavoriteMarkupSave(const Options& options)
+{
+    FrameFixture fixture(L"favorite-markup-save");
+    kit::UniqueBitmap originalPixels = test::MakePattern(kFavoriteImage.cx, kFavoriteImage.cy, BenchPattern);
+    const std::unique_ptr<Document> original = Document::CopyOf(originalPixels.get());
+    // Two flattened outputs, as the document shows them before and after a change of its shapes.
+    std::unique_ptr<Document> shown[2];
+    StoredMarkup markups[2];
+    for (int k = 0; k < 2; ++k) {
+        kit::UniqueBitmap pixels = test::MakePattern(kFavoriteImage.cx, kFavoriteImage.cy, BenchPattern);
+        {
+            kit::WindowDC screen(nullptr);
+            kit::UniqueDC dc(::CreateCompatibleDC(screen.get()));
+            kit::SelectObjectGuard select(dc.get(), pixels.get());
+            kit::UniqueBrush brush(::CreateSolidBrush(k == 0 ? RGB(10, 10, 10) : RGB(230, 40, 40)));
+            for (int i = 0; i < 200; ++i) {
+                const RECT box{(i * 97) % 1800 + 40 * k, (i * 53) % 1000, (i * 97) % 1800 + 40 * k + 60, (i * 53) % 1000 + 24};
+                ::FillRect(dc.get(), &box, brush.get());
+            }
+        }
+        shown[k] = Document::CopyOf(pixels.get());
+        markups[k] = MarkupOf200Shapes(40 * k);
+    }
+    CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
+    FavoriteId id = -1;
+    if (!list.AddFavorite(*original, *shown[0], markups[0], NameOf(0), id)) throw std::runtime_error("AddFavorite failed");
+    PaintAndSync(fixture.Handle());
+
+    Row save{"favorite shapes save (200)", kFavoriteImage, 60};
+    for (int i = 0; i < options.runs; ++i) {
+        const int k = (i + 1) % 2;
+        const double start = NowMs();
+        bool saved = false;
+        const bool stored = list.SaveFavoriteMarkup(id, *shown[k], markups[k], saved);
+        PaintAndSync(fixture.Handle());
+        save.samples.push_back(NowMs() - start);
+        if (!stored || !saved) throw std::runtime_error("SaveFavoriteMarkup failed");
+    }
+    // Where the time goes: the preview made of the flattened output, its blob, the transaction.
+    std::vector<double> previewMs, encodeMs, storeMs;
+    FavoriteTable& table = fixture.Session().Favorites();
+    for (int i = 0; i < options.runs; ++i) {
+        const int k = i % 2;
+        double start = NowMs();
+        kit::UniqueBitmap preview(MakePreview(shown[k]->Bitmap()));
+        previewMs.push_back(NowMs() - start);
+        kit::WindowDC screen(nullptr);
+        start = NowMs();
+        const std::vector<uint8_t> previewBlob = EncodeBitmapBlob(screen.get(), preview.get());
+        encodeMs.push_back(NowMs() - start);
+        start = NowMs();
+        bool saved = false;
+        table.SaveMarkup(id, markups[k], previewBlob.data(), static_cast<int>(previewBlob.size()), saved);
+        storeMs.push_back(NowMs() - start);
+    }
+    save.notes = Format("SaveFavoriteMarkup (%zu-byte shapes blob%s) until painted; parts: preview %.1f, encode %.1f, "
+                        "store %.1f",
+        markups[0].shapes.size(), editor::WriteShapes(editor::EditState{}).empty() ? ", stand-in bytes" : "",
+        Summarize(previewMs).median, Summarize(encodeMs).median, Summarize(storeMs).median);
+    return {save};
+}
+
 #endif
 
 } // namespace
@@ -726,6 +825,8 @@ void AddFavoriteScenarios(std::vector<Scenario>& list)
     list.push_back({"favorite-open-shapes", "open a 1920 x 1080 favorite with 200 shapes and without", "",
         RunFavoriteOpenShapes});
     list.push_back({"favorite-add", "add a favorite with the favorites present", "", RunFavoriteAdd});
+    list.push_back({"favorite-markup-save", "save the changed shapes (200) of a 1920 x 1080 favorite until shown", "",
+        RunFavoriteMarkupSave});
     list.push_back({"favorite-delete", "delete a favorite with the favorites present", "", RunFavoriteDelete});
     list.push_back({"startup-many", "a fresh process to its first painted frame with 1,000 and 10,000 small favorites",
         "", RunStartupMany});

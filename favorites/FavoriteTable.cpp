@@ -95,6 +95,17 @@ Statement PrepareOnMarkup(sqlite3* connection, const char* sql)
     }
 }
 
+// Steps a statement of PrepareOnMarkup once. A table changed by another connection since the
+// statement was prepared makes SQLite prepare it again at the step, which fails the same way: as
+// SQLITE_DONE, no row. Raises on any other failure.
+int StepOnMarkup(sqlite3_stmt* statement)
+{
+    const int stepped = sqlite3_step(statement);
+    if (stepped == SQLITE_ERROR) return SQLITE_DONE;
+    if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) throw Exception(stepped);
+    return stepped;
+}
+
 // A count as the row holds it: an integer, negative ones and every other type as none.
 int StoredCount(sqlite3_stmt* s, int column)
 {
@@ -113,9 +124,11 @@ void StoreMarkup(CDatabase& database, FavoriteId id, const StoredMarkup& markup)
         Statement remove = PrepareOnMarkup(connection, kDeleteMarkup);
         if (!remove) return;
         sqlite3_bind_int64(remove.get(), 1, id);
-        StepWriteOnce(std::move(remove));
+        StepOnMarkup(remove.get());
         return;
     }
+    // What SelectMarkup would not read back is not stored: the save fails and says so instead.
+    if (markup.shapes.size() > kMaxStoredShapes) throw Exception(SQLITE_TOOBIG);
     database.RunFirstUseStep(kMarkupTableStep);
     Statement statement = PrepareRead(connection, kReplaceMarkup);
     sqlite3_bind_int64(statement.get(), 1, id);
@@ -138,15 +151,16 @@ bool FavoriteExists(sqlite3* connection, FavoriteId id)
 // Writes the favorite's preview, inside the caller's transaction. A preview of the length of the one
 // stored (the usual case: the same preview size at the same depth) is written over it in place, so
 // that nothing else of the row is read or written: the image in front of it stays on its pages, byte
-// for byte. Any other is stored by an UPDATE, which writes the row anew.
-void WritePreview(sqlite3* connection, FavoriteId id, const void* preview, int previewLength)
+// for byte. Any other is stored by an UPDATE, which writes the row anew: true then, the pages of the
+// old row being free.
+bool WritePreview(sqlite3* connection, FavoriteId id, const void* preview, int previewLength)
 {
     sqlite3_blob* opened = nullptr;
     if (previewLength > 0 && sqlite3_blob_open(connection, "main", "tbl_favorite", "previewimage", id, 1, &opened) == SQLITE_OK) {
         const int stored = sqlite3_blob_bytes(opened);
         const int written = stored == previewLength ? sqlite3_blob_write(opened, preview, previewLength, 0) : SQLITE_MISMATCH;
         const int closed = sqlite3_blob_close(opened);
-        if (written == SQLITE_OK && closed == SQLITE_OK) return;
+        if (written == SQLITE_OK && closed == SQLITE_OK) return false;
         if (written != SQLITE_MISMATCH) throw Exception(written != SQLITE_OK ? written : closed);
     } else if (opened != nullptr) {
         sqlite3_blob_close(opened);
@@ -155,6 +169,7 @@ void WritePreview(sqlite3* connection, FavoriteId id, const void* preview, int p
     sqlite3_bind_blob(statement.get(), 1, preview, previewLength, SQLITE_STATIC);
     sqlite3_bind_int64(statement.get(), 2, id);
     StepWriteOnce(std::move(statement));
+    return true;
 }
 
 // Turns SQLite's secure deletion on for the connection while it lives, then puts back what it was.
@@ -193,9 +208,7 @@ int FavoriteTable::SelectMarkup(FavoriteId id, StoredMarkup& markup)
     sqlite3_stmt* s = statement.get();
     sqlite3_bind_int64(s, 1, id);
     sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(kMaxStoredShapes));
-    const int stepped = sqlite3_step(s);
-    if (stepped == SQLITE_DONE) return SQLITE_DONE;
-    if (stepped != SQLITE_ROW) throw Exception(stepped);
+    if (StepOnMarkup(s) == SQLITE_DONE) return SQLITE_DONE;
     markup = StoredMarkup{};
     // A format that is no integer of the blob's range is none at all (0), which no layout has.
     if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) {
@@ -213,16 +226,19 @@ db::Result FavoriteTable::SaveMarkup(FavoriteId id, const StoredMarkup& markup, 
     bool& saved)
 {
     saved = false;
+    bool rowWrittenAnew = false;
     try {
         WriteTransaction transaction(Sqlite());
         if (!FavoriteExists(Sqlite(), id)) return db::Result::Ok();
-        WritePreview(Sqlite(), id, preview, previewLength);
+        rowWrittenAnew = WritePreview(Sqlite(), id, preview, previewLength);
         StoreMarkup(database, id, markup);
         transaction.Commit();
     } catch (const Exception& e) {
         return database.Record(e);
     }
     saved = true;
+    // As after a rename: the old row's pages, image and all, go back to the file system.
+    if (rowWrittenAnew) GiveBackFreePages();
     return db::Result::Ok();
 }
 
@@ -269,6 +285,8 @@ FavoriteId FavoriteTable::InsertFavorite(const std::wstring& name, const std::ws
     // (left by a build that knew no such table and deleted the favorite it belonged to, after which
     // SQLite gives its id again) goes with it: the new favorite never takes another one's shapes.
     WriteTransaction transaction(Sqlite());
+    const bool withShapes = markup != nullptr && !markup->shapes.empty();
+    if (withShapes) database.RunFirstUseStep(kMarkupTableStep);
     Statement statement = PrepareWrite(Sqlite(), kInsertFavorite);
     const std::wstring storedName = WithLoneSurrogatesReplaced(name);
     BindText(statement.get(), 1, storedName);
@@ -279,7 +297,7 @@ FavoriteId FavoriteTable::InsertFavorite(const std::wstring& name, const std::ws
     sqlite3_bind_int(statement.get(), 6, imagecy);
     StepWriteOnce(std::move(statement));
     const FavoriteId id = sqlite3_last_insert_rowid(Sqlite());
-    StoreMarkup(database, id, markup != nullptr ? *markup : StoredMarkup{});
+    StoreMarkup(database, id, withShapes ? *markup : StoredMarkup{});
     transaction.Commit();
     return id;
 }

@@ -36,9 +36,10 @@ struct StoredMarkup {
     int redactions = 0;
 };
 
-// The largest shapes blob SelectMarkup hands over; a row claiming more (which no build writes: 200
-// shapes take about 15 KB) comes back without its shapes, as a damaged one, and is never read.
-constexpr size_t kMaxStoredShapes = size_t{16} << 20;
+// The largest shapes blob stored and read (200 shapes take about 15 KB; the longest strokes a few MB):
+// SaveMarkup, ReplaceImage and InsertFavorite refuse a larger one (SQLITE_TOOBIG), and a row claiming
+// more comes back from SelectMarkup without its shapes, as a damaged one, never read into memory.
+constexpr size_t kMaxStoredShapes = size_t{32} << 20;
 
 // Registers the favorites' steps with the database, before it is opened.
 void RegisterFavoriteSchema(CDatabase& database);

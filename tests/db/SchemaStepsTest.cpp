@@ -43,9 +43,9 @@ TEST(SchemaSteps, TheSubsystemsStepsAreOneSequenceWithoutGaps)
     settings::RegisterSchema(database);
     std::vector<int> versions;
     for (const SchemaStep& step : database.SchemaSteps()) versions.push_back(step.version);
-    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), versions);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), versions);
     EXPECT_FALSE(database.AddSchemaStep(SchemaStep{2, When::Open, "CREATE TABLE other(x);"})) << "a version taken";
-    EXPECT_EQ(4u, database.SchemaSteps().size());
+    EXPECT_EQ(5u, database.SchemaSteps().size());
 }
 
 TEST(SchemaSteps, RunInOrderAndRecordTheVersionOnlyWhereTheyChangedTheFile)

@@ -1299,4 +1299,116 @@ TEST_F(FavoritePanelWithHundreds, FavoritesAddedAndDeletedWhileScrolledTakeTheir
     EXPECT_GT(PageToTheEnd(true), 0);
 }
 
+// The image stored is the original's, the preview what was made of it; the shapes' count of redactions
+// not yet applied shows as a mark on the preview and a line of the tooltip, and goes with a save
+// without them; a save for a row another program deleted takes the item out.
+TEST_F(FavoritePanel, AnEditedFavoriteKeepsItsOriginalShowsWhatWasMadeAndMarksRedactionsNotApplied)
+{
+    {
+        test::FavoriteFile db;
+        RegisterHotkeySchema(db); // the file as the application makes it
+        ASSERT_TRUE(db.Open());
+    }
+    kit::UniqueBitmap plainImage = Pattern(40, 30, 2);
+    kit::UniqueBitmap plainPreview(MakePreview(plainImage.get()));
+    RawDb().InsertFavorite(L"plain", L"2020-1-1 10:00:00", Blob(plainImage.get()), Blob(plainPreview.get()), 40, 30);
+    CreateFrame();
+    ::SetCursorPos(5, 5);
+    List().SendMessage(WM_MOUSELEAVE, 0, 0); // the tint goes at once
+    test::PumpMessages(50);
+
+    kit::UniqueBitmap originalPixels = Pattern(400, 240, 1);
+    kit::UniqueBitmap shownPixels = test::SolidBitmap(400, 240, RGB(20, 160, 90));
+    const std::unique_ptr<Document> original = Document::CopyOf(originalPixels.get());
+    const std::unique_ptr<Document> shown = Document::CopyOf(shownPixels.get());
+    StoredMarkup markup;
+    markup.format = 1;
+    markup.shapes.assign(300, 0x5C);
+    markup.redactions = 2;
+    FavoriteId id = -1;
+    ASSERT_TRUE(List().AddFavorite(*original, *shown, markup, L"edited", id));
+    ASSERT_EQ(2, List().ItemCount());
+    ASSERT_EQ(id, List().Store().entries[0].id) << "newest first";
+    EXPECT_EQ(2, List().Store().entries[0].redactions);
+    EXPECT_EQ(0, List().Store().entries[1].redactions);
+    {
+        test::FavoriteFile db;
+        ASSERT_TRUE(db.Open());
+        EXPECT_EQ(Blob(original->Bitmap()), db.SelectFavoriteImage(id)) << "the original's pixels";
+        StoredMarkup stored;
+        ASSERT_EQ(SQLITE_ROW, db.SelectMarkup(id, stored));
+        EXPECT_EQ(markup.shapes, stored.shapes);
+    }
+    kit::UniqueBitmap madePreview(MakePreview(shown->Bitmap()));
+    const test::Pixels made = test::ReadBitmap(madePreview.get());
+
+    // The mark in the preview's top right corner: a white edge around its colour, over the picture.
+    const int side = CFavoriteList::kRedactionMarkSide, inset = CFavoriteList::kCurrentFrameWidth + 3;
+    const uint32_t fill = test::Rgb(GetRValue(CFavoriteList::kRedactionMarkFill),
+        GetGValue(CFavoriteList::kRedactionMarkFill), GetBValue(CFavoriteList::kRedactionMarkFill));
+    auto expectMark = [&](int item, bool marked) {
+        const test::Pixels preview = ShownPreview(List(), item);
+        const int left = PreviewSize - inset - side, top = inset;
+        EXPECT_EQ(marked, preview.At(left + 2, top + 2) == fill);
+        EXPECT_EQ(marked, preview.At(left, top + side / 2) == test::Rgb(255, 255, 255));
+        EXPECT_EQ(marked, preview.At(left + side / 2, top + side / 2) == 0) << "the black bar across it";
+        EXPECT_NE(fill, preview.At(left - 2, top + 2)) << "nothing beside it";
+    };
+    expectMark(0, true);
+    expectMark(1, false);
+    EXPECT_EQ(made.At(40, 75), ShownPreview(List(), 0).At(40, 75)) << "the preview is what was made";
+
+    // The tooltip says so, with a name that fits as well.
+    const auto pointAt = [this](int item) {
+        const RECT rc = ItemRect(item, LVIR_ICON);
+        POINT at{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        ::ClientToScreen(List().Handle(), &at);
+        ::SetCursorPos(at.x - 3, at.y);
+        test::PumpMessages(30);
+        ::SetCursorPos(at.x, at.y);
+    };
+    pointAt(0);
+    EXPECT_EQ(L"edited\nRedactions not yet applied to the stored original", ShownTip(3000));
+    ::SetCursorPos(5, 5);
+    List().SendMessage(WM_MOUSELEAVE, 0, 0); // the tint goes at once
+    test::PumpMessages(50);
+
+    // Saved without redactions: the new preview, no mark, no tooltip; the image's bytes as they were.
+    kit::UniqueBitmap otherPixels = test::SolidBitmap(400, 240, RGB(200, 30, 60));
+    const std::unique_ptr<Document> other = Document::CopyOf(otherPixels.get());
+    markup.redactions = 0;
+    bool saved = false;
+    ASSERT_TRUE(List().SaveFavoriteMarkup(id, *other, markup, saved));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(0, List().Store().entries[0].redactions);
+    expectMark(0, false);
+    kit::UniqueBitmap otherPreview(MakePreview(other->Bitmap()));
+    EXPECT_EQ(test::ReadBitmap(otherPreview.get()).At(140, 10), ShownPreview(List(), 0).At(140, 10));
+    pointAt(0);
+    EXPECT_EQ(L"", ShownTip(1500));
+    ::SetCursorPos(5, 5);
+    List().SendMessage(WM_MOUSELEAVE, 0, 0); // the tint goes at once
+    test::PumpMessages(50);
+
+    // Applied for good: the image is the one handed over, its size too.
+    kit::UniqueBitmap burntPixels = Pattern(300, 200, 3);
+    const std::unique_ptr<Document> burnt = Document::CopyOf(burntPixels.get());
+    bool applied = false;
+    ASSERT_TRUE(List().ReplaceFavoriteImage(id, *burnt, *other, markup, applied));
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(300, List().Store().entries[0].imageSize.cx);
+    {
+        test::FavoriteFile db;
+        ASSERT_TRUE(db.Open());
+        EXPECT_EQ(Blob(burnt->Bitmap()), db.SelectFavoriteImage(id));
+    }
+
+    // Another program deleted the row: nothing is stored, and its item goes.
+    RawDb().Exec("DELETE FROM tbl_favorite WHERE id = " + std::to_string(id) + ";");
+    ASSERT_TRUE(List().SaveFavoriteMarkup(id, *shown, markup, saved));
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(1, List().ItemCount());
+    EXPECT_EQ(L"plain", List().Store().entries[0].name);
+}
+
 } // namespace

@@ -134,7 +134,7 @@ TEST_F(FavoriteTableTest, FreshDirectoryGetsTheFileWithExactlyTheTwoTables)
                   "INTEGER, ctrl INTEGER, shift INTEGER, alt INTEGER, windows INTEGER, key INTEGER )"}));
     // Nothing beside them: no index, no table of Kestrava's own before it is needed.
     EXPECT_EQ(raw.Column("SELECT count(*) FROM sqlite_master"), std::vector<std::string>{"2"});
-    EXPECT_EQ(raw.Column("PRAGMA user_version"), std::vector<std::string>{"4"}) << "every step of this build";
+    EXPECT_EQ(raw.Column("PRAGMA user_version"), std::vector<std::string>{"5"}) << "every step of this build";
     EXPECT_EQ(std::string(kFavoriteTableStep.sql),
               "CREATE TABLE IF NOT EXISTS tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, image BLOB, "
               "previewimage BLOB, imagecx INT2, imagecy INT2);");
