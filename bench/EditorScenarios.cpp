@@ -1,12 +1,13 @@
 // Editor figures: flattening 1,000 mixed shapes onto a 3840 x 2160 image; one undo or redo step with
 // 1,000 shapes on a 3840 x 2160 image until it is on the screen; and a drag step moving a shape with
 // 200 shapes present on a maximized frame, beside the viewer's present alone in the same run (as the
-// pan step), at the screen's size.
+// pan step), at the screen's size; and pixelating a redaction over the whole of a 3840 x 2160 image.
 #include "bench/Scenario.h"
 
 #include "editor/EditSession.h"
 #include "editor/EditorView.h"
 #include "editor/GdiTextMasks.h"
+#include "markup/Redaction.h"
 #include "markup/ShapeRender.h"
 
 #include <random>
@@ -74,6 +75,46 @@ std::vector<Row> RunFlatten(const Options& options)
     }
     row.notes = "arrows, boxes, ellipses, texts, pen and highlighter strokes, lines and step numbers; one thread";
     return {row};
+}
+
+std::vector<Row> RunPixelate(const Options& options)
+{
+    const SIZE image{3840, 2160};
+    std::vector<uint32_t> pattern(static_cast<size_t>(image.cx) * image.cy);
+    for (int yy = 0; yy < image.cy; ++yy)
+        for (int xx = 0; xx < image.cx; ++xx) pattern[static_cast<size_t>(yy) * image.cx + xx] = BenchPattern(xx, yy);
+    const auto redaction = [](double top, double bottom, uint64_t seed) {
+        editor::Shape shape;
+        shape.id = static_cast<editor::ShapeId>(seed);
+        shape.kind = editor::ShapeKind::Redact;
+        shape.style.redact = editor::RedactKind::Pixelate;
+        shape.points = {{0, top}, {3840, bottom}};
+        shape.seed = 0x5EED0000ull + seed;
+        return shape;
+    };
+    // One box over all of it (blocks of three quarters of its height), and the same area as 200 boxes
+    // one line of small text high, whose blocks are the smallest there are: the most blocks, the
+    // worst case.
+    editor::EditState whole, lines;
+    whole.shapes = {redaction(0, image.cy, 1)};
+    for (int i = 0; i < 200; ++i) lines.shapes.push_back(redaction(image.cy * i / 200.0, image.cy * (i + 1) / 200.0, i + 1));
+    std::vector<Row> rows;
+    std::vector<uint32_t> pixels(pattern.size());
+    for (const editor::EditState* state : {&whole, &lines}) {
+        const int block = editor::BlockSizeOf(state->shapes[0]);
+        Row row{state == &whole ? std::string("editor pixelate one box") : std::string("editor pixelate 200 line-high boxes"), image, 15.0};
+        for (int i = 0; i < options.runs; ++i) {
+            pixels = pattern;
+            const double start = NowMs();
+            editor::BurnRedactions(pixels.data(), image.cx, image.cy, image.cx, *state);
+            row.samples.push_back(NowMs() - start);
+        }
+        if (pixels == pattern) throw std::runtime_error("nothing was pixelated");
+        row.notes = Format("%s over the whole image, blocks of %d px give or take a third, means and noise; one thread",
+            state == &whole ? "one redaction" : "200 redactions", block);
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 // A maximized frame in edit mode showing an image of `image` with `count` shapes on it.
@@ -201,6 +242,7 @@ void AddEditorScenarios(std::vector<Scenario>& list)
 {
     list.push_back({"editor-flatten", "flattening 1,000 mixed shapes onto 3840 x 2160", "", RunFlatten});
     list.push_back({"editor-undo", "one undo and one redo step with 1,000 shapes on 3840 x 2160 until painted", "", RunUndo});
+    list.push_back({"editor-pixelate", "pixelating 3840 x 2160: one redaction over it all, and 200 line-high ones with the smallest blocks", "", RunPixelate});
     list.push_back({"editor-drag", "a drag step moving a shape with 200 shapes present, beside the present alone", "", RunDrag});
 }
 

@@ -32,27 +32,8 @@ const wchar_t* const kColourTexts[8] = {L"Red", L"Orange", L"Yellow", L"Green", 
 // still well above the smallest block.
 constexpr int kBlockSteps[] = {0, 16, 24, 32, 48, 64, 96, 128, 192, 256};
 
-int CoarserBlock(int size)
-{
-    for (int step : kBlockSteps) {
-        if (step > size) return step;
-    }
-    return size;
-}
 
-int FinerBlock(int size)
-{
-    int finer = 0;
-    for (int step : kBlockSteps) {
-        if (step < size) finer = step;
-    }
-    return finer;
-}
-
-bool IsRedactionItem(int kind)
-{
-    return kind >= 12 && kind <= 16; // SolidRedact and the four after it
-}
+std::wstring BlockText(int size) { return size <= 0 ? std::wstring(L"Auto") : std::to_wstring(size) + L" px"; }
 
 } // namespace
 
@@ -117,9 +98,7 @@ CEditStrip::CEditStrip(EditSession& session, Host host) : session(session), host
     items.push_back({Item::Larger, 0, L"Larger text"});
     items.push_back({Item::SolidRedact, 0, L"Cover with a solid box"});
     items.push_back({Item::Pixelate, 0, L"Pixelate with random blocks"});
-    items.push_back({Item::Finer, 0, L"Finer blocks"});
-    items.push_back({Item::Block, 0, L"Block size"});
-    items.push_back({Item::Coarser, 0, L"Coarser blocks"});
+    items.push_back({Item::Block, 0, L"Choose the block size"});
     items.push_back({Item::Apply, 0, L"Apply redactions to the stored original"});
     for (COLORREF& c : customColours) c = RGB(255, 255, 255);
 }
@@ -174,7 +153,7 @@ std::vector<RECT> CEditStrip::Place(int clientWidth, unsigned dpi) const
     const int margin = kit::ScaleForDpi(6, dpi);
     const int rowHeight = kit::ScaleForDpi(kButton + 8, dpi);
     const auto widthOf = [size](Item::Kind kind) {
-        return kind == Item::Width ? size * 3 / 2 : kind == Item::Block ? size * 2 : kind == Item::Colour ? size * 3 / 4 : size;
+        return kind == Item::Width ? size * 3 / 2 : kind == Item::Block ? size * 5 / 2 : kind == Item::Colour ? size * 3 / 4 : size;
     };
     const auto startsGroup = [this](size_t i) {
         const Item::Kind kind = items[i].kind;
@@ -236,7 +215,7 @@ void CEditStrip::OnPaint()
 void CEditStrip::ShowState()
 {
     for (size_t i = 0; i < buttons.size(); ++i) {
-        const bool enabled = IsEnabled(static_cast<int>(i)) || items[i].kind == Item::Width || items[i].kind == Item::Block;
+        const bool enabled = IsEnabled(static_cast<int>(i)) || items[i].kind == Item::Width;
         if ((buttons[i]->IsWindowEnabled() != FALSE) != enabled) buttons[i]->EnableWindow(enabled);
         buttons[i]->Invalidate(false);
     }
@@ -248,15 +227,10 @@ bool CEditStrip::IsEnabled(int index) const
     if (item.kind == Item::Undo) return host.canUndoRedo && host.canUndoRedo(false);
     if (item.kind == Item::Redo) return host.canUndoRedo && host.canUndoRedo(true);
     if (item.kind == Item::Apply) return host.canApplyRedactions && host.canApplyRedactions();
-    if (IsRedactionItem(item.kind)) {
+    if (item.kind == Item::SolidRedact || item.kind == Item::Pixelate || item.kind == Item::Block) {
         if (!RedactionOptionsShown()) return false;
         const editor::Style& style = session.CurrentStyle();
-        switch (item.kind) {
-        case Item::Finer: return style.redact == RedactKind::Pixelate && style.blockSize > 0;
-        case Item::Coarser: return style.redact == RedactKind::Pixelate && CoarserBlock(style.blockSize) != style.blockSize;
-        case Item::Block: return false;
-        default: return true;
-        }
+        return item.kind != Item::Block || style.redact == RedactKind::Pixelate;
     }
     return item.kind != Item::Width;
 }
@@ -289,9 +263,7 @@ void CEditStrip::Click(int index)
         break;
     case Item::SolidRedact: session.SetRedactKind(RedactKind::Solid); break;
     case Item::Pixelate: session.SetRedactKind(RedactKind::Pixelate); break;
-    case Item::Finer: session.SetBlockSize(FinerBlock(style.blockSize)); break;
-    case Item::Block: break;
-    case Item::Coarser: session.SetBlockSize(CoarserBlock(style.blockSize)); break;
+    case Item::Block: PickBlockSize(index); break;
     case Item::Apply:
         // The document may be replaced by then: nothing of this item is used after it.
         if (host.applyRedactions) host.applyRedactions();
@@ -316,6 +288,23 @@ void CEditStrip::PickCustomColour()
     if (!choose(&dialog)) return;
     const COLORREF c = dialog.rgbResult;
     session.SetColor((uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c));
+}
+
+void CEditStrip::PickBlockSize(int index)
+{
+    // A menu of the sizes under the button, the current one checked: the box's own or coarser.
+    const HMENU menu = ::CreatePopupMenu();
+    if (menu == nullptr) return;
+    const int current = session.CurrentStyle().blockSize;
+    for (int step : kBlockSteps) {
+        const std::wstring text = step == 0 ? std::wstring(L"Auto: three quarters of the box's height") : L"At least " + BlockText(step);
+        ::AppendMenuW(menu, MF_STRING | (step == current ? MF_CHECKED : 0), static_cast<UINT_PTR>(1 + step), text.c_str());
+    }
+    RECT place{};
+    ::GetWindowRect(buttons[static_cast<size_t>(index)]->Handle(), &place);
+    const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY, place.left, place.bottom, 0, hwnd, nullptr);
+    ::DestroyMenu(menu);
+    if (chosen > 0) session.SetBlockSize(chosen - 1);
 }
 
 void CEditStrip::DrawPicture(const Item& item, uint32_t* pixels, int size, bool enabled)
@@ -419,11 +408,9 @@ void CEditStrip::DrawPicture(const Item& item, uint32_t* pixels, int size, bool 
         draw(ShapeKind::Text, {{item.kind == Item::Smaller ? 6.0 : 4.0, item.kind == Item::Smaller ? 5.0 : 1.0}, {20, 20}});
         break;
     case Item::SolidRedact: draw(ShapeKind::Redact, {{4, 7}, {20, 17}}); break;
-    case Item::Pixelate:
-    case Item::Finer:
-    case Item::Coarser: {
-        // Blocks of greys, as a pixelation looks: fine ones for finer, large ones for coarser.
-        const int cells = item.kind == Item::Finer ? 4 : item.kind == Item::Coarser ? 2 : 3;
+    case Item::Pixelate: {
+        // Blocks of greys, as a pixelation looks.
+        const int cells = 3;
         const double from = 4, side = 16.0 / cells;
         static const uint32_t greys[] = {0x5B6A7E, 0xA9B3C0, 0x3B4A5E, 0x8A97A8, 0xC9D0D8, 0x6F7D90};
         for (int row = 0; row < cells; ++row) {
@@ -498,12 +485,21 @@ void CEditStrip::PaintButton(int index, HDC dc, const RECT& rc, bool hover, bool
     const int size = std::min(width, height);
     if (item.kind == Item::Width || item.kind == Item::Block) {
         const bool blocks = item.kind == Item::Block;
-        // The block size chosen; "Auto" for the box's own (three quarters of its height).
-        const std::wstring text = blocks && style.blockSize <= 0 ? std::wstring(L"Auto")
-                                                                 : std::to_wstring(blocks ? style.blockSize : style.width) + L" px";
-        const bool shown = !blocks || (RedactionOptionsShown() && style.redact == RedactKind::Pixelate);
+        // The block size chosen, "Auto" for the box's own; a small arrow says a click shows the choices.
+        const std::wstring text = blocks ? BlockText(style.blockSize) : std::to_wstring(style.width) + L" px";
+        if (blocks) {
+            const int arrow = kit::ScaleForDpi(4, Dpi());
+            const int cx = width - kit::ScaleForDpi(9, Dpi()), cy = height / 2 + arrow / 2;
+            const COLORREF ink = enabled ? RGB(59, 74, 94) : RGB(188, 193, 200);
+            for (int row = 0; row < arrow; ++row) {
+                RECT line{cx - (arrow - row), cy - arrow + row, cx + (arrow - row), cy - arrow + row + 1};
+                kit::UniqueBrush inkBrush(::CreateSolidBrush(ink));
+                ::FillRect(canvas.get(), &line, inkBrush.get());
+            }
+            all.right -= kit::ScaleForDpi(12, Dpi());
+        }
         ::SetBkMode(canvas.get(), TRANSPARENT);
-        ::SetTextColor(canvas.get(), shown ? RGB(59, 74, 94) : RGB(170, 176, 184));
+        ::SetTextColor(canvas.get(), !blocks || enabled ? RGB(59, 74, 94) : RGB(170, 176, 184));
         NONCLIENTMETRICSW metrics{};
         metrics.cbSize = sizeof(metrics);
         ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);

@@ -64,7 +64,7 @@ private:
     struct Item {
         enum Kind {
             ToolItem, Colour, Custom, Thinner, Width, Thicker, Fill, DoubleHead, Smaller, Larger, Undo, Redo,
-            SolidRedact, Pixelate, Finer, Block, Coarser, Apply
+            SolidRedact, Pixelate, Block, Apply
         } kind;
         int value; // the tool or the palette's colour
         std::wstring text;
@@ -76,6 +76,7 @@ private:
     void OnPaint();
     unsigned Dpi() const;
     void PickCustomColour();
+    void PickBlockSize(int index);
     void DrawPicture(const Item& item, uint32_t* pixels, int size, bool enabled);
 
     EditSession& session;

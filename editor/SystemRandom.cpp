@@ -30,15 +30,19 @@ uint64_t Mixed()
 
 } // namespace
 
+bool CryptographicSeed(uint64_t& seed)
+{
+    static const auto generate = kit::SystemFunction<GenRandomFunction>(L"bcrypt.dll", "BCryptGenRandom");
+    if (generate != nullptr && generate(nullptr, reinterpret_cast<unsigned char*>(&seed), sizeof(seed), kUseSystemPreferredRng) >= 0)
+        return true;
+    static const auto rtl = kit::SystemFunction<RtlGenRandomFunction>(L"advapi32.dll", "SystemFunction036");
+    return rtl != nullptr && rtl(&seed, sizeof(seed));
+}
+
 uint64_t SystemSeed()
 {
     uint64_t seed = 0;
-    static const auto generate = kit::SystemFunction<GenRandomFunction>(L"bcrypt.dll", "BCryptGenRandom");
-    if (generate != nullptr && generate(nullptr, reinterpret_cast<unsigned char*>(&seed), sizeof(seed), kUseSystemPreferredRng) >= 0)
-        return seed;
-    static const auto rtl = kit::SystemFunction<RtlGenRandomFunction>(L"advapi32.dll", "SystemFunction036");
-    if (rtl != nullptr && rtl(&seed, sizeof(seed))) return seed;
-    return Mixed();
+    return CryptographicSeed(seed) ? seed : Mixed();
 }
 
 } // namespace editor

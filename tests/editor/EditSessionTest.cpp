@@ -1,7 +1,11 @@
 // The editor's operations as the user makes them: each a single step of the history.
 #include "editor/EditSession.h"
+#include "editor/SystemRandom.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -127,6 +131,58 @@ TEST(EditSession, NudgeTabAndDoubleClickToEditAgain)
     EXPECT_EQ(FindShape(session.State(), 3)->text, L"AB");
     session.Undo();
     EXPECT_EQ(FindShape(session.State(), 3)->text, L"A");
+}
+
+TEST(EditSession, EachRedactionGetsAFreshSeedAndItsKindIsAStep)
+{
+    uint64_t next = 1000;
+    EditSession session(nullptr, [&next] { return next += 7; });
+    session.SetImageSize(300, 200);
+    DragWith(session, Tool::Redact, {10, 10}, {60, 40});
+    DragWith(session, Tool::Redact, {10, 10}, {60, 40});
+    ASSERT_EQ(session.State().shapes.size(), 2u);
+    EXPECT_EQ(session.State().shapes[0].seed, 1007u);
+    EXPECT_EQ(session.State().shapes[1].seed, 1014u);
+    EXPECT_EQ(session.State().shapes[1].style.redact, RedactKind::Solid); // the default
+    // The kind and block of the selected redaction: one step each, undone exactly, the seed kept.
+    const EditState drawn = session.State();
+    session.SetRedactKind(RedactKind::Pixelate);
+    session.SetBlockSize(48);
+    EXPECT_EQ(session.State().shapes[1].style.redact, RedactKind::Pixelate);
+    EXPECT_EQ(session.State().shapes[1].style.blockSize, 48);
+    EXPECT_EQ(session.Changes().StepCount(), 4u);
+    ASSERT_TRUE(session.Undo());
+    ASSERT_TRUE(session.Undo());
+    EXPECT_EQ(session.State(), drawn);
+    ASSERT_TRUE(session.Redo());
+    EXPECT_EQ(session.State().shapes[1].seed, 1014u);
+    // A block never finer than the smallest nor coarser than the largest; 0 is the box's own.
+    for (const auto& [asked, kept] : {std::pair{3, kMinBlockSize}, std::pair{9999, kMaxBlockSize}, std::pair{0, 0}, std::pair{-5, 0}}) {
+        session.SetBlockSize(asked);
+        EXPECT_EQ(session.CurrentStyle().blockSize, kept) << asked;
+    }
+    // Redone after an undo, a redaction keeps its seed; drawn again, it gets a new one.
+    session.Undo();
+    DragWith(session, Tool::Redact, {100, 100}, {150, 130});
+    EXPECT_EQ(session.State().shapes.back().seed, 1021u);
+    // Without a source the seeds still differ from one redaction to the next.
+    EditSession plain;
+    plain.SetImageSize(300, 200);
+    DragWith(plain, Tool::Redact, {10, 10}, {60, 40});
+    DragWith(plain, Tool::Redact, {10, 10}, {60, 40});
+    EXPECT_NE(plain.State().shapes[0].seed, plain.State().shapes[1].seed);
+}
+
+TEST(SystemRandom, TheCryptographicSourceAnswersWithSeedsThatDiffer)
+{
+    std::set<uint64_t> seeds;
+    for (int i = 0; i < 16; ++i) {
+        uint64_t seed = 0;
+        ASSERT_TRUE(CryptographicSeed(seed));
+        seeds.insert(seed);
+        seeds.insert(SystemSeed());
+    }
+    EXPECT_EQ(seeds.size(), 32u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -82,6 +83,68 @@ TEST(EditorLayer, ShowsAtOneHundredPercentWhatTheOutputHolds)
         layer.Draw(canvas, view);
     }
     EXPECT_EQ(shown, banded);
+}
+
+TEST(EditorLayer, ShowsRedactionsAsTheOutputHoldsThemZoomedToTheNearestPixel)
+{
+    const int width = 200, height = 150;
+    std::vector<uint32_t> picture(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture[static_cast<size_t>(y) * width + x] = (x * 2654435761u) ^ (y * 40503u);
+    GdiTextMasks text;
+    EditSession session(&text);
+    session.SetImageSize(width, height);
+    session.SetTool(Tool::Rectangle);
+    session.SetFill(true);
+    session.Press({30, 30}, 1, false, false);
+    session.Release({90, 80}, false);
+    session.SetTool(Tool::Redact);
+    session.SetRedactKind(RedactKind::Pixelate);
+    for (const Point& from : {Point{40, 40}, Point{100, 60}}) {
+        session.Press(from, 1, false, false);
+        session.Release(Point{from.x + 70, from.y + 45}, false);
+    }
+    session.Select(0);
+    EditorView layer(session, text);
+    layer.SetImage(picture.data(), width, height, width);
+
+    const SIZE client{420, 300};
+    const auto check = [&](int zoom, POINT scroll, const char* what) {
+        SCOPED_TRACE(what);
+        const Flattened output = Flatten(picture.data(), width, height, width, session.State(), &text);
+        const viewer::ViewTransform view(viewer::PlanRender(client, SIZE{width, height}, zoom, scroll));
+        std::vector<uint32_t> shown(static_cast<size_t>(client.cx) * client.cy, 0xFF000000u);
+        viewer::LayerCanvas canvas;
+        canvas.pixels = viewer::PixelView{shown.data(), int(client.cx), int(client.cy), int(client.cx)};
+        canvas.clip = RECT{0, 0, client.cx, client.cy};
+        layer.Draw(canvas, view);
+        const Placement place = EditorView::PlacementOf(view);
+        int compared = 0;
+        for (const Shape& shape : session.State().shapes) {
+            if (shape.kind != ShapeKind::Redact) continue;
+            const PixelRect box = RedactPixels(shape);
+            for (int cy = 0; cy < client.cy; ++cy) {
+                for (int cx = 0; cx < client.cx; ++cx) {
+                    const int ix = static_cast<int>(std::floor((cx + 0.5 - place.offsetX) / place.scaleX));
+                    const int iy = static_cast<int>(std::floor((cy + 0.5 - place.offsetY) / place.scaleY));
+                    if (ix < box.left || ix >= box.right || iy < box.top || iy >= box.bottom) continue;
+                    ASSERT_EQ(shown[static_cast<size_t>(cy) * client.cx + cx], output.pixels[static_cast<size_t>(iy) * width + ix])
+                        << cx << "," << cy << " shows " << ix << "," << iy;
+                    ++compared;
+                }
+            }
+        }
+        EXPECT_GT(compared, 1000);
+    };
+    check(100, POINT{0, 0}, "at 100 percent");
+    check(250, POINT{37, 21}, "zoomed in and panned");
+    check(50, POINT{0, 0}, "zoomed out");
+    // A redaction moved: the layer shows it burnt in at its new place, and the old place as it was.
+    session.Select(2);
+    session.Nudge(-25, 12);
+    session.Select(0); // no handles over it
+    layer.Refresh();
+    check(250, POINT{37, 21}, "after a move");
 }
 
 } // namespace

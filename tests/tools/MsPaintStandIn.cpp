@@ -1,11 +1,13 @@
 // Stands in for MS Paint in the tests: a top-level window of class "MsPaintApp" that, on Ctrl+V, reads
-// the clipboard's bitmap and writes "<width> <height>" (or "none") to mspaint-paste.txt in its working
-// directory. It closes on WM_CLOSE, or by itself after a minute so no test leaves it behind.
+// the clipboard's bitmap, writes its pixels to mspaint-paste.bmp (24-bit) and then "<width> <height>"
+// (or "none") to mspaint-paste.txt in its working directory. It closes on WM_CLOSE, or by itself after
+// a minute so no test leaves it behind.
 #include <windows.h>
 
 #include "kit/Handles.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -22,14 +24,40 @@ void WriteResult(const char* text)
     ::MoveFileExW(L"mspaint-paste.tmp", L"mspaint-paste.txt", MOVEFILE_REPLACE_EXISTING);
 }
 
+// The bitmap's pixels as a bottom-up 24-bit BMP file, written under another name and renamed.
+void WritePixels(HBITMAP bitmap, int width, int height)
+{
+    const int rowBytes = (width * 3 + 3) & ~3;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, static_cast<DWORD>(rowBytes * height), 0, 0, 0, 0};
+    std::vector<unsigned char> data(static_cast<size_t>(rowBytes) * height);
+    HDC screen = ::GetDC(nullptr);
+    const int rows = ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), data.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    if (rows != height) return;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + info.bmiHeader.biSizeImage;
+    FILE* out = std::fopen("mspaint-paste-bmp.tmp", "wb");
+    if (out == nullptr) return;
+    std::fwrite(&file, sizeof(file), 1, out);
+    std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, out);
+    std::fwrite(data.data(), 1, data.size(), out);
+    std::fclose(out);
+    ::MoveFileExW(L"mspaint-paste-bmp.tmp", L"mspaint-paste.bmp", MOVEFILE_REPLACE_EXISTING);
+}
+
 void Paste(HWND window)
 {
     char text[64] = "none";
     if (const kit::ClipboardScope clipboard{window}) {
         HBITMAP bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
         BITMAP description{};
-        if (bitmap != nullptr && ::GetObjectW(bitmap, sizeof(description), &description) != 0)
+        if (bitmap != nullptr && ::GetObjectW(bitmap, sizeof(description), &description) != 0) {
+            WritePixels(bitmap, description.bmWidth, description.bmHeight);
             std::snprintf(text, sizeof text, "%ld %ld", description.bmWidth, description.bmHeight);
+        }
     }
     WriteResult(text);
 }
