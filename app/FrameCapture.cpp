@@ -215,7 +215,7 @@ void CKVFrameWnd::ReplaceDocument(std::unique_ptr<Document> next)
     editorView.SetImage(document ? document->Pixels() : nullptr, document ? document->Size().cx : 0,
         document ? document->Size().cy : 0, document ? document->Size().cx : 0);
     editorView.Invalidate();
-    editStrip.ShowState();
+    ShowEditStripState();
     replaced.reset();
     if (!document || !document->Favorite()) favoriteWnd.List().ClearCurrentFavorite();
     ShowCommandStates();

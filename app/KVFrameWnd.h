@@ -204,6 +204,9 @@ private:
     void ShowCommandStates();
     // The tool strip and the editing strip follow an edit.
     void ShowEditState();
+    // The editing strip's buttons follow the state, and the frame is laid out again where that changed
+    // the strip's height.
+    void ShowEditStripState();
     // Edit mode's own keys: E, and the characters typed into a text; true where one was taken.
     bool HandleEditKey(const MSG& msg);
     // The readout of the tool strip follows what the viewer shows.

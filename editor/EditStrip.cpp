@@ -164,6 +164,9 @@ std::vector<RECT> CEditStrip::Place(int clientWidth, unsigned dpi) const
     std::vector<RECT> places(items.size());
     int x = margin, row = 0;
     for (size_t i = 0; i < items.size(); ++i) {
+        // Apply is there only for a favorite it can be applied to: a strip that needs no second row
+        // for it elsewhere.
+        if (items[i].kind == Item::Apply && !IsEnabled(static_cast<int>(i))) continue;
         if (startsGroup(i)) {
             size_t end = i + 1;
             while (end < items.size() && !startsGroup(end)) ++end;
@@ -188,7 +191,8 @@ int CEditStrip::HeightFor(unsigned dpi, int width) const
 {
     const std::vector<RECT> places = Place(width, dpi);
     const int rowHeight = kit::ScaleForDpi(kButton + 8, dpi);
-    const int rows = places.empty() ? 1 : static_cast<int>(places.back().top / rowHeight) + 1;
+    int rows = 1;
+    for (const RECT& place : places) rows = std::max(rows, static_cast<int>(place.top / rowHeight) + 1);
     return rows * rowHeight;
 }
 
@@ -214,11 +218,21 @@ void CEditStrip::OnPaint()
 
 void CEditStrip::ShowState()
 {
+    bool placesChanged = false;
     for (size_t i = 0; i < buttons.size(); ++i) {
+        if (items[i].kind == Item::Apply) {
+            const bool offered = IsEnabled(static_cast<int>(i));
+            const bool shown = (::GetWindowLongW(buttons[i]->Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
+            if (shown != offered) {
+                buttons[i]->ShowWindow(offered ? SW_SHOWNA : SW_HIDE);
+                placesChanged = true;
+            }
+        }
         const bool enabled = IsEnabled(static_cast<int>(i)) || items[i].kind == Item::Width;
         if ((buttons[i]->IsWindowEnabled() != FALSE) != enabled) buttons[i]->EnableWindow(enabled);
         buttons[i]->Invalidate(false);
     }
+    if (placesChanged && hwnd != nullptr) OnSize();
 }
 
 bool CEditStrip::IsEnabled(int index) const

@@ -51,7 +51,8 @@ public:
 
     // The strip's height at `dpi` for a width: one row of buttons, more where the width needs them.
     int HeightFor(unsigned dpi, int width) const;
-    // The buttons follow the session (current tool, colour, width...) and the history.
+    // The buttons follow the session (current tool, colour, width...) and the history; Apply is shown
+    // only while it can be applied, which may change HeightFor.
     void ShowState();
 
     // For the buttons.
