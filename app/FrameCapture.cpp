@@ -215,7 +215,7 @@ void CKVFrameWnd::ReplaceDocument(std::unique_ptr<Document> next)
     editorView.SetImage(document ? document->Pixels() : nullptr, document ? document->Size().cx : 0,
         document ? document->Size().cy : 0, document ? document->Size().cx : 0);
     editorView.Invalidate();
-    editStrip.ShowState();
+    ShowEditStripState();
     replaced.reset();
     if (!document || !document->Favorite()) favoriteWnd.List().ClearCurrentFavorite();
     ShowCommandStates();
@@ -226,20 +226,4 @@ kit::UniqueBitmap CKVFrameWnd::TakeDocumentPixels()
     // The editor's layer reads them no longer: they are about to be written over, or freed.
     editorView.SetImage(nullptr, 0, 0, 0);
     return document ? document->TakePixels() : kit::UniqueBitmap();
-}
-
-kit::UniqueBitmap CKVFrameWnd::OpenFavoriteImage(kit::UniqueBitmap image, FavoriteId id)
-{
-    kit::UniqueBitmap unused = TakeDocumentPixels();
-    std::unique_ptr<Document> next;
-    if (IsDocumentPixels(image.get())) {
-        // The replaced document's pixels are what the next opening decodes into.
-        next = Document::Adopt(std::move(image));
-    } else {
-        next = image ? Document::CopyOf(image.get(), std::move(unused)) : std::make_unique<Document>();
-        unused = std::move(image);
-    }
-    next->SetFavorite(id);
-    ReplaceDocument(std::move(next));
-    return unused;
 }

@@ -30,6 +30,8 @@ commands::CommandState CKVFrameWnd::CommandState() const
     state.hasLastRegion = hasLastRegion;
     state.canUndo = editSession.CanUndo();
     state.canRedo = editSession.CanRedo();
+    state.shapesChanged = state.imageIsFavorite && state.imageHasPixels && document->Markup().ChangedFromStored();
+    state.hasRedactions = CurrentFavoriteHasRedactions();
     return state;
 }
 
@@ -71,6 +73,9 @@ void CKVFrameWnd::RunCommand(CommandId id, CommandSource source)
     case CommandId::ToggleEdit: ToggleEdit(); break;
     case CommandId::Undo: Undo(); break;
     case CommandId::Redo: Redo(); break;
+    case CommandId::ApplyRedactions:
+        if (document && document->Favorite()) ApplyRedactions(*document->Favorite());
+        break;
     case CommandId::ShowAboutDialog: break; // shown without the frame
     // A favorite's menu items: the favorites list carries them out on its favorite.
     case CommandId::OpenFavorite:

@@ -43,7 +43,16 @@ void CKVFrameWnd::ShowEditState()
 {
     outputDocument.reset();
     ShowCommandStates();
+    ShowEditStripState();
+}
+
+void CKVFrameWnd::ShowEditStripState()
+{
     editStrip.ShowState();
+    // A button the strip shows or hides can take its buttons to another row, or back.
+    if (!editMode || editStrip.Handle() == nullptr) return;
+    const RECT strip = editStrip.ClientRect();
+    if (strip.bottom - strip.top != editStrip.HeightFor(Dpi(), strip.right - strip.left)) LayOut();
 }
 
 const Document* CKVFrameWnd::OutputDocument()

@@ -21,11 +21,18 @@ CKVFrameWnd::CKVFrameWnd(app::Session& session)
                                      editorView.Refresh();
                                      ShowEditState();
                                  },
-                                 [this](bool redo) { return redo ? editSession.CanRedo() : editSession.CanUndo(); }}),
+                                 [this](bool redo) { return redo ? editSession.CanRedo() : editSession.CanUndo(); },
+                                 [this] {
+                                     if (commands::CanRunCommand(commands::CommandId::ApplyRedactions, CommandState()))
+                                         RunCommand(commands::CommandId::ApplyRedactions, commands::CommandSource::Button);
+                                 },
+                                 [this] { return CurrentFavoriteHasRedactions(); }}),
       toolWnd(this), viewerWnd([this](const CImageViewerWnd::ZoomState& state) { OnViewerZoom(state); }),
       favoriteWnd(FavoriteListEvents{
           [this](kit::UniqueBitmap image, FavoriteId id) { return OpenFavoriteImage(std::move(image), id); },
-          [this](FavoriteId id) { FavoriteDeleted(id); }, [&session] { session.ReadHotkeysOnceFree(); }},
+          [this](FavoriteId id) { FavoriteDeleted(id); }, [&session] { session.ReadHotkeysOnceFree(); },
+          [this](kit::UniqueBitmap image, FavoriteId id) { return FavoriteOutput(std::move(image), id); },
+          [this](FavoriteId id) { ApplyRedactions(id); }},
           session.Favorites()),
       countdown(CountdownEvents{[this] { RunCapture(pendingCapture); }, [this] { ShowWindow(SW_RESTORE); }})
 {

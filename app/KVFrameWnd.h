@@ -114,7 +114,19 @@ public:
     // A favorite's image (null for a favorite without one) becomes the current document, with the
     // favorite's id: the image itself where it is a document's kind of pixels, a copy of it otherwise.
     // Hands back a bitmap no longer in use (null when there is none), for the next opening to decode into.
+    // The shapes stored with the favorite come back live with it; shapes that cannot be read are left
+    // as the file has them, and the user is told.
     kit::UniqueBitmap OpenFavoriteImage(kit::UniqueBitmap image, FavoriteId id);
+    // The opened favorite's changed shapes are stored over its stored ones (the favorite command).
+    void SaveFavoriteChanges();
+    // What Copy and Save as of favorite `id` hand on: its stored `image` flattened with its stored
+    // shapes; null (the user told why) where they cannot be read.
+    kit::UniqueBitmap FavoriteOutput(kit::UniqueBitmap image, FavoriteId id);
+    // Asks once, then burns favorite `id`'s redactions into its stored original for good: the open
+    // favorite's current shapes, or the stored ones of another.
+    void ApplyRedactions(FavoriteId id);
+    // The current document is a favorite with redactions among its shapes, which may be applied.
+    bool CurrentFavoriteHasRedactions() const;
     Document* CurrentDocument() const { return document.get(); }
     // Favorite `id` was deleted: a document stored as it may be added again.
     void FavoriteDeleted(FavoriteId id);
@@ -192,6 +204,9 @@ private:
     void ShowCommandStates();
     // The tool strip and the editing strip follow an edit.
     void ShowEditState();
+    // The editing strip's buttons follow the state, and the frame is laid out again where that changed
+    // the strip's height.
+    void ShowEditStripState();
     // Edit mode's own keys: E, and the characters typed into a text; true where one was taken.
     bool HandleEditKey(const MSG& msg);
     // The readout of the tool strip follows what the viewer shows.

@@ -50,6 +50,9 @@ void CKVToolWnd::ShowCommandStates(const commands::CommandState& state)
     for (const auto& button : buttons) {
         const kit::Window window = button->Window();
         if (window.Handle() != nullptr) window.EnableWindow(commands::IsCommandAvailable(button->Command(), state));
+        // A button whose command changes with the state says what it does now.
+        const wchar_t* tip = commands::ToolTipFor(button->Command(), state);
+        if (tip != nullptr && button->Picture().ToolTipText() != tip) button->Picture().SetToolTipText(tip);
     }
 }
 

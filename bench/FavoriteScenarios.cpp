@@ -402,6 +402,108 @@ std::vector<Row> RunFavoriteSaveAndOpen(const Options& options)
     return {save, open};
 }
 
+// `count` shapes of every kind but text spread over an image of `size`, as a heavily marked-up
+// capture has them: strokes, boxes, step numbers and redactions of both kinds.
+editor::EditState MarkedUpState(int count, SIZE size)
+{
+    using editor::ShapeKind;
+    const ShapeKind kinds[] = {ShapeKind::Arrow, ShapeKind::Rectangle, ShapeKind::Ellipse, ShapeKind::Line,
+        ShapeKind::Pen, ShapeKind::Highlighter, ShapeKind::StepNumber, ShapeKind::Redact};
+    editor::EditState state;
+    int steps = 0;
+    for (int i = 0; i < count; ++i) {
+        editor::Shape shape;
+        shape.id = static_cast<editor::ShapeId>(i + 1);
+        shape.kind = kinds[i % 8];
+        shape.style.color = editor::kPalette[i % 8];
+        const double x = 40 + (i * 97) % (size.cx - 300);
+        const double y = 40 + (i * 61) % (size.cy - 200);
+        switch (shape.kind) {
+        case ShapeKind::Pen:
+        case ShapeKind::Highlighter:
+            for (int k = 0; k < 12; ++k) shape.points.push_back({x + k * 15, y + ((k % 2) ? 30 : 0)});
+            break;
+        case ShapeKind::StepNumber:
+            shape.points = {{x, y}};
+            shape.number = ++steps;
+            break;
+        default: shape.points = {{x, y}, {x + 180, y + 90}}; break;
+        }
+        if (shape.kind == ShapeKind::Redact) {
+            shape.style.redact = (i / 8) % 2 != 0 ? editor::RedactKind::Pixelate : editor::RedactKind::Solid;
+            shape.seed = 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(i + 1);
+        }
+        state.shapes.push_back(std::move(shape));
+    }
+    return state;
+}
+
+std::vector<Row> RunFavoriteOpenShapes(const Options& options)
+{
+    FrameFixture fixture(L"favorite-open-shapes");
+    kit::UniqueBitmap pattern = test::MakePattern(kFavoriteImage.cx, kFavoriteImage.cy, BenchPattern);
+    const std::unique_ptr<Document> document = Document::CopyOf(pattern.get());
+    const HBITMAP image = document->Bitmap();
+    kit::UniqueBitmap preview(MakePreview(image));
+    constexpr int kShapes = 200;
+    const editor::EditState state = MarkedUpState(kShapes, kFavoriteImage);
+    StoredMarkup markup;
+    markup.format = editor::kShapesFormat;
+    markup.shapes = editor::WriteShapes(state);
+    markup.redactions = editor::CountRedactions(state);
+    // The same image twice: without shapes, and with them.
+    FavoriteId plainId = -1, shapedId = -1;
+    if (!SaveFavorite(fixture.Session().Favorites(), image, preview.get(), L"plain", plainId) ||
+        !SaveFavorite(fixture.Session().Favorites(), image, preview.get(), L"marked up", shapedId, &markup))
+        throw std::runtime_error("SaveFavorite failed");
+    CFavoriteList& list = fixture.Frame().FavoriteWnd().List();
+    list.FillFromDatabase();
+    PumpPending();
+    PaintAndSync(fixture.Handle());
+    int plain = -1, shaped = -1;
+    for (size_t i = 0; i < list.Store().entries.size(); ++i) {
+        if (list.Store().entries[i].id == plainId) plain = static_cast<int>(i);
+        if (list.Store().entries[i].id == shapedId) shaped = static_cast<int>(i);
+    }
+    if (plain < 0 || shaped < 0) throw std::runtime_error("the panel lists too few favorites");
+
+    const auto openUntilPainted = [&](int index) {
+        const double start = NowMs();
+        list.OpenFavoriteAt(index);
+        PaintAndSync(fixture.Handle());
+        return NowMs() - start;
+    };
+    Row without{"favorite open 1920x1080, no shapes", kFavoriteImage};
+    Row with{"favorite open 1920x1080, 200 shapes", kFavoriteImage};
+    Row extra{"favorite open: 200 shapes over none", kFavoriteImage, 30};
+    for (int i = 0; i < options.runs; ++i) {
+        // In turns, so that both meet the same state of the caches.
+        const double plainMs = openUntilPainted(plain);
+        const double shapedMs = openUntilPainted(shaped);
+        const Document* opened = fixture.Frame().CurrentDocument();
+        if (opened == nullptr || opened->Markup().state.shapes.size() != static_cast<size_t>(kShapes))
+            throw std::runtime_error("the favorite did not open with its shapes");
+        without.samples.push_back(plainMs);
+        with.samples.push_back(shapedMs);
+        extra.samples.push_back(shapedMs - plainMs);
+    }
+    // Where the extra time goes: reading the row and the blob's shapes, on their own.
+    std::vector<double> readMs;
+    for (int i = 0; i < options.runs; ++i) {
+        const double start = NowMs();
+        StoredMarkup read;
+        bool found = false;
+        LoadFavoriteMarkup(fixture.Session().Favorites(), shapedId, read, found);
+        editor::EditState readState;
+        if (!found || editor::ReadShapes(read.shapes.data(), read.shapes.size(), readState) != editor::ShapesRead::Read)
+            throw std::runtime_error("the stored shapes did not read back");
+        readMs.push_back(NowMs() - start);
+    }
+    extra.notes = Format("each run opens both in turn until painted; the shapes' row read and parsed %.2f; blob %zu bytes",
+        Summarize(readMs).median, markup.shapes.size());
+    return {without, with, extra};
+}
+
 void DeleteFavoritesAbove(int count)
 {
     sqlite3* db = nullptr;
@@ -720,6 +822,8 @@ void AddFavoriteScenarios(std::vector<Scenario>& list)
         RunStartupFavorites});
     list.push_back({"favorite-save-open", "save a 1920 x 1080 favorite; open one from the panel", "",
         RunFavoriteSaveAndOpen});
+    list.push_back({"favorite-open-shapes", "open a 1920 x 1080 favorite with 200 shapes and without", "",
+        RunFavoriteOpenShapes});
     list.push_back({"favorite-add", "add a favorite with the favorites present", "", RunFavoriteAdd});
     list.push_back({"favorite-markup-save", "save the changed shapes (200) of a 1920 x 1080 favorite until shown", "",
         RunFavoriteMarkupSave});
@@ -735,6 +839,8 @@ void AddFavoriteScenarios(std::vector<Scenario>& list)
     list.push_back({"startup-favorites", "a fresh process to its first painted frame with the favorites present",
         reason, nullptr});
     list.push_back({"favorite-save-open", "save a 1920 x 1080 favorite; open one from the panel", reason, nullptr});
+    list.push_back({"favorite-open-shapes", "open a 1920 x 1080 favorite with 200 shapes and without", reason,
+        nullptr});
     list.push_back({"favorite-add", "add a favorite with the favorites present", reason, nullptr});
     list.push_back({"favorite-delete", "delete a favorite with the favorites present", reason, nullptr});
 #endif

@@ -19,12 +19,22 @@ bool IsCommandAvailable(CommandId id, const CommandState& state)
     case Needs::Nothing: return true;
     case Needs::Image: return state.hasImage;
     case Needs::UnsavedImage: return state.hasImage && state.imageHasPixels && !state.imageIsFavorite;
+    case Needs::UnsavedImageOrShapes:
+        return state.hasImage && state.imageHasPixels && (!state.imageIsFavorite || state.shapesChanged);
+    case Needs::Redactions: return state.hasRedactions;
     case Needs::FileSaving: return state.savesFiles;
     case Needs::LastRegion: return state.hasLastRegion;
     case Needs::UndoStep: return state.hasImage && state.canUndo;
     case Needs::RedoStep: return state.hasImage && state.canRedo;
     }
     return false;
+}
+
+const wchar_t* ToolTipFor(CommandId id, const CommandState& state)
+{
+    if (id == CommandId::AddToFavorites && state.imageIsFavorite && state.shapesChanged)
+        return kSaveFavoriteChangesToolTip;
+    return Row(id).toolTip;
 }
 
 bool CanRunCommand(CommandId id, const CommandState& state) { return !state.modalUp && IsCommandAvailable(id, state); }

@@ -42,6 +42,7 @@ enum class CommandId {
     DeleteFavorite,
     Undo,
     Redo,
+    ApplyRedactions,
 };
 
 // What a command needs of the state to run.
@@ -49,6 +50,9 @@ enum class Needs {
     Nothing,
     Image,         // a current image, even an empty one (a favorite stored without pixels)
     UnsavedImage,  // a current image with pixels that is not a favorite yet
+    // ... or one that is, whose shapes differ from the favorite's stored ones
+    UnsavedImageOrShapes,
+    Redactions,    // a favorite with redactions not yet burnt into its stored image
     FileSaving,    // someone to save images as files
     LastRegion,    // a region captured before, in this run or an earlier one
     UndoStep,      // an edit of the current image to undo
@@ -65,6 +69,8 @@ struct CommandState {
     bool hasLastRegion = false;   // a region was captured, and its rectangle is known
     bool canUndo = false;         // the editor has a step to undo
     bool canRedo = false;         // ... and one to redo
+    bool shapesChanged = false;   // the current image is a favorite whose shapes differ from the stored ones
+    bool hasRedactions = false;   // the favorite the command is for has redactions not yet applied
 };
 
 // A shortcut key that needs Shift as well as Ctrl; the other keys take Shift or not.
@@ -111,7 +117,7 @@ inline constexpr CommandRow kCommands[] = {
     {CommandId::SendToMSPaint, Needs::Image, L"CMSPaintButton", L"Open in Paint",
         {IDB_MSPAINT_NORMAL, IDB_MSPAINT_PUSHED, IDB_MSPAINT_HOVER, IDB_MSPAINT_DISABLED}, {0, 0}, false, -1, nullptr,
         0},
-    {CommandId::AddToFavorites, Needs::UnsavedImage, L"CFavoriteButton", L"Add to favorites (Ctrl+D)",
+    {CommandId::AddToFavorites, Needs::UnsavedImageOrShapes, L"CFavoriteButton", L"Add to favorites (Ctrl+D)",
         {IDB_FAVORITE_NORMAL, IDB_FAVORITE_PUSHED, IDB_FAVORITE_HOVER, IDB_FAVORITE_DISABLED}, {'D', 0}, false, -1,
         nullptr, 0},
     {CommandId::CopyToClipboard, Needs::Image, L"CCopyButton", L"Copy (Ctrl+C)",
@@ -146,6 +152,8 @@ inline constexpr CommandRow kCommands[] = {
     // Ctrl+Shift+Z is Redo too: the frame turns it into Redo before the table is asked.
     {CommandId::Undo, Needs::UndoStep, nullptr, L"Undo (Ctrl+Z)", {0, 0, 0, 0}, {'Z', 0}, true, -1, nullptr, 0},
     {CommandId::Redo, Needs::RedoStep, nullptr, L"Redo (Ctrl+Y)", {0, 0, 0, 0}, {'Y', 0}, true, -1, nullptr, 0},
+    {CommandId::ApplyRedactions, Needs::Redactions, nullptr, L"Apply redactions to the stored original", {0, 0, 0, 0},
+        {0, 0}, false, -1, L"Apply r&edactions to the stored original...", 0},
 };
 
 inline constexpr size_t kCommandCount = sizeof(kCommands) / sizeof(kCommands[0]);
@@ -187,6 +195,10 @@ int ToolButtonSlot(CommandId id);
 
 // What the command's buttons and menu items show: whether the state gives it what it needs.
 bool IsCommandAvailable(CommandId id, const CommandState& state);
+// The tooltip of the command's button as the state makes it: the favorite button saves an opened
+// favorite's changed shapes, and says so.
+const wchar_t* ToolTipFor(CommandId id, const CommandState& state);
+inline constexpr wchar_t kSaveFavoriteChangesToolTip[] = L"Save changes to favorite (Ctrl+D)";
 // Whether the command may run now: available, and no modal dialog up. The tool strip shows the
 // availability alone: while a dialog is up the system keeps the clicks from the whole frame, and the
 // buttons keep their pictures.

@@ -99,6 +99,7 @@ CEditStrip::CEditStrip(EditSession& session, Host host) : session(session), host
     items.push_back({Item::SolidRedact, 0, L"Cover with a solid box"});
     items.push_back({Item::Pixelate, 0, L"Pixelate with random blocks"});
     items.push_back({Item::Block, 0, L"Choose the block size"});
+    items.push_back({Item::Apply, 0, L"Apply redactions to the stored original"});
     for (COLORREF& c : customColours) c = RGB(255, 255, 255);
 }
 
@@ -158,11 +159,14 @@ std::vector<RECT> CEditStrip::Place(int clientWidth, unsigned dpi) const
         const Item::Kind kind = items[i].kind;
         return i > 0 && items[i - 1].kind != kind &&
             (kind == Item::ToolItem || kind == Item::Colour || kind == Item::Thinner || kind == Item::Fill || kind == Item::Smaller ||
-                kind == Item::SolidRedact);
+                kind == Item::SolidRedact || kind == Item::Apply);
     };
     std::vector<RECT> places(items.size());
     int x = margin, row = 0;
     for (size_t i = 0; i < items.size(); ++i) {
+        // Apply is there only for a favorite it can be applied to: a strip that needs no second row
+        // for it elsewhere.
+        if (items[i].kind == Item::Apply && !IsEnabled(static_cast<int>(i))) continue;
         if (startsGroup(i)) {
             size_t end = i + 1;
             while (end < items.size() && !startsGroup(end)) ++end;
@@ -187,7 +191,8 @@ int CEditStrip::HeightFor(unsigned dpi, int width) const
 {
     const std::vector<RECT> places = Place(width, dpi);
     const int rowHeight = kit::ScaleForDpi(kButton + 8, dpi);
-    const int rows = places.empty() ? 1 : static_cast<int>(places.back().top / rowHeight) + 1;
+    int rows = 1;
+    for (const RECT& place : places) rows = std::max(rows, static_cast<int>(place.top / rowHeight) + 1);
     return rows * rowHeight;
 }
 
@@ -213,11 +218,21 @@ void CEditStrip::OnPaint()
 
 void CEditStrip::ShowState()
 {
+    bool placesChanged = false;
     for (size_t i = 0; i < buttons.size(); ++i) {
+        if (items[i].kind == Item::Apply) {
+            const bool offered = IsEnabled(static_cast<int>(i));
+            const bool shown = (::GetWindowLongW(buttons[i]->Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
+            if (shown != offered) {
+                buttons[i]->ShowWindow(offered ? SW_SHOWNA : SW_HIDE);
+                placesChanged = true;
+            }
+        }
         const bool enabled = IsEnabled(static_cast<int>(i)) || items[i].kind == Item::Width;
         if ((buttons[i]->IsWindowEnabled() != FALSE) != enabled) buttons[i]->EnableWindow(enabled);
         buttons[i]->Invalidate(false);
     }
+    if (placesChanged && hwnd != nullptr) OnSize();
 }
 
 bool CEditStrip::IsEnabled(int index) const
@@ -225,6 +240,7 @@ bool CEditStrip::IsEnabled(int index) const
     const Item& item = items[static_cast<size_t>(index)];
     if (item.kind == Item::Undo) return host.canUndoRedo && host.canUndoRedo(false);
     if (item.kind == Item::Redo) return host.canUndoRedo && host.canUndoRedo(true);
+    if (item.kind == Item::Apply) return host.canApplyRedactions && host.canApplyRedactions();
     if (item.kind == Item::SolidRedact || item.kind == Item::Pixelate || item.kind == Item::Block) {
         if (!RedactionOptionsShown()) return false;
         const editor::Style& style = session.CurrentStyle();
@@ -262,6 +278,10 @@ void CEditStrip::Click(int index)
     case Item::SolidRedact: session.SetRedactKind(RedactKind::Solid); break;
     case Item::Pixelate: session.SetRedactKind(RedactKind::Pixelate); break;
     case Item::Block: PickBlockSize(index); break;
+    case Item::Apply:
+        // The document may be replaced by then: nothing of this item is used after it.
+        if (host.applyRedactions) host.applyRedactions();
+        break;
     }
     if (host.changed) host.changed();
     ShowState();
@@ -417,6 +437,16 @@ void CEditStrip::DrawPicture(const Item& item, uint32_t* pixels, int size, bool 
         }
         break;
     }
+    case Item::Apply:
+        // A solid box pressed down into the picture's surface.
+        s.style.fill = true;
+        s.style.width = 1;
+        draw(ShapeKind::Rectangle, {{6, 4}, {18, 13}});
+        s.style.fill = false;
+        s.style.width = 2;
+        draw(ShapeKind::Line, {{3, 20}, {21, 20}});
+        draw(ShapeKind::Line, {{12, 14}, {12, 18}});
+        break;
     case Item::Block:
         break;
     case Item::Undo:

@@ -40,6 +40,9 @@ public:
         std::function<void(bool redo)> undoRedo;
         std::function<void()> changed;
         std::function<bool(bool redo)> canUndoRedo;
+        // Burning the redactions into the stored original of the favorite edited, and whether it can be.
+        std::function<void()> applyRedactions;
+        std::function<bool()> canApplyRedactions;
     };
     CEditStrip(EditSession& session, Host host);
     ~CEditStrip() override;
@@ -48,7 +51,8 @@ public:
 
     // The strip's height at `dpi` for a width: one row of buttons, more where the width needs them.
     int HeightFor(unsigned dpi, int width) const;
-    // The buttons follow the session (current tool, colour, width...) and the history.
+    // The buttons follow the session (current tool, colour, width...) and the history; Apply is shown
+    // only while it can be applied, which may change HeightFor.
     void ShowState();
 
     // For the buttons.
@@ -61,7 +65,7 @@ private:
     struct Item {
         enum Kind {
             ToolItem, Colour, Custom, Thinner, Width, Thicker, Fill, DoubleHead, Smaller, Larger, Undo, Redo,
-            SolidRedact, Pixelate, Block
+            SolidRedact, Pixelate, Block, Apply
         } kind;
         int value; // the tool or the palette's colour
         std::wstring text;

@@ -250,8 +250,11 @@ void CFavoriteList::ShowContextMenu(int index, POINT screen)
     const kit::ScopeExit destroyMenu([menu] { ::DestroyMenu(menu); });
     commands::CommandState state;
     state.savesFiles = CanSaveAs();
+    state.hasRedactions = store.entries[static_cast<size_t>(index)].redactions > 0;
     for (const commands::CommandRow& row : commands::kCommands) {
         if (row.menuText == nullptr) continue;
+        // Apply, which cannot be undone, stands apart from the everyday commands.
+        if (row.id == commands::CommandId::ApplyRedactions) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         const UINT grayed = commands::IsCommandAvailable(row.id, state) ? 0 : MF_GRAYED;
         ::AppendMenuW(menu, MF_STRING | grayed, commands::MenuItemId(row.id), row.menuText);
     }
@@ -276,6 +279,9 @@ void CFavoriteList::RunFavoriteCommand(commands::CommandId command, int index)
     case commands::CommandId::SaveFavoriteAs: SaveFavoriteAs(index); break;
     case commands::CommandId::RenameFavorite: RenameFavorite(index); break;
     case commands::CommandId::DeleteFavorite: DeleteFavorite(index); break;
+    case commands::CommandId::ApplyRedactions:
+        if (events.applyRedactions) events.applyRedactions(store.entries[static_cast<size_t>(index)].id);
+        break;
     default: break; // not a favorite's command
     }
 }
@@ -491,6 +497,9 @@ void CFavoriteList::CopyFavorite(int index)
     LoadFavoriteImage(table, store.entries[static_cast<size_t>(index)].id, image, load);
     if (load != ImageLoad::Loaded) return;
     FocusBack focusBack(hwnd); // a notice may come
+    // As every output, the favorite as the user made it: flattened with its shapes.
+    if (events.output) image = events.output(std::move(image), store.entries[static_cast<size_t>(index)].id);
+    if (!image) return;
     ShowClipboardCopyNotice(Owner(), CopyBitmapToClipboard(hwnd, image.get()));
 }
 
@@ -512,6 +521,8 @@ void CFavoriteList::SaveFavoriteAs(int index)
             static_cast<WORD>(fields->second), 0};
     }
     FocusBack focusBack(hwnd);
+    if (events.output) image = events.output(std::move(image), entry.id);
+    if (!image) return;
     saveAs(image.get(), stored);
 }
 

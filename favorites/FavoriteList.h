@@ -33,6 +33,12 @@ struct FavoriteListEvents {
     // The favorites were listed at last: the file another program held when they were to be listed
     // is free.
     std::function<void()> listedOnceFree;
+    // What Copy and Save as hand on of favorite `id`, whose stored image is `image`: the image
+    // flattened with the favorite's stored shapes (the image itself where it has none); null where
+    // nothing may be handed on (the user is told why).
+    std::function<kit::UniqueBitmap(kit::UniqueBitmap image, FavoriteId id)> output;
+    // "Apply redactions to the stored original" chosen for favorite `id`.
+    std::function<void(FavoriteId id)> applyRedactions;
 };
 
 class CFavoriteList : public kit::WindowImpl<CFavoriteList> {

@@ -74,3 +74,47 @@ void ShowDiskFullNotice(HWND owner, const std::wstring& reason)
                       L"Free some space on that disk: favorites added then are kept, and hotkey settings from the "
                       L"next start on.\n\n" + reason);
 }
+
+void ShowFavoriteMarksUnreadNotice(HWND owner, bool newer, const std::wstring& reason)
+{
+    if (newer) {
+        ShowNotice(owner, L"The marks on this favorite were made by a newer version of Kestrava, which this one cannot "
+                          L"read.\n\nThe favorite is shown with its original image, without the marks. Nothing in the "
+                          L"database was changed: the newer version still finds them.");
+        return;
+    }
+    if (!reason.empty()) {
+        // The file could not be read now: the marks may be whole, and are left as they are.
+        ShowNotice(owner, L"The marks on this favorite could not be read.\n\nThe favorite is shown with its original "
+                          L"image, without the marks. Nothing in the database was changed.\n\n" + reason);
+        return;
+    }
+    ShowNotice(owner, L"The marks on this favorite could not be read: they are damaged.\n\nThe favorite is shown with "
+                      L"its original image, without the marks. Nothing in the database is changed until you save "
+                      L"the favorite's marks again.");
+}
+
+void ShowFavoriteMarksNotDrawnNotice(HWND owner, bool newer)
+{
+    ShowNotice(owner, std::wstring(newer ? L"The marks on this favorite were made by a newer version of Kestrava"
+                                         : L"The marks on this favorite are damaged") +
+        L", so they cannot be drawn on the image, and they may hide parts of it.\n\nNothing was copied or saved. "
+        L"Open the favorite to see its original image.");
+}
+
+bool ConfirmApplyRedactions(HWND owner, int redactions, bool unsavedToo)
+{
+    const std::wstring what = redactions == 1
+        ? std::wstring(L"The redacted area is burnt into the stored image for good. What it covers")
+        : std::to_wstring(redactions) + L" redacted areas are burnt into the stored image for good. What they cover";
+    std::wstring text = L"Apply the redactions to the stored original of this favorite?\n\n" + what +
+        L" cannot be recovered afterwards, by Kestrava or by anyone who gets the database file.";
+    if (unsavedToo) text += L"\n\nThe changes you made to the marks are saved with them.";
+    // No is the default: nothing is lost by an Enter pressed a moment too early.
+    return ShowMessage(owner, text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+void ShowRedactionsNotAppliedNotice(HWND owner, const std::wstring& reason)
+{
+    ShowNotice(owner, L"The redactions could not be applied: the stored original is as it was.\n\n" + reason);
+}

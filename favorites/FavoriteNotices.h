@@ -27,3 +27,16 @@ void ShowDatabaseInUseNotice(HWND owner, bool hotkeysToo);
 void ShowDatabaseUnavailableNotice(HWND owner, const std::wstring& reason);
 // The same when the reason is a full disk, with what the user can do about it.
 void ShowDiskFullNotice(HWND owner, const std::wstring& reason);
+
+// A favorite opened without its marks: they were made by a newer version (`newer`), which this one cannot
+// read, they are damaged, or (with the database's `reason`) the file could not be read now. Nothing in
+// the file was changed.
+void ShowFavoriteMarksUnreadNotice(HWND owner, bool newer, const std::wstring& reason);
+// Copy or Save as of a favorite whose marks cannot be read: nothing is handed on, as the marks may
+// hide parts of the image.
+void ShowFavoriteMarksNotDrawnNotice(HWND owner, bool newer);
+// "Apply the redactions...?" with Yes and No, No the default: what they cover cannot be recovered
+// afterwards. `unsavedToo`: the shapes' unsaved changes are saved with them. True for Yes.
+bool ConfirmApplyRedactions(HWND owner, int redactions, bool unsavedToo);
+// "The redactions could not be applied." with the database's reason; the stored original is as it was.
+void ShowRedactionsNotAppliedNotice(HWND owner, const std::wstring& reason);

@@ -27,6 +27,18 @@ CommandState State(bool hasImage, bool pixels, bool favorite, bool modal = false
     return state;
 }
 
+CommandState Changed(CommandState state)
+{
+    state.shapesChanged = true;
+    return state;
+}
+
+CommandState Redacted(CommandState state)
+{
+    state.hasRedactions = true;
+    return state;
+}
+
 // One character per command, in id order: '1' where it may run, '0' where not.
 std::string Runnable(const CommandState& state)
 {
@@ -47,25 +59,31 @@ TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
 {
     // Columns: full screen, window, region, zoom in, zoom out, MS Paint, favorite, copy, environment,
     // about, save, delay, repeat last region, pin, edit | fit, actual size | open, copy, save as, rename,
-    // delete (a favorite's menu) | undo, redo.
+    // delete (a favorite's menu) | undo, redo | apply redactions.
     const struct {
         const char* what;
         CommandState state;
         const char* runnable;
     } cases[] = {
-        {"before the first image", State(false, false, false), "111000001101000" "00" "11111" "00"},
-        {"a new capture", State(true, true, false), "111111111111011" "11" "11111" "00"},
-        {"a favorite opened or added", State(true, true, true), "111111011111011" "11" "11111" "00"},
-        {"a favorite stored without pixels", State(true, false, true), "111111011111011" "11" "11111" "00"},
-        {"an image without pixels", State(true, false, false), "111111011111011" "11" "11111" "00"},
-        {"no one to save files with", State(true, true, false, false, false), "111111111111011" "11" "11011" "00"},
-        {"a region captured before", State(false, false, false, false, true, true), "111000001101100" "00" "11111" "00"},
-        {"edits to undo", State(true, true, false, false, true, false, true, false), "111111111111011" "11" "11111" "10"},
+        {"before the first image", State(false, false, false), "111000001101000" "00" "11111" "00" "0"},
+        {"a new capture", State(true, true, false), "111111111111011" "11" "11111" "00" "0"},
+        {"a favorite opened or added", State(true, true, true), "111111011111011" "11" "11111" "00" "0"},
+        {"a favorite stored without pixels", State(true, false, true), "111111011111011" "11" "11111" "00" "0"},
+        {"an image without pixels", State(true, false, false), "111111011111011" "11" "11111" "00" "0"},
+        {"no one to save files with", State(true, true, false, false, false), "111111111111011" "11" "11011" "00" "0"},
+        {"a region captured before", State(false, false, false, false, true, true), "111000001101100" "00" "11111" "00" "0"},
+        {"edits to undo", State(true, true, false, false, true, false, true, false), "111111111111011" "11" "11111" "10" "0"},
         {"an undone edit to redo", State(true, true, false, false, true, false, false, true),
-            "111111111111011" "11" "11111" "01"},
+            "111111111111011" "11" "11111" "01" "0"},
         {"a modal dialog over edits", State(true, true, false, true, true, true, true, true),
-            "000000000000000" "00" "00000" "00"},
-        {"a modal dialog at start-up", State(false, false, false, true, true, true), "000000000000000" "00" "00000" "00"},
+            "000000000000000" "00" "00000" "00" "0"},
+        {"a modal dialog at start-up", State(false, false, false, true, true, true), "000000000000000" "00" "00000" "00" "0"},
+        {"a favorite whose shapes differ from the stored ones", Changed(State(true, true, true)),
+            "111111111111011" "11" "11111" "00" "0"},
+        {"... without pixels: nothing to store them on", Changed(State(true, false, true)),
+            "111111011111011" "11" "11111" "00" "0"},
+        {"a favorite with redactions", Redacted(State(true, true, true)), "111111011111011" "11" "11111" "00" "1"},
+        {"... under a modal dialog", Redacted(State(true, true, true, true)), "000000000000000" "00" "00000" "00" "0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.runnable, Runnable(c.state)) << c.what;
@@ -77,6 +95,15 @@ TEST(CommandTable, WhatMayRunFollowsTheImageItsFavoriteStateAndModalDialogs)
             EXPECT_EQ(Runnable(c.state), Available(c.state)) << c.what;
         }
     }
+}
+
+TEST(CommandTable, TheFavoriteButtonSaysWhenItSavesAFavoritesChangedShapes)
+{
+    EXPECT_STREQ(L"Add to favorites (Ctrl+D)", commands::ToolTipFor(CommandId::AddToFavorites, State(true, true, false)));
+    EXPECT_STREQ(L"Add to favorites (Ctrl+D)", commands::ToolTipFor(CommandId::AddToFavorites, State(true, true, true)));
+    EXPECT_STREQ(L"Save changes to favorite (Ctrl+D)",
+        commands::ToolTipFor(CommandId::AddToFavorites, Changed(State(true, true, true))));
+    EXPECT_STREQ(L"Copy (Ctrl+C)", commands::ToolTipFor(CommandId::CopyToClipboard, Changed(State(true, true, true))));
 }
 
 TEST(CommandTable, TheToolStripHoldsItsButtonsInTheirPlaces)
@@ -206,7 +233,7 @@ TEST(CommandTable, HotkeysStartTheCapturesAndNothingElse)
     }
 }
 
-TEST(CommandTable, AFavoritesMenuListsItsFiveCommandsInOrderWithTheListsKeys)
+TEST(CommandTable, AFavoritesMenuListsItsSixCommandsInOrderWithTheListsKeys)
 {
     std::vector<std::wstring> texts;
     for (const commands::CommandRow& row : commands::kCommands) {
@@ -216,7 +243,9 @@ TEST(CommandTable, AFavoritesMenuListsItsFiveCommandsInOrderWithTheListsKeys)
         ASSERT_TRUE(commands::CommandForMenuItem(commands::MenuItemId(row.id), id));
         EXPECT_EQ(row.id, id);
     }
-    EXPECT_EQ((std::vector<std::wstring>{L"&Open", L"&Copy", L"Save &as...", L"&Rename...", L"&Delete..."}), texts);
+    EXPECT_EQ((std::vector<std::wstring>{L"&Open", L"&Copy", L"Save &as...", L"&Rename...", L"&Delete...",
+                  L"Apply r&edactions to the stored original..."}),
+        texts);
     // Nothing chosen, an id past the table, and a command that is no menu item.
     for (UINT item : {0u, static_cast<UINT>(commands::kCommandCount + 1), commands::MenuItemId(CommandId::SaveImage)}) {
         CommandId id{};

@@ -186,3 +186,55 @@ TEST(SystemRandom, TheCryptographicSourceAnswersWithSeedsThatDiffer)
 }
 
 } // namespace
+
+namespace {
+
+// Shapes as a favorite's file gives them back: ids with gaps, the largest not the last.
+EditState StoredShapes()
+{
+    EditState stored;
+    for (ShapeId id : {7u, 3u}) {
+        Shape box;
+        box.id = id;
+        box.kind = ShapeKind::Rectangle;
+        box.points = {{10.0 * id, 10}, {10.0 * id + 40, 50}};
+        stored.shapes.push_back(box);
+    }
+    return stored;
+}
+
+} // namespace
+
+TEST(EditSession, StoredShapesOpenLiveWithFreshIdsAndUndoBackToTheStoredState)
+{
+    Markup markup;
+    markup.history.Record(EditState(), StoredShapes()); // a history of the document before: gone with the opening
+    markup.Open(StoredShapes());
+    EXPECT_EQ(StoredShapes(), markup.state);
+    EXPECT_FALSE(markup.history.CanUndo());
+    EXPECT_FALSE(markup.ChangedFromStored());
+
+    EditSession session;
+    session.Attach(&markup);
+    session.SetImageSize(400, 300);
+    // A shape drawn now takes an id none of the stored ones has, so that the history keeps them apart.
+    DragWith(session, Tool::Arrow, {200, 200}, {300, 250});
+    ASSERT_EQ(3u, markup.state.shapes.size());
+    EXPECT_EQ(8u, markup.state.shapes.back().id);
+    EXPECT_TRUE(markup.ChangedFromStored());
+    // Moving a stored shape is a change too; undoing every step gives the stored state back exactly.
+    DragWith(session, Tool::Select, {30, 10}, {60, 40});
+    EXPECT_NE(StoredShapes().shapes[1], *FindShape(markup.state, 3));
+    while (session.Undo()) {
+    }
+    EXPECT_EQ(StoredShapes(), markup.state);
+    EXPECT_FALSE(markup.ChangedFromStored());
+
+    // Shapes the file holds but this build could not read are never saved over, whatever is drawn.
+    Markup unread;
+    unread.storedUnknown = true;
+    session.Attach(&unread);
+    DragWith(session, Tool::Rectangle, {10, 10}, {90, 90});
+    EXPECT_TRUE(unread.Changes());
+    EXPECT_FALSE(unread.ChangedFromStored());
+}
