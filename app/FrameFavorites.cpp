@@ -111,6 +111,7 @@ void CKVFrameWnd::AddToFavorites()
     markup.stored = markup.Changes() ? markup.state : editor::EditState();
     markup.storedUnknown = false;
     ShowCommandStates();
+    ShowEditStripState(); // a favorite now: its redactions can be applied from the strip
 }
 
 void CKVFrameWnd::SaveFavoriteChanges()
@@ -147,6 +148,7 @@ void CKVFrameWnd::FavoriteDeleted(FavoriteId id)
     document->Markup().stored = editor::EditState();
     document->Markup().storedUnknown = false;
     ShowCommandStates();
+    ShowEditStripState(); // no stored original left to apply redactions to
 }
 
 kit::UniqueBitmap CKVFrameWnd::OpenFavoriteImage(kit::UniqueBitmap image, FavoriteId id)

@@ -1356,3 +1356,48 @@ def show_pattern(test, *args, points=((1500, 900),)):
     wait_until(lambda: (lambda shot: all(shot.pixel(x, y) == kvpattern_pixel(x, y) for x, y in points))(screenshot()),
                10, "the pattern on the screen")
     return proc
+
+
+# --- the editor ----------------------------------------------------------------------------------------
+
+EDIT = "Edit (E)"
+
+
+class EditorSteps(AppSteps):
+    """Steps of the tests that mark up a capture: the frame maximized (room for the drawing at every DPI),
+    a full-screen capture of a pattern shown on the root window, edit mode, drags in image pixels."""
+
+    def capture_maximized(self, pattern):
+        """Starts the program maximized and captures the pattern, shown on the root window for the test.
+        The program."""
+        show_on_root(pattern, self.work)
+        self.addCleanup(clear_root)
+        app = self.start()
+        if not frame().maximized:
+            press(*centre(maximize_button()))
+            wait_until(lambda: frame().maximized, 10, "the frame maximized")
+        self.settle()
+        self.click_tool(CAPTURE_FULL_SCREEN)
+        self.assert_captured(pattern)
+        return app
+
+    def viewer(self):
+        return child("CImageViewerWnd")
+
+    def enter_edit_mode(self):
+        self.click_tool(EDIT)
+        wait_until(lambda: (find_child(text="Arrow (A)") or Child(*[0] * 8)).right > 0, 10, "the editing strip shown")
+        # The viewer moved down under the strip; the picture is still at 100 % from its corner.
+        wait_until(lambda: self.viewer().top >= find_child(text="Arrow (A)").bottom, 10, "the viewer below the strip")
+        park_mouse()
+        self.origin = self.viewer()[:2]
+
+    def at(self, x, y):
+        """The screen point over image pixel (x, y): the picture at 100 % from the viewer's corner."""
+        return self.origin[0] + x, self.origin[1] + y
+
+    def drag_shape(self, tool, rect):
+        """The tool's key, then a drag from image pixel (x0, y0) to (x1, y1); the mouse parked after it."""
+        key(tool)
+        drag(*self.at(*rect[:2]), *self.at(*rect[2:]), steps=8)
+        park_mouse()

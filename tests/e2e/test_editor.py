@@ -8,44 +8,21 @@ import os
 import time
 
 import kvtest
-from kvtest import CAPTURE_FULL_SCREEN, AppSteps, Image, centre, controls, press
+from kvtest import EDIT, Image, centre, controls, press
 
 FILE_NAME = 1152
-EDIT = "Edit (E)"
 UNDO = "Undo (Ctrl+Z)"
 REDO = "Redo (Ctrl+Y)"
 FLATTEN = os.path.join(kvtest.BUILD_DIR, "kvflatten.exe")
 
 
-class Editor(AppSteps):
+class Editor(kvtest.EditorSteps):
     def capture(self, pattern):
-        kvtest.show_on_root(pattern, self.work)
-        self.addCleanup(kvtest.clear_root)
-        app = self.start()
-        # Maximized, as one marks up a capture: room for the drawing at every DPI.
-        press(*centre(kvtest.maximize_button()))
-        kvtest.wait_until(lambda: kvtest.frame().maximized, 10, "the frame maximized")
-        self.settle()
-        self.click_tool(CAPTURE_FULL_SCREEN)
-        self.assert_captured(pattern)
-        return app
-
-    def viewer(self):
-        return kvtest.child("CImageViewerWnd")
+        return self.capture_maximized(pattern)
 
     def enter_edit_mode(self):
-        self.click_tool(EDIT)
-        kvtest.wait_until(lambda: (kvtest.find_child(text="Arrow (A)") or kvtest.Child(*[0] * 8)).right > 0, 10,
-                          "the editing strip shown")
-        # The viewer moved down under the strip; the picture is still at 100 % from its corner.
-        kvtest.wait_until(lambda: self.viewer().top >= kvtest.find_child(text="Arrow (A)").bottom, 10,
-                          "the viewer below the strip")
-        self.origin = self.viewer()[:2]
+        super().enter_edit_mode()
         self.script = []
-
-    def at(self, x, y):
-        """The screen point over image pixel (x, y), and the image point the editor gets there."""
-        return self.origin[0] + x, self.origin[1] + y
 
     def tool(self, letter):
         kvtest.key(letter.lower())

@@ -11,7 +11,6 @@ import random
 import kvtest
 from kvtest import CAPTURE_FULL_SCREEN, FAVORITE, Image, centre, press
 
-EDIT = "Edit (E)"
 SAVE_CHANGES = "Save changes to favorite (Ctrl+D)"
 RED = (0xE0, 0x20, 0x20)  # the editor's first colour: strokes and solid redactions
 CREATE_FAVORITES = ("CREATE TABLE tbl_favorite(id INTEGER PRIMARY KEY, name TEXT, time TEXT, image BLOB, "
@@ -50,7 +49,7 @@ def find_red_box(image, width, height):
     return None
 
 
-class FavoriteShapes(kvtest.AppSteps):
+class FavoriteShapes(kvtest.EditorSteps):
     def setUp(self):
         super().setUp()
         self.db = os.path.join(self.work, "imagedata.db")
@@ -71,26 +70,6 @@ class FavoriteShapes(kvtest.AppSteps):
     def capture(self, pattern):
         self.click_tool(CAPTURE_FULL_SCREEN)
         self.assert_captured(pattern)
-
-    def viewer(self):
-        return kvtest.child("CImageViewerWnd")
-
-    def enter_edit_mode(self):
-        self.click_tool(EDIT)
-        kvtest.wait_until(lambda: (kvtest.find_child(text="Arrow (A)") or kvtest.Child(*[0] * 8)).right > 0, 10,
-                          "the editing strip shown")
-        kvtest.wait_until(lambda: self.viewer().top >= kvtest.find_child(text="Arrow (A)").bottom, 10,
-                          "the viewer below the strip")
-        kvtest.park_mouse()
-        self.origin = self.viewer()[:2]
-
-    def at(self, x, y):
-        """The screen point over image pixel (x, y): the picture at 100 % from the viewer's corner."""
-        return self.origin[0] + x, self.origin[1] + y
-
-    def drag_shape(self, tool, rect):
-        kvtest.key(tool)
-        kvtest.drag(*self.at(*rect[:2]), *self.at(*rect[2:]), steps=8)
 
     def draw_box_and_redaction(self):
         self.drag_shape("r", BOX)

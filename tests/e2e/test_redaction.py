@@ -9,10 +9,9 @@ import random
 import shutil
 
 import kvtest
-from kvtest import CAPTURE_FULL_SCREEN, AppSteps, Image, centre, controls, press
+from kvtest import Image, centre, controls, press
 
 FILE_NAME = 1152
-EDIT = "Edit (E)"
 SOLID = "Cover with a solid box"
 PIXELATE = "Pixelate with random blocks"
 BLOCKS = "Choose the block size"
@@ -23,34 +22,15 @@ PIXELATED = (200, 150, 1700, 450)
 SOLID_BOX = (250, 500, 640, 570)
 
 
-class Redaction(AppSteps):
+class Redaction(kvtest.EditorSteps):
     def capture(self, pattern):
-        kvtest.show_on_root(pattern, self.work)
-        self.addCleanup(kvtest.clear_root)
-        app = self.start()
-        press(*centre(kvtest.maximize_button()))
-        kvtest.wait_until(lambda: kvtest.frame().maximized, 10, "the frame maximized")
-        self.settle()
-        self.click_tool(CAPTURE_FULL_SCREEN)
-        self.assert_captured(pattern)
-        return app
-
-    def enter_edit_mode(self):
-        self.click_tool(EDIT)
-        kvtest.wait_until(lambda: (kvtest.find_child(text="Arrow (A)") or kvtest.Child(*[0] * 8)).right > 0, 10,
-                          "the editing strip shown")
-        kvtest.wait_until(lambda: kvtest.child("CImageViewerWnd").top >= kvtest.find_child(text="Arrow (A)").bottom,
-                          10, "the viewer below the strip")
-        # The picture at 100 % from the viewer's corner.
-        self.origin = kvtest.child("CImageViewerWnd")[:2]
+        return self.capture_maximized(pattern)
 
     def redact(self, box):
         """A drag of the redaction tool from client pixel to client pixel: it covers the image pixels
         from one past the first corner to the second, whole."""
-        kvtest.key("x")
+        self.drag_shape("x", box)
         x0, y0, x1, y1 = box
-        kvtest.drag(self.origin[0] + x0, self.origin[1] + y0, self.origin[0] + x1, self.origin[1] + y1, steps=8)
-        kvtest.park_mouse()
         return x0 + 1, y0 + 1, x1 + 1, y1 + 1
 
     def save_png(self, name):

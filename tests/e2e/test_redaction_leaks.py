@@ -9,9 +9,8 @@ import random
 import struct
 
 import kvtest
-from kvtest import CAPTURE_FULL_SCREEN, Image, centre, press
+from kvtest import Image, centre, press
 
-EDIT = "Edit (E)"
 APPLY = "Apply redactions to the stored original"
 RED = (0xE0, 0x20, 0x20)  # the editor's first colour, a solid redaction's fill
 # Dragged from pixel (800, 150) to (1400, 550), it covers the pixels [801, 1401) x [151, 551).
@@ -58,7 +57,7 @@ def preview_pixels_inside(image_size, rect, margin=2):
     return inside
 
 
-class RedactionLeaks(kvtest.AppSteps):
+class RedactionLeaks(kvtest.EditorSteps):
     def setUp(self):
         super().setUp()
         self.db = os.path.join(self.work, "imagedata.db")
@@ -78,35 +77,9 @@ class RedactionLeaks(kvtest.AppSteps):
                     found[name] = f.read()
         return found
 
-    def viewer(self):
-        return kvtest.child("CImageViewerWnd")
-
-    def enter_edit_mode(self):
-        self.click_tool(EDIT)
-        kvtest.wait_until(lambda: (kvtest.find_child(text="Arrow (A)") or kvtest.Child(*[0] * 8)).right > 0, 10,
-                          "the editing strip shown")
-        kvtest.wait_until(lambda: self.viewer().top >= kvtest.find_child(text="Arrow (A)").bottom, 10,
-                          "the viewer below the strip")
-        kvtest.park_mouse()
-        self.origin = self.viewer()[:2]
-
-    def drag_shape(self, tool, rect):
-        kvtest.key(tool)
-        x0, y0, x1, y1 = rect
-        kvtest.drag(self.origin[0] + x0, self.origin[1] + y0, self.origin[0] + x1, self.origin[1] + y1, steps=8)
-        kvtest.park_mouse()
-
     def capture_redacted_favorite(self, pattern):
         """A capture of the pattern with a solid redaction over REDACTION, added to the favorites."""
-        kvtest.show_on_root(pattern, self.work)
-        self.addCleanup(kvtest.clear_root)
-        app = self.start()
-        if not kvtest.frame().maximized:
-            press(*centre(kvtest.maximize_button()))
-            kvtest.wait_until(lambda: kvtest.frame().maximized, 10, "the frame maximized")
-        self.settle()
-        self.click_tool(CAPTURE_FULL_SCREEN)
-        self.assert_captured(pattern)
+        app = self.capture_maximized(pattern)
         self.enter_edit_mode()
         self.drag_shape("x", REDACTION_DRAG)
         kvtest.name_favorite("secret")
