@@ -117,6 +117,8 @@ class FavoriteShapes(kvtest.EditorSteps):
         self.enter_edit_mode()
         self.draw_box_and_redaction()
         self.add_favorite("marked")
+        kvtest.wait_until(lambda: kvtest.find_child(text="Apply redactions to the stored original"), 10,
+                          "the editing strip offering to apply the redactions of the favorite just added")
 
         # The original's pixels as the image, the shapes beside them, in one row each.
         self.assertEqual("1", self.sql("SELECT count(*) FROM tbl_favorite;"))
