@@ -158,7 +158,14 @@ class Redaction(kvtest.EditorSteps):
         self.assert_solid(copied, pattern, box, "the clipboard's image")
         self.click_tool(PAINT)
         pasted = os.path.join(self.work, "mspaint-paste.txt")
-        kvtest.wait_until(lambda: os.path.exists(pasted), 20, "the Paint stand-in's paste")
+        try:
+            kvtest.wait_until(lambda: os.path.exists(pasted), 20, "the Paint stand-in's paste")
+        except kvtest.HarnessError:
+            # What the screen and the windows were when the paste did not come, for the report.
+            kvtest.screenshot(os.path.join(self.work, "no-paste.png"))
+            print("windows:", [(hex(w.hwnd), w.cls, w.visible) for w in kvtest.win_windows()],
+                  "X focus:", kvtest.run(["xdotool", "getwindowfocus", "getwindowname"], check=False))
+            raise
         self.assert_solid(Image.load(os.path.join(self.work, "mspaint-paste.bmp")), pattern, box, "Paint's image")
         kvtest.activate(app.frame.xid)
         self.close(app)
