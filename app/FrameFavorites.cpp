@@ -65,18 +65,6 @@ StoredMarkup MarkupOf(const editor::EditState& state)
     return markup;
 }
 
-// A document of a copy of `from`'s pixels, made at the same time; null where the memory cannot be had.
-std::unique_ptr<Document> CopyPixels(const Document& from)
-{
-    std::unique_ptr<Document> copy = Document::Adopt(MakeDocumentPixels(from.Size()));
-    if (!copy || !copy->HasPixels()) return nullptr;
-    ::GdiFlush(); // what GDI may still have to draw into the source is in it first
-    std::memcpy(copy->Pixels(), from.Pixels(),
-        static_cast<size_t>(from.Size().cx) * static_cast<size_t>(from.Size().cy) * sizeof(std::uint32_t));
-    copy->SetMadeAt(from.MadeAt());
-    return copy;
-}
-
 } // namespace
 
 void CKVFrameWnd::AddToFavorites()
@@ -222,7 +210,8 @@ void CKVFrameWnd::ApplyRedactions(FavoriteId id)
         const editor::Markup& markup = document->Markup();
         state = markup.state;
         unsavedToo = markup.ChangedFromStored();
-        burnt = CopyPixels(*document);
+        burnt = Document::CopyOf(document->Bitmap());
+        burnt->SetMadeAt(document->MadeAt());
     } else {
         kit::UniqueBitmap image;
         ImageLoad load = ImageLoad::Damaged;

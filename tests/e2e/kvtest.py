@@ -1361,6 +1361,7 @@ def show_pattern(test, *args, points=((1500, 900),)):
 # --- the editor ----------------------------------------------------------------------------------------
 
 EDIT = "Edit (E)"
+SAVE_FILE_NAME = 1152  # the Save dialog's file name box
 
 
 class EditorSteps(AppSteps):
@@ -1401,3 +1402,17 @@ class EditorSteps(AppSteps):
         key(tool)
         drag(*self.at(*rect[:2]), *self.at(*rect[2:]), steps=8)
         park_mouse()
+
+    def save_png(self, name):
+        """Ctrl+S, the name typed into the Save dialog, Enter: the file's path once it is written and the
+        dialog closed."""
+        key("ctrl+s")
+        dialog = wait_until(lambda: (lambda found: SAVE_FILE_NAME in found and found)(controls()), 15, "the Save dialog")
+        press(*centre(dialog[SAVE_FILE_NAME]["rect"]))
+        key("ctrl+a")
+        type_text(name, delay_ms=5)
+        key("Return")
+        path = os.path.join(self.work, name + ".png")
+        wait_until(lambda: os.path.exists(path), 15, f"{name}.png written")
+        wait_until(lambda: not controls(), 10, "the dialog closed")
+        return path

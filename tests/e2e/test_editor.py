@@ -8,9 +8,8 @@ import os
 import time
 
 import kvtest
-from kvtest import EDIT, Image, centre, controls, press
+from kvtest import EDIT, Image
 
-FILE_NAME = 1152
 UNDO = "Undo (Ctrl+Z)"
 REDO = "Redo (Ctrl+Y)"
 FLATTEN = os.path.join(kvtest.BUILD_DIR, "kvflatten.exe")
@@ -70,15 +69,7 @@ class Editor(kvtest.EditorSteps):
         return Image.load(out)
 
     def save_png(self, name):
-        kvtest.key("ctrl+s")
-        dialog = kvtest.wait_until(lambda: (lambda found: FILE_NAME in found and found)(controls()), 15, "the Save dialog")
-        press(*centre(dialog[FILE_NAME]["rect"]))
-        kvtest.key("ctrl+a")
-        kvtest.type_text(name, delay_ms=5)
-        kvtest.key("Return")
-        path = os.path.join(self.work, name + ".png")
-        kvtest.wait_until(lambda: os.path.exists(path), 15, f"{name}.png written")
-        kvtest.wait_until(lambda: not controls(), 10, "the dialog closed")
+        path = super().save_png(name)
         with open(path, "rb") as f:
             return f.read(), Image.load(path)
 

@@ -9,9 +9,8 @@ import random
 import shutil
 
 import kvtest
-from kvtest import Image, centre, controls, press
+from kvtest import Image
 
-FILE_NAME = 1152
 SOLID = "Cover with a solid box"
 PIXELATE = "Pixelate with random blocks"
 BLOCKS = "Choose the block size"
@@ -34,16 +33,7 @@ class Redaction(kvtest.EditorSteps):
         return x0 + 1, y0 + 1, x1 + 1, y1 + 1
 
     def save_png(self, name):
-        kvtest.key("ctrl+s")
-        dialog = kvtest.wait_until(lambda: (lambda found: FILE_NAME in found and found)(controls()), 15, "the Save dialog")
-        press(*centre(dialog[FILE_NAME]["rect"]))
-        kvtest.key("ctrl+a")
-        kvtest.type_text(name, delay_ms=5)
-        kvtest.key("Return")
-        path = os.path.join(self.work, name + ".png")
-        kvtest.wait_until(lambda: os.path.exists(path), 15, f"{name}.png written")
-        kvtest.wait_until(lambda: not controls(), 10, "the dialog closed")
-        return Image.load(path)
+        return Image.load(super().save_png(name))
 
     def install_paint(self):
         """The Paint stand-in (tests/tools/MsPaintStandIn.cpp) where the system's Paint is looked for; it
